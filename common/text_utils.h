@@ -1,0 +1,49 @@
+// Trimming, padding, case and word operations on texts, and reading whole numbers.
+// They keep no state and never fail; each returns a new text.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "common/bounded_text.h"
+
+namespace kin {
+
+// A blank is a code from 0 to 32; codes above 127 are letters in every code page.
+constexpr bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+// The trims as views into their argument, for paths that must not copy.
+std::string_view TrimmedView(std::string_view text);
+
+Text TrimBlanks(std::string_view text);
+Text TrimTrailingBlanks(std::string_view text);
+Text TrimLeadingBlanks(std::string_view text);
+
+Text PadRightWith(std::string_view text, char fill, std::uint8_t length);
+Text PadRight(std::string_view text, std::uint8_t length);
+Text PadLeftWith(std::string_view text, char fill, std::uint8_t length);
+Text FiveDigitText(std::uint16_t number);
+
+// The n-th word (from 1) of the text, words being runs of characters outside the delimiters.
+Text NthWord(std::uint8_t n, std::string_view text, const CharSet& delimiters);
+// The same word as a view into the text; empty when there is no such word.
+std::string_view NthWordView(std::uint8_t n, std::string_view text, const CharSet& delimiters);
+
+constexpr char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+constexpr char LowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+Text UpperText(std::string_view text);
+Text LowerText(std::string_view text);
+Text CapitalizedText(std::string_view text);
+bool EqualIgnoringCase(std::string_view a, std::string_view b);
+// True when the text begins with the prefix, compared as by EqualIgnoringCase.
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix);
+
+// Reads a whole number: blanks in front, an optional "+" or "-", then decimal digits,
+// or "$" and hexadecimal digits, and nothing after them. Any other text is no number:
+// the result is false and the value 0. A number beyond 32 bits is no number either.
+bool ReadWholeNumber(std::string_view text, std::int32_t& value);
+
+// Decimal digits without leading zeros or blanks.
+BoundedText<11> DecimalText(std::uint32_t number);
+
+}  // namespace kin

@@ -1,0 +1,63 @@
+// Carried fields: KIN fields that travel through GEDCOM as note lines beginning with a
+// marker that names the field ("1 NOTE AKA  - Bob"), written by kinexpt and recognised
+// again by kinmake.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "common/bounded_text.h"
+
+namespace kin {
+
+// The ten fields, in the order of the record state that holds them.
+enum class CarriedField : std::uint8_t { Aka, Note, Foot, Birt, Chr, Deat, Buri, Marr, Div, File };
+inline constexpr int CarriedFieldCount = 10;
+
+struct CarriedPrefix {
+  std::string_view prefix;
+  CarriedField field;
+};
+
+// The line beginnings in the order they are tried. After the christening marker with two
+// blanks comes the one-blank form that kinexpt writes, so a christening note survives a
+// round trip through GEDCOM.
+inline constexpr std::array<CarriedPrefix, 13> CarriedPrefixes = {{
+    {"1 NOTE AKA  - ", CarriedField::Aka},
+    {"1 NOTE NOTE - ", CarriedField::Note},
+    {"1 NOTE FOOT - ", CarriedField::Foot},
+    {"1 NOTE BIRT - ", CarriedField::Birt},
+    {"1 NOTE DEAT - ", CarriedField::Deat},
+    {"1 NOTE BURI - ", CarriedField::Buri},
+    {"1 NOTE CHR  - ", CarriedField::Chr},
+    {"1 NOTE CHR - ", CarriedField::Chr},
+    {"1 NOTE MARR - ", CarriedField::Marr},
+    {"1 NOTE DIV  - ", CarriedField::Div},
+    {"1 NOTE FILE - ", CarriedField::File},
+    {"1 NOTE PATH - ", CarriedField::File},
+    {"1 NOTE $$", CarriedField::File},
+}};
+
+// Marker tags that kinexpt writes in front of note values.
+inline constexpr std::string_view NoteMarker = "NOTE";
+inline constexpr std::string_view FootnoteMarker = "FOOT";
+inline constexpr std::string_view AliasMarker = "AKA ";
+inline constexpr std::string_view FileMarker = "FILE";
+inline constexpr std::string_view PathMarker = "PATH";
+inline constexpr std::string_view DeletedMarker = "FLAG";
+inline constexpr std::string_view MarkerSeparator = " - ";
+inline constexpr std::string_view FileFormMarker = "$$";
+inline constexpr std::string_view GedcomNoteLine = "1 NOTE ";
+inline constexpr std::string_view DeletedRecordText = "THIS WAS A DELETED RECORD IN THE KIN FILE.";
+
+// The text after "1 NOTE " of a carried note line: the marker and " - " when markers are
+// on and the marker is not empty, then the value; cut at 255 characters.
+Text CarriedNoteText(std::string_view marker, std::string_view value, bool markersOn);
+// The value of a FILE or PATH line in the file form: "$$" and the name.
+Text FileFormValue(std::string_view fileName);
+
+// If the line begins with the prefix (ignoring ASCII case), the rest of the line after it.
+bool MatchCarriedPrefix(std::string_view line, std::string_view prefix, std::string_view& rest);
+
+}  // namespace kin

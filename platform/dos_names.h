@@ -1,0 +1,37 @@
+// DOS drives and file names over the host file system.
+// KIN_DRIVE_A .. KIN_DRIVE_Z map a drive letter to a host directory; C: is the host root
+// when KIN_DRIVE_C is unset. The current drive is the mapped drive whose directory holds
+// the working directory (the longest match); its current directory is the rest of the
+// working directory, upper-cased. Another drive's current directory is its root.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/bounded_text.h"
+
+namespace kin {
+
+// Reads the mount table and the working directory again, and forgets resolved names.
+// Runs by itself on first use; a harness that changes either calls it.
+void ResetDrives();
+
+// False when the working directory lies outside every mapped drive.
+bool HasCurrentDrive();
+char CurrentDrive();
+// The current directory of a drive: "\" or "\WORK\GEN", upper case, no closing backslash.
+Text CurrentDirectory(char drive);
+// True when the drive letter is mapped to a host directory.
+bool DriveMapped(char drive);
+
+// The host path of a full DOS name such as C:\WORK\FAMILY.GED: the drive's directory,
+// then each component matched against the existing entries ignoring ASCII case, an exact
+// spelling first; a component that does not exist keeps its DOS spelling. Empty when the
+// drive is not mapped. Resolved directories are cached.
+std::string HostPath(std::string_view fullDosName);
+
+// The layer's cache learns of entries that the converters create or delete themselves.
+void NoteCreated(const std::string& hostPath);
+void NoteDeleted(const std::string& hostPath);
+
+}  // namespace kin

@@ -1,0 +1,69 @@
+// Text files read and written line by line through large buffers, byte files for copies,
+// attribute queries and deletion, all named by full DOS names.
+// Read: a line ends at CR, CR LF or a lone LF; code 26 ends the file; at most 255
+// characters of a line are kept and the rest of it is skipped; a UTF-8 byte-order mark
+// at the very start is skipped. Write: each line ends in CR LF.
+// Steps that can fail return 0 or a DOS error number; reads and writes of text files
+// end the program with RuntimeError on an error of the host.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "common/bounded_text.h"
+
+namespace kin {
+
+inline constexpr std::size_t FileBufferSize = 1 << 16;
+
+struct TextInput {
+  int handle = -1;
+  std::size_t position = 0;
+  std::size_t filled = 0;
+  bool endOfData = false;   // the host has no more bytes, or code 26 was met
+  bool startOfFile = true;  // the byte-order mark test is still to come
+  char buffer[FileBufferSize];
+};
+
+int OpenTextInput(TextInput& file, std::string_view fullDosName);
+// Reads the next line; false when the file has no more lines.
+bool ReadTextLine(TextInput& file, Text& line);
+// True when no further line can be read.
+bool AtEndOfText(TextInput& file);
+// The first bytes of the file are a UTF-16 byte-order mark (checked right after opening).
+bool StartsWithUtf16Mark(TextInput& file);
+int CloseTextInput(TextInput& file);
+
+struct TextOutput {
+  int handle = -1;
+  std::size_t filled = 0;
+  char buffer[FileBufferSize];
+};
+
+// Creates the file, replacing a file of that name.
+int CreateTextOutput(TextOutput& file, std::string_view fullDosName);
+// The line and CR LF.
+void WriteTextLine(TextOutput& file, std::string_view line);
+// The bytes as they are, no line end.
+void WriteTextBytes(TextOutput& file, std::string_view bytes);
+int CloseTextOutput(TextOutput& file);
+bool TextOutputOpen(const TextOutput& file);
+
+struct ByteFile {
+  int handle = -1;
+};
+
+int OpenByteInput(ByteFile& file, std::string_view fullDosName);
+int CreateByteOutput(ByteFile& file, std::string_view fullDosName);
+// Reads up to `capacity` bytes; the count read, 0 at the end. A host error is fatal.
+std::size_t ReadBytes(ByteFile& file, char* bytes, std::size_t capacity);
+// Writes the bytes; the count written, fewer when the disk is full. Other errors are fatal.
+std::size_t WriteBytes(ByteFile& file, const char* bytes, std::size_t count);
+int CloseByteFile(ByteFile& file);
+
+enum class EntryKind { Missing, File, Directory };
+EntryKind QueryEntry(std::string_view fullDosName);
+int DeleteFile(std::string_view fullDosName);
+
+}  // namespace kin
