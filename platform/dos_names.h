@@ -24,6 +24,11 @@ Text CurrentDirectory(char drive);
 // True when the drive letter is mapped to a host directory.
 bool DriveMapped(char drive);
 
+// A DOS name, full or relative, expanded: letters upper-cased, "/" read as "\", the
+// current drive and its current directory put in front where the name has none, "." and
+// ".." resolved. A closing backslash stays.
+Text ExpandDosName(std::string_view name);
+
 // The host path of a full DOS name such as C:\WORK\FAMILY.GED: the drive's directory,
 // then each component matched against the existing entries ignoring ASCII case, an exact
 // spelling first; a component that does not exist keeps its DOS spelling. Empty when the

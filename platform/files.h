@@ -49,6 +49,8 @@ void WriteTextLine(TextOutput& file, std::string_view line);
 void WriteTextBytes(TextOutput& file, std::string_view bytes);
 int CloseTextOutput(TextOutput& file);
 bool TextOutputOpen(const TextOutput& file);
+// Writes out what every open output holds (before a fatal error ends the program).
+void FlushOpenOutputs();
 
 struct ByteFile {
   int handle = -1;

@@ -1,0 +1,252 @@
+#include "common/packed_date.h"
+
+#include "common/text_utils.h"
+
+namespace kin {
+
+namespace {
+
+// A two-character date part: a whole number, or unknown.
+bool ReadDatePart(std::string_view slice, std::uint8_t& value) {
+  std::int32_t number = 0;
+  const bool known = ReadWholeNumber(slice, number);
+  value = static_cast<std::uint8_t>(number & 0xFF);
+  return known;
+}
+
+std::string_view Slice(std::string_view text, std::size_t position, std::size_t length) {
+  if (position >= text.size()) {
+    return {};
+  }
+  return text.substr(position, length);
+}
+
+bool IsPatternChar(char c, std::string_view members) {
+  return members.find(c) != std::string_view::npos;
+}
+
+// The run of a field: the characters from `start` on that belong to `members`.
+std::size_t RunEnd(std::string_view pattern, std::size_t start, std::string_view members) {
+  std::size_t end = start + 1;
+  while (end < pattern.size() && IsPatternChar(pattern[end], members)) {
+    ++end;
+  }
+  return end;
+}
+
+char At(std::string_view pattern, std::size_t start, std::size_t end, std::size_t offset) {
+  return start + offset < end ? pattern[start + offset] : ' ';
+}
+
+void AppendYear(Text& out, const UnpackedDate& date, std::string_view pattern, std::size_t start) {
+  Text digits = PadLeftWith(DecimalText(date.year).View(), '0', 4);
+  digits.Truncate(4);
+  const bool centuryUnknown = (date.flags & CenturyUnknown) != 0;
+  const bool yearUnknown = (date.flags & YearUnknown) != 0;
+  const bool a = pattern[start] == 'y';
+  const bool b = start + 2 < pattern.size() && pattern[start + 2] == 'y';
+  auto replace = [&digits](std::size_t from, char fill) {
+    digits.chars[from] = fill;
+    digits.chars[from + 1] = fill;
+  };
+  if (centuryUnknown && yearUnknown) {
+    const char fill = (a && b) ? '?' : ' ';
+    replace(0, fill);
+    replace(2, fill);
+  } else if (centuryUnknown) {
+    if (a) {
+      replace(0, '?');
+    } else if (!b) {
+      replace(0, ' ');
+    }
+  } else if (yearUnknown) {
+    if (b) {
+      replace(2, '?');
+    } else if (!a) {
+      replace(2, ' ');
+    }
+  }
+  out.Append(digits.View());
+}
+
+Text MonthName(std::uint8_t month) {
+  // Months 13 to 15 can come from a month slice of 13 to 15; they have no name.
+  return Text(month < MonthNames.size() ? MonthNames[month] : MonthNames[0]);
+}
+
+void AppendMonth(Text& out, const UnpackedDate& date, std::string_view pattern, std::size_t start,
+                 std::size_t end) {
+  const char c1 = At(pattern, start, end, 0);
+  const char c2 = At(pattern, start, end, 1);
+  char c3 = At(pattern, start, end, 2);
+  const bool padded = c3 == '_';
+  if (padded) {
+    c3 = '.';
+  }
+  const bool fullName = c3 == '.';
+  const bool abbreviation = c3 == 'M' || c3 == 'm';
+  const bool unknown = (date.flags & MonthUnknown) != 0;
+  if (unknown) {
+    if (fullName) {
+      out.Append(padded ? "        " : " ");
+    } else if (abbreviation) {
+      out.Append("   ");
+    } else {
+      out.Append(c1 == 'M' ? "  " : " ");
+    }
+    return;
+  }
+  if (!fullName && !abbreviation) {
+    const Text number = DecimalText(date.month);
+    out.Append(c1 == 'M' ? PadLeftWith(number.View(), '0', 2).View() : number.View());
+    return;
+  }
+  Text name = MonthName(date.month);
+  if (abbreviation) {
+    name.Truncate(3);
+  }
+  if (c2 == 'M') {
+    name = UpperText(name.View());
+  } else if (c1 != 'M') {
+    name = LowerText(name.View());
+  }
+  if (padded) {
+    name = PadRight(name.View(), 8);
+  }
+  out.Append(name.View());
+}
+
+void AppendDay(Text& out, const UnpackedDate& date, char first) {
+  const bool unknown = (date.flags & DayUnknown) != 0;
+  if (first == 'D') {
+    out.Append(unknown ? "  " : PadLeftWith(DecimalText(date.day).View(), '0', 2).View());
+  } else {
+    out.Append(unknown ? " " : DecimalText(date.day).View());
+  }
+}
+
+void AppendQualifier(Text& out, const UnpackedDate& date, std::string_view pattern,
+                     std::size_t start, std::size_t end) {
+  const char c1 = At(pattern, start, end, 0);
+  const char c2 = At(pattern, start, end, 1);
+  const char c3 = At(pattern, start, end, 2);
+  const std::uint8_t code = date.flags & 15;
+  Text word(QualifierWords[code]);
+  if (c2 == 'F') {
+    word = UpperText(word.View());
+  } else if (c1 == 'F') {
+    word = CapitalizedText(word.View());
+  } else {
+    word = LowerText(word.View());
+  }
+  if (c3 == '.' && word == "   ") {
+    word = QualifierCodes[code];
+  }
+  out.Append(word.View());
+}
+
+}  // namespace
+
+PackedDate PackDate(std::int16_t year, std::uint8_t month, std::uint8_t day, std::uint8_t flags) {
+  // Summed without masking: a day above 31 carries into the month, a month into the year.
+  return static_cast<std::uint32_t>(year) * (1u << 17) + static_cast<std::uint32_t>(month) * (1u << 13) +
+         static_cast<std::uint32_t>(day) * (1u << 8) + flags;
+}
+
+UnpackedDate UnpackDate(PackedDate date) {
+  UnpackedDate result;
+  result.year = static_cast<std::uint16_t>(date >> 17);
+  result.month = static_cast<std::uint8_t>((date >> 13) & 15);
+  result.day = static_cast<std::uint8_t>((date >> 8) & 31);
+  result.flags = static_cast<std::uint8_t>(date & 255);
+  return result;
+}
+
+PackedDate ParseDateText(std::string_view dateText) {
+  const std::string_view qualifier = Slice(dateText, 0, 3);
+  std::uint8_t flags = 0;
+  const bool qualifierAbsent = qualifier == "   " || qualifier == "???";
+  if (!qualifierAbsent) {
+    std::uint8_t code = UnknownQualifier;
+    const Text upper = UpperText(qualifier);
+    bool found = false;
+    for (std::uint8_t i = 0; i < 16 && !found; ++i) {
+      if (upper == UpperText(QualifierWords[i]).View()) {
+        code = i;
+        found = true;
+      }
+    }
+    for (std::uint8_t i = 0; i < 16 && !found; ++i) {
+      if (qualifier == QualifierCodes[i]) {
+        code = i;
+        found = true;
+      }
+    }
+    flags = code;
+  }
+  std::uint8_t day = 0;
+  if (!ReadDatePart(Slice(dateText, 7, 2), day) || day == 0) {
+    day = 0;
+    flags |= DayUnknown;
+  }
+  std::uint8_t month = 0;
+  if (!ReadDatePart(Slice(dateText, 4, 2), month)) {
+    month = 0;
+    flags |= MonthUnknown;
+  }
+  std::uint8_t century = 0;
+  if (!ReadDatePart(Slice(dateText, 10, 2), century)) {
+    century = 0;
+    flags |= CenturyUnknown;
+  }
+  std::uint8_t yearInCentury = 0;
+  if (!ReadDatePart(Slice(dateText, 12, 2), yearInCentury)) {
+    yearInCentury = 0;
+    flags |= YearUnknown;
+  }
+  // A month above 12 or a day above 31 is no date part: it would carry into the next one.
+  if (month > 12) {
+    month = 0;
+    flags |= MonthUnknown;
+  }
+  if (day > 31) {
+    day = 0;
+    flags |= DayUnknown;
+  }
+  if (qualifierAbsent && (flags & (DayUnknown | MonthUnknown | CenturyUnknown | YearUnknown))) {
+    flags |= UnknownQualifier;
+  }
+  const int year = century * 100 + yearInCentury;
+  return PackDate(static_cast<std::int16_t>(year), month, day, flags);
+}
+
+Text FormatDate(PackedDate date, std::string_view pattern) {
+  const UnpackedDate parts = UnpackDate(date);
+  Text out;
+  std::size_t position = 0;
+  while (position < pattern.size()) {
+    const char c = pattern[position];
+    const char upper = UpperChar(c);
+    if (upper == 'Y') {
+      AppendYear(out, parts, pattern, position);
+      position = RunEnd(pattern, position, "Yy");
+    } else if (upper == 'M') {
+      const std::size_t end = RunEnd(pattern, position, ".M_m");
+      AppendMonth(out, parts, pattern, position, end);
+      position = end;
+    } else if (upper == 'D') {
+      AppendDay(out, parts, c);
+      position = RunEnd(pattern, position, "Dd");
+    } else if (upper == 'F') {
+      const std::size_t end = RunEnd(pattern, position, ".Ff");
+      AppendQualifier(out, parts, pattern, position, end);
+      position = end;
+    } else {
+      out.Append(c);
+      ++position;
+    }
+  }
+  return out;
+}
+
+}  // namespace kin

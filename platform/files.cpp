@@ -1,0 +1,340 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "platform/dos_names.h"
+#include "platform/runtime_error.h"
+
+namespace kin {
+
+namespace {
+
+constexpr char CtrlZ = 26;
+constexpr int MaxOpenOutputs = 8;
+
+// Outputs that are open, so a fatal error can still write out what they hold.
+TextOutput* OpenOutputs[MaxOpenOutputs] = {};
+
+void Register(TextOutput* file) {
+  for (TextOutput*& slot : OpenOutputs) {
+    if (slot == nullptr) {
+      slot = file;
+      return;
+    }
+  }
+}
+
+void Unregister(TextOutput* file) {
+  for (TextOutput*& slot : OpenOutputs) {
+    if (slot == file) {
+      slot = nullptr;
+    }
+  }
+}
+
+std::string HostName(std::string_view dosName) { return HostPath(ExpandDosName(dosName).View()); }
+
+// A missing file is "file not found" when its directory exists, else "path not found".
+int MissingNumber(const std::string& hostPath) {
+  const std::size_t slash = hostPath.rfind('/');
+  const std::string directory = slash == 0 ? "/" : hostPath.substr(0, slash);
+  struct stat status {};
+  if (::stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    return FileNotFound;
+  }
+  return PathNotFound;
+}
+
+int OpenNumber(const std::string& hostPath, int hostError) {
+  return hostError == ENOENT ? MissingNumber(hostPath) : OpenErrorNumber(hostError);
+}
+
+int OpenForReading(const std::string& hostPath, int& handle) {
+  if (hostPath.empty()) {
+    return PathNotFound;
+  }
+  do {
+    handle = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (handle < 0 && errno == EINTR);
+  if (handle < 0) {
+    return OpenNumber(hostPath, errno);
+  }
+  struct stat status {};
+  if (::fstat(handle, &status) == 0 && S_ISDIR(status.st_mode)) {
+    ::close(handle);
+    handle = -1;
+    return AccessDenied;
+  }
+  return 0;
+}
+
+int CreateForWriting(const std::string& hostPath, int& handle) {
+  if (hostPath.empty()) {
+    return PathNotFound;
+  }
+  do {
+    handle = ::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  } while (handle < 0 && errno == EINTR);
+  if (handle < 0) {
+    return OpenNumber(hostPath, errno);
+  }
+  NoteCreated(hostPath);
+  return 0;
+}
+
+// Reads the next block; false at the end of the data.
+bool Refill(TextInput& file) {
+  if (file.endOfData) {
+    return false;
+  }
+  ssize_t count = 0;
+  do {
+    count = ::read(file.handle, file.buffer, FileBufferSize);
+  } while (count < 0 && errno == EINTR);
+  if (count < 0) {
+    RuntimeError(ReadErrorNumber(errno));
+  }
+  file.position = 0;
+  file.filled = static_cast<std::size_t>(count);
+  if (count == 0) {
+    file.endOfData = true;
+    return false;
+  }
+  return true;
+}
+
+void Start(TextInput& file) {
+  if (!file.startOfFile) {
+    return;
+  }
+  file.startOfFile = false;
+  Refill(file);
+  if (file.filled >= 3 && std::memcmp(file.buffer, "\xEF\xBB\xBF", 3) == 0) {
+    file.position = 3;
+  }
+}
+
+// Writes out the buffer; 0 or the DOS number of the failure.
+int Drain(TextOutput& file) {
+  std::size_t written = 0;
+  while (written < file.filled) {
+    const ssize_t count = ::write(file.handle, file.buffer + written, file.filled - written);
+    if (count < 0 && errno == EINTR) {
+      continue;
+    }
+    if (count <= 0) {
+      const int number = count < 0 ? WriteErrorNumber(errno) : DiskWriteError;
+      file.filled = 0;
+      return number;
+    }
+    written += static_cast<std::size_t>(count);
+  }
+  file.filled = 0;
+  return 0;
+}
+
+void Put(TextOutput& file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (file.filled == FileBufferSize) {
+      const int number = Drain(file);
+      if (number != 0) {
+        RuntimeError(number);
+      }
+    }
+    const std::size_t count = std::min(bytes.size(), FileBufferSize - file.filled);
+    std::memcpy(file.buffer + file.filled, bytes.data(), count);
+    file.filled += count;
+    bytes.remove_prefix(count);
+  }
+}
+
+int CloseHandle(int& handle) {
+  if (handle < 0) {
+    return 0;
+  }
+  const int result = ::close(handle);
+  handle = -1;
+  return result == 0 || errno == EINTR ? 0 : WriteErrorNumber(errno);
+}
+
+}  // namespace
+
+int OpenTextInput(TextInput& file, std::string_view dosName) {
+  file.position = 0;
+  file.filled = 0;
+  file.endOfData = false;
+  file.startOfFile = true;
+  return OpenForReading(HostName(dosName), file.handle);
+}
+
+bool AtEndOfText(TextInput& file) {
+  Start(file);
+  if (file.position == file.filled && !Refill(file)) {
+    return true;
+  }
+  if (file.buffer[file.position] == CtrlZ) {
+    file.endOfData = true;
+    file.position = file.filled;
+    return true;
+  }
+  return false;
+}
+
+bool ReadTextLine(TextInput& file, Text& line) {
+  line.Clear();
+  if (AtEndOfText(file)) {
+    return false;
+  }
+  for (;;) {
+    if (file.position == file.filled && !Refill(file)) {
+      return true;  // the end of the file ends the last line
+    }
+    const char* start = file.buffer + file.position;
+    const char* end = file.buffer + file.filled;
+    const char* stop = start;
+    while (stop < end && (static_cast<unsigned char>(*stop) > CtrlZ ||
+                          (*stop != '\r' && *stop != '\n' && *stop != CtrlZ))) {
+      ++stop;
+    }
+    line.Append(std::string_view(start, static_cast<std::size_t>(stop - start)));
+    file.position += static_cast<std::size_t>(stop - start);
+    if (stop == end) {
+      continue;
+    }
+    if (*stop == CtrlZ) {
+      file.endOfData = true;
+      file.position = file.filled;
+      return true;
+    }
+    ++file.position;
+    if (*stop == '\r') {
+      // A line feed right after the carriage return belongs to the line end.
+      if (file.position == file.filled) {
+        Refill(file);
+      }
+      if (file.position < file.filled && file.buffer[file.position] == '\n') {
+        ++file.position;
+      }
+    }
+    return true;
+  }
+}
+
+bool StartsWithUtf16Mark(TextInput& file) {
+  Start(file);
+  return file.filled >= 2 && ((file.buffer[0] == '\xFF' && file.buffer[1] == '\xFE') ||
+                              (file.buffer[0] == '\xFE' && file.buffer[1] == '\xFF'));
+}
+
+int CloseTextInput(TextInput& file) {
+  if (file.handle < 0) {
+    return 0;
+  }
+  const int result = ::close(file.handle);
+  file.handle = -1;
+  return result == 0 || errno == EINTR ? 0 : DiskReadError;
+}
+
+int CreateTextOutput(TextOutput& file, std::string_view dosName) {
+  file.filled = 0;
+  const int number = CreateForWriting(HostName(dosName), file.handle);
+  if (number == 0) {
+    Register(&file);
+  }
+  return number;
+}
+
+void WriteTextLine(TextOutput& file, std::string_view line) {
+  Put(file, line);
+  Put(file, "\r\n");
+}
+
+void WriteTextBytes(TextOutput& file, std::string_view bytes) { Put(file, bytes); }
+
+int CloseTextOutput(TextOutput& file) {
+  if (file.handle < 0) {
+    return 0;
+  }
+  Unregister(&file);
+  const int drained = Drain(file);
+  const int closed = CloseHandle(file.handle);
+  return drained != 0 ? drained : closed;
+}
+
+bool TextOutputOpen(const TextOutput& file) { return file.handle >= 0; }
+
+void FlushOpenOutputs() {
+  for (TextOutput* file : OpenOutputs) {
+    if (file != nullptr) {
+      Drain(*file);
+    }
+  }
+}
+
+int OpenByteInput(ByteFile& file, std::string_view dosName) {
+  return OpenForReading(HostName(dosName), file.handle);
+}
+
+int CreateByteOutput(ByteFile& file, std::string_view dosName) {
+  return CreateForWriting(HostName(dosName), file.handle);
+}
+
+std::size_t ReadBytes(ByteFile& file, char* bytes, std::size_t capacity) {
+  ssize_t count = 0;
+  do {
+    count = ::read(file.handle, bytes, capacity);
+  } while (count < 0 && errno == EINTR);
+  if (count < 0) {
+    RuntimeError(ReadErrorNumber(errno));
+  }
+  return static_cast<std::size_t>(count);
+}
+
+std::size_t WriteBytes(ByteFile& file, const char* bytes, std::size_t count) {
+  std::size_t written = 0;
+  while (written < count) {
+    const ssize_t result = ::write(file.handle, bytes + written, count - written);
+    if (result < 0 && errno == EINTR) {
+      continue;
+    }
+    if (result < 0 && errno != ENOSPC && errno != EFBIG && errno != EDQUOT) {
+      RuntimeError(WriteErrorNumber(errno));
+    }
+    if (result <= 0) {
+      break;  // the disk is full: the block is written short
+    }
+    written += static_cast<std::size_t>(result);
+  }
+  return written;
+}
+
+int CloseByteFile(ByteFile& file) { return CloseHandle(file.handle); }
+
+EntryKind QueryEntry(std::string_view dosName) {
+  const std::string hostPath = HostName(dosName);
+  struct stat status {};
+  if (hostPath.empty() || ::stat(hostPath.c_str(), &status) != 0) {
+    return EntryKind::Missing;
+  }
+  return S_ISDIR(status.st_mode) ? EntryKind::Directory : EntryKind::File;
+}
+
+int DeleteFile(std::string_view dosName) {
+  const std::string hostPath = HostName(dosName);
+  if (hostPath.empty()) {
+    return PathNotFound;
+  }
+  if (::unlink(hostPath.c_str()) != 0) {
+    return errno == ENOENT ? MissingNumber(hostPath) : AccessDenied;
+  }
+  NoteDeleted(hostPath);
+  return 0;
+}
+
+}  // namespace kin
