@@ -1,0 +1,25 @@
+#include "kinexpt/export_state.h"
+
+namespace kin {
+
+ExportState Export;
+ExportFiles Files;
+
+void ResetExport() {
+  Export = ExportState{};
+  // A run broken off by a file error inside one process (a fuzzer) leaves files open.
+  if (Files.input.handle >= 0) {
+    CloseTextInput(Files.input);
+  }
+  if (Files.output.handle >= 0) {
+    CloseTextOutput(Files.output);
+  }
+  if (Files.notesOut.handle >= 0) {
+    CloseTextOutput(Files.notesOut);
+  }
+  if (Files.notesIn.handle >= 0) {
+    CloseTextInput(Files.notesIn);
+  }
+}
+
+}  // namespace kin

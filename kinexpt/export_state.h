@@ -1,0 +1,86 @@
+// The one state record of a kinexpt run: run settings, the current KIN line, the state
+// of the record being converted, the pending NAME, PLAC and note lines, and the counters.
+// The files of the run live in a record of their own, since their buffers are large.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "common/bounded_text.h"
+#include "platform/files.h"
+
+namespace kin {
+
+// Receiving programs, indexed by `destination`.
+inline constexpr std::array<std::string_view, 2> DestinationNames = {"PAF", "BROSKEEP"};
+inline constexpr std::uint8_t PafDestination = 0;
+inline constexpr std::uint8_t BroskeepDestination = 1;
+
+// The temporary file that collects the note lines of one record, in the current directory.
+inline constexpr std::string_view NoteFileName = "LORENOTE.TMP";
+
+struct ExportState {
+  // Run settings.
+  bool okToRun = false;
+  bool tagPrefixOn = false;
+  std::uint8_t destination = PafDestination;
+  Text inputName;
+  Text outputName;
+
+  // The current line. `lineText` holds the line as read; `rest` is the trimmed line
+  // without its first two characters. `tag` and `value` are views into `lineText`, or into
+  // the record fields below once a conversion has replaced them.
+  Text lineText;
+  char level = 0;
+  std::string_view rest;
+  std::string_view tag;
+  std::string_view value;
+
+  // The record being converted.
+  Text recordId;
+  bool isIndividual = false;
+  bool isFamily = false;
+  bool inHeader = false;
+  bool skipRecord = false;     // a submitter record: its lines are written back unchanged
+  bool invalidRecord = false;  // its record line was reported: its lines are left out
+  bool invalidField = false;   // the last level-1 line was reported: its sub-lines go too
+  bool done = false;
+
+  // Pending lines.
+  Text nameText;
+  bool namePending = false;
+  bool firstSeen = false;
+  bool middleSeen = false;
+  Text placeText;
+  bool placePending = false;
+  std::uint8_t lastAddressPosition = 0;
+  BoundedText<4> lastEventTag;
+  bool noteOpen = false;
+  BoundedText<16> linkText;  // the identifier a link line writes
+
+  // Counters.
+  std::uint32_t linesRead = 0;
+  std::uint32_t linesWritten = 0;
+  // 16 bits on purpose: the summary shows counts that wrap past 65535.
+  std::uint16_t persons = 0;
+  std::uint16_t marriages = 0;
+  std::uint16_t deletedPersons = 0;
+  std::uint16_t deletedMarriages = 0;
+  std::uint16_t marriageNoteFiles = 0;
+};
+
+struct ExportFiles {
+  TextInput input;
+  TextOutput output;
+  TextOutput notesOut;
+  TextInput notesIn;
+};
+
+extern ExportState Export;  // the one record of a run
+extern ExportFiles Files;
+
+// Puts the state back to its start values and closes any file a broken-off run left open.
+void ResetExport();
+
+}  // namespace kin

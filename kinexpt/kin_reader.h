@@ -1,0 +1,13 @@
+// Splitting of one KIN line into its level, tag and value.
+#pragma once
+
+#include <string_view>
+
+namespace kin {
+
+// Takes the trimmed, non-empty current line: the level is its first character; the first
+// two characters go; for the levels 0, 1 and 2 the rest splits at its first blank into tag
+// and value (further blanks stay in the value). Other levels get no tag and no value.
+void SplitKinLine(std::string_view trimmedLine);
+
+}  // namespace kin

@@ -1,0 +1,75 @@
+#include "kinexpt/places.h"
+
+#include "common/bounded_text.h"
+#include "kinexpt/export_state.h"
+#include "kinexpt/ged_writer.h"
+#include "kinexpt/notes.h"
+#include "kinexpt/skipped.h"
+
+namespace kin {
+
+void ConvertLevel2() {
+  // The creation block and any other sub-line of the header do not reach GEDCOM.
+  if (Export.inHeader) {
+    return;
+  }
+  if (Export.tag == "NOTE") {
+    WriteNoteLine(Export.lastEventTag);
+    return;
+  }
+  // The date or place of an event that was not converted must not land on the event before.
+  if (Export.invalidField) {
+    ReportSkipped(BelowSkippedLineMessage);
+    return;
+  }
+  if (Export.tag == "FDAT") {
+    return;
+  }
+  if (Export.tag == "DETL" || Export.tag.starts_with("ADR")) {
+    AddAddressLine();
+    return;
+  }
+  EchoLine();
+}
+
+void AddAddressLine() {
+  if (!Export.placePending) {
+    Export.lastAddressPosition = 0;
+  }
+  const char position = Export.tag.size() >= 4 ? Export.tag[3] : '\0';
+  if (position == 'L') {
+    AddPlacePiece(0);
+  } else if (position >= '1' && position <= '5') {
+    const auto k = static_cast<std::uint8_t>(position - '0');
+    // A position below the last one given adds no comma and becomes the last position.
+    AddPlacePiece(k > Export.lastAddressPosition
+                      ? static_cast<std::uint8_t>(k - Export.lastAddressPosition)
+                      : 0);
+    Export.lastAddressPosition = k;
+  } else {
+    ReportSkipped(InvalidAddressMessage);
+  }
+  Export.placePending = true;
+}
+
+void AddPlacePiece(std::uint8_t commas) {
+  Text piece;
+  for (std::uint8_t i = 0; i < commas; ++i) {
+    piece.Append(',');
+  }
+  piece.Append(Export.value);
+  Export.placeText.Append(piece);
+}
+
+void WritePendingPlace() {
+  if (!Export.placePending) {
+    return;
+  }
+  Text line(GedPlaceLine);
+  line.Append(Export.placeText);
+  WriteGedLine(line);
+  Export.placeText.Clear();
+  Export.placePending = false;
+}
+
+}  // namespace kin

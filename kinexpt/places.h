@@ -1,0 +1,21 @@
+// Level-2 lines: the place of an event rebuilt from its detail and address lines, event
+// notes, and the sub-lines passed unchanged or dropped.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace kin {
+
+inline constexpr std::string_view GedPlaceLine = "2 PLAC ";
+
+// One level-2 line outside a submitter record.
+void ConvertLevel2();
+// A DETL or ADRn line: its value at its position in the pending place.
+void AddAddressLine();
+// Appends the current value to the pending place after `commas` commas.
+void AddPlacePiece(std::uint8_t commas);
+// Writes the pending PLAC line, if any, and clears it.
+void WritePendingPlace();
+
+}  // namespace kin

@@ -1,0 +1,330 @@
+#include "kinexpt/records.h"
+
+#include <cstdint>
+
+#include "common/program_env.h"
+#include "common/text_utils.h"
+#include "kinexpt/export_state.h"
+#include "kinexpt/ged_writer.h"
+#include "kinexpt/notes.h"
+#include "kinexpt/skipped.h"
+#include "kinformat/carried_fields.h"
+#include "kinformat/kin_lines.h"
+
+namespace kin {
+
+namespace {
+
+enum class FieldAction : std::uint8_t {
+  GivenName,
+  MiddleName,
+  Surname,
+  SpouseIn,
+  ChildIn,
+  Child,
+  Husband,
+  Wife,
+  Source,
+  Destination,
+  FileName,
+  Echo,
+  OutputFile,
+  Dropped,
+  Note,
+  Event,
+  Footnote,
+  ReferenceNumber,
+  Deleted,
+  Alias,
+  Unknown,
+};
+
+struct FieldRow {
+  std::string_view tag;
+  FieldAction action;
+};
+
+inline constexpr FieldRow FieldTable[] = {
+    {"FIRS", FieldAction::GivenName},
+    {"MIDD", FieldAction::MiddleName},
+    {"LAST", FieldAction::Surname},
+    {SpouseInTag, FieldAction::SpouseIn},
+    {ChildInTag, FieldAction::ChildIn},
+    {"CHIL", FieldAction::Child},
+    {"HUSB", FieldAction::Husband},
+    {"WIFE", FieldAction::Wife},
+    {"SOUR", FieldAction::Source},
+    {"DEST", FieldAction::Destination},
+    {"FILE", FieldAction::FileName},
+    {"CHAR", FieldAction::Echo},
+    {"TITL", FieldAction::Echo},
+    {"SEX", FieldAction::Echo},
+    {"OFIL", FieldAction::OutputFile},
+    {"IFIL", FieldAction::Dropped},
+    {"NOTE", FieldAction::Note},
+    {"FOOT", FieldAction::Footnote},
+    {ReferenceNumberTag, FieldAction::ReferenceNumber},
+    {"PATH", FieldAction::FileName},
+    {"FLAG", FieldAction::Deleted},
+    {"AKA", FieldAction::Alias},
+    {"CREA", FieldAction::Dropped},
+};
+
+FieldAction FindFieldAction(std::string_view tag) {
+  if (tag.starts_with("EVT")) {
+    return FieldAction::Event;
+  }
+  for (const FieldRow& row : FieldTable) {
+    if (row.tag == tag) {
+      return row.action;
+    }
+  }
+  return FieldAction::Unknown;
+}
+
+// Only the values of link lines are record numbers; every other value keeps its zeros
+// and loses only the blanks in front of it, such as the one that pads a three-letter tag.
+bool HoldsRecordNumber(FieldAction action) {
+  return action == FieldAction::SpouseIn || action == FieldAction::ChildIn ||
+         action == FieldAction::Child || action == FieldAction::Husband ||
+         action == FieldAction::Wife;
+}
+
+std::string_view WithoutLeadingBlanks(std::string_view text) {
+  std::size_t start = 0;
+  while (start < text.size() && IsBlank(text[start])) {
+    ++start;
+  }
+  return text.substr(start);
+}
+
+void AddSurname() {
+  Text piece;
+  if (!Export.firstSeen) {
+    piece.Append(' ');
+  }
+  if (!Export.middleSeen) {
+    piece.Append(' ');
+  }
+  piece.Append('/');
+  piece.Append(Export.value);
+  piece.Append('/');
+  AddNamePiece(piece);
+}
+
+void ReportField(std::string_view message, std::string_view detail) {
+  ReportSkipped(message, detail);
+  Export.invalidField = true;
+}
+
+}  // namespace
+
+std::string_view StrippedNumber(std::string_view text) {
+  std::size_t start = 0;
+  while (start < text.size() && (text[start] == '0' || IsBlank(text[start]))) {
+    ++start;
+  }
+  return start < text.size() ? text.substr(start) : std::string_view("0");
+}
+
+BoundedText<11> NextNumberText(std::string_view text) {
+  std::int32_t number = 0;
+  if (!ReadWholeNumber(text, number)) {
+    number = 0;
+  }
+  const auto next = static_cast<std::uint16_t>(static_cast<std::uint32_t>(number) + 1);
+  return DecimalText(next);
+}
+
+void ConvertLevel0() {
+  if (Export.tag == "TRLR" || Export.tag == "HEAD") {
+    Export.inHeader = true;
+    EchoLine();
+    return;
+  }
+  // SUBN and SUBM name a submitter record as the kind word; GEDCOM-style lines put SUBM
+  // after an identifier.
+  if (Export.tag == "SUBN" || Export.tag == "SUBM" || Export.value == "SUBM") {
+    EchoLine();
+    Export.skipRecord = true;
+    return;
+  }
+  // A record line is level, kind, number: the GEDCOM line is level, identifier, kind.
+  const std::string_view kind = Export.tag;
+  Export.recordId.Clear();
+  Export.recordId.Append('@');
+  if (!kind.empty()) {
+    Export.recordId.Append(kind[0]);
+  }
+  Export.recordId.Append(NextNumberText(StrippedNumber(Export.value)));
+  Export.recordId.Append('@');
+  Export.tag = Export.recordId;
+  Export.value = kind;
+  if (kind == "INDI") {
+    Export.isIndividual = true;
+    Export.isFamily = false;
+    Export.inHeader = false;
+    Export.middleSeen = false;
+    Export.firstSeen = false;
+    ++Export.persons;
+    EchoLine();
+  } else if (kind == "FAM") {
+    Export.isIndividual = false;
+    Export.isFamily = true;
+    Export.inHeader = false;
+    ++Export.marriages;
+    EchoLine();
+  } else {
+    ReportSkipped(InvalidIdMessage, Export.recordId);
+    Export.invalidRecord = true;
+  }
+}
+
+void ConvertLevel1() {
+  const FieldAction action = FindFieldAction(Export.tag);
+  Export.value =
+      HoldsRecordNumber(action) ? StrippedNumber(Export.value) : WithoutLeadingBlanks(Export.value);
+  Export.invalidField = false;
+  switch (action) {
+    case FieldAction::GivenName:
+      AddNamePiece(Export.value);
+      Export.firstSeen = true;
+      return;
+    case FieldAction::MiddleName:
+      Export.middleSeen = true;
+      AddNamePiece(Export.value);
+      return;
+    case FieldAction::Surname:
+      AddSurname();
+      return;
+    default:
+      break;
+  }
+  WritePendingName();
+  switch (action) {
+    case FieldAction::SpouseIn:
+      WriteCrossReference('F', "FAMS");
+      break;
+    case FieldAction::ChildIn:
+      WriteCrossReference('F', "FAMC");
+      break;
+    case FieldAction::Child:
+      WriteCrossReference('I', "CHIL");
+      break;
+    case FieldAction::Husband:
+      WriteCrossReference('I', "HUSB");
+      break;
+    case FieldAction::Wife:
+      WriteCrossReference('I', "WIFE");
+      break;
+    case FieldAction::Source:
+      WriteGedLine(SourceLine);
+      break;
+    case FieldAction::Destination: {
+      Text line(DestinationLine);
+      line.Append(DestinationNames[Export.destination]);
+      WriteGedLine(line);
+      break;
+    }
+    case FieldAction::FileName:
+      WriteFileNote();
+      break;
+    case FieldAction::Echo:
+      EchoLine();
+      break;
+    case FieldAction::OutputFile:
+      WriteHeaderFileLines();
+      break;
+    case FieldAction::Note:
+      WriteNoteLine(NoteMarker);
+      break;
+    case FieldAction::Event:
+      ConvertEvent();
+      break;
+    case FieldAction::Footnote:
+      WriteNoteLine(FootnoteMarker);
+      break;
+    case FieldAction::ReferenceNumber:
+      Export.tag = "REFN";
+      EchoLine();
+      break;
+    case FieldAction::Deleted:
+      WriteDeletedNote();
+      break;
+    case FieldAction::Alias:
+      WriteNoteLine(AliasMarker);
+      break;
+    case FieldAction::Unknown:
+      ReportField(InvalidIdMessage, Export.tag);
+      break;
+    default:  // IFIL and CREA do not reach GEDCOM
+      break;
+  }
+}
+
+void WriteCrossReference(char letter, std::string_view gedTag) {
+  Export.linkText.Clear();
+  Export.linkText.Append('@');
+  Export.linkText.Append(letter);
+  Export.linkText.Append(NextNumberText(StrippedNumber(Export.value)));
+  Export.linkText.Append('@');
+  Export.tag = gedTag;
+  Export.value = Export.linkText;
+  EchoLine();
+}
+
+void AddNamePiece(std::string_view piece) {
+  Export.namePending = true;
+  if (!Export.nameText.Empty()) {
+    Export.nameText.Append(' ');
+  }
+  Export.nameText.Append(piece);
+}
+
+void WritePendingName() {
+  if (!Export.namePending) {
+    return;
+  }
+  Text line(GedNameLine);
+  line.Append(Export.nameText);
+  WriteGedLine(line);
+  Export.nameText.Clear();
+  Export.namePending = false;
+}
+
+void ConvertEvent() {
+  const char number = Export.tag.size() >= 4 ? Export.tag[3] : '\0';
+  const int index = number - '1';
+  const bool known = index >= 0 && index < 4;
+  std::string_view gedTag;
+  if (Export.isIndividual) {
+    gedTag = known ? IndividualEvents[index] : std::string_view{};
+  } else if (Export.isFamily) {
+    gedTag = known ? FamilyEvents[index] : std::string_view{};
+  } else {
+    ReportField(InvalidEventMessage, {});
+    return;
+  }
+  if (gedTag.empty()) {
+    ReportField(CannotConvertMessage, {});
+    Export.lastEventTag.Clear();
+    return;
+  }
+  Text line;
+  line.Append(Export.level);
+  line.Append(' ');
+  line.Append(gedTag);
+  WriteGedLine(line);
+  Export.lastEventTag = gedTag;
+}
+
+void WriteHeaderFileLines() {
+  Text fileLine(GedFileLine);
+  fileLine.Append(Export.outputName);
+  WriteGedLine(fileLine);
+  Text dateLine(GedDateLine);
+  dateLine.Append(TodayText());
+  WriteGedLine(dateLine);
+}
+
+}  // namespace kin

@@ -1,0 +1,43 @@
+// Conversion of level-0 and level-1 KIN lines: header and trailer, record lines with their
+// GEDCOM identifiers, submitter records, name pieces, links, events and the header's own
+// lines; the lines that become notes go to the note collection.
+#pragma once
+
+#include <string_view>
+
+#include "common/bounded_text.h"
+
+namespace kin {
+
+inline constexpr std::string_view SourceLine = "1 SOUR KINEXPT Ver 2.1a";
+inline constexpr std::string_view DestinationLine = "1 DEST ";
+inline constexpr std::string_view GedFileLine = "1 FILE ";
+inline constexpr std::string_view GedDateLine = "1 DATE ";
+inline constexpr std::string_view GedNameLine = "1 NAME ";
+
+// GEDCOM events by the fourth character of an EVTn tag ("1" to "4"); empty for none.
+inline constexpr std::string_view IndividualEvents[4] = {"BIRT", "DEAT", "BURI", "CHR"};
+inline constexpr std::string_view FamilyEvents[4] = {"MARR", "DIV ", "", ""};
+
+// A record line: header, trailer, submitter record, individual or family.
+void ConvertLevel0();
+// One field of the current record, by its tag.
+void ConvertLevel1();
+
+// A record number without its leading zeros and blanks; "0" when nothing is left.
+std::string_view StrippedNumber(std::string_view text);
+// The whole number in the text plus one, in 16 bits, as decimal text; 0 for no number.
+BoundedText<11> NextNumberText(std::string_view text);
+
+// A link line: the gedTag and "@", the letter, the record number plus one, "@".
+void WriteCrossReference(char letter, std::string_view gedTag);
+// Appends a piece to the pending NAME value, after a blank when it is not the first.
+void AddNamePiece(std::string_view piece);
+// Writes the pending NAME line, if any, and clears it.
+void WritePendingName();
+// The GEDCOM event line of an EVTn line; remembers its tag for the event notes below it.
+void ConvertEvent();
+// The header's FILE line with the GEDCOM file's full name and DATE line with today's date.
+void WriteHeaderFileLines();
+
+}  // namespace kin
