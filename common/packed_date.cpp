@@ -149,7 +149,8 @@ void AppendQualifier(Text& out, const UnpackedDate& date, std::string_view patte
 
 PackedDate PackDate(std::int16_t year, std::uint8_t month, std::uint8_t day, std::uint8_t flags) {
   // Summed without masking: a day above 31 carries into the month, a month into the year.
-  return static_cast<std::uint32_t>(year) * (1u << 17) + static_cast<std::uint32_t>(month) * (1u << 13) +
+  return static_cast<std::uint32_t>(year) * (1u << 17) +
+         static_cast<std::uint32_t>(month) * (1u << 13) +
          static_cast<std::uint32_t>(day) * (1u << 8) + flags;
 }
 

@@ -27,7 +27,7 @@ inline constexpr std::array<std::string_view, 16> QualifierCodes = {
     "000", "001", "002", "003", "004", "005", "006", "007",
     "008", "009", "010", "011", "012", "013", "014", "015"};
 inline constexpr std::array<std::string_view, 13> MonthNames = {
-    "Unknown", "January", "February", "March",     "April",   "May",     "June",
+    "Unknown", "January", "February",  "March",   "April",    "May",     "June",
     "July",    "August",  "September", "October", "November", "December"};
 
 struct UnpackedDate {

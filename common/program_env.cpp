@@ -16,7 +16,7 @@ constexpr int JoinedCapacity = 80;
 struct CommandLine {
   BoundedText<JoinedCapacity> joined;
   bool tooLong = false;
-  Text words[SlotCount + 1];   // 1 to 10
+  Text words[SlotCount + 1];     // 1 to 10
   char switches[SlotCount + 1];  // 1 to 10, NUL until set
   std::uint16_t wordCounter = 1;
   std::uint16_t switchCounter = 1;
@@ -93,9 +93,13 @@ void SplitCommandLine(std::span<const std::string_view> arguments) {
   --Arguments.switchCounter;
 }
 
-bool CommandLineTooLong() { return Arguments.tooLong; }
+bool CommandLineTooLong() {
+  return Arguments.tooLong;
+}
 
-std::uint8_t ParamWordCount() { return static_cast<std::uint8_t>(Arguments.wordCounter); }
+std::uint8_t ParamWordCount() {
+  return static_cast<std::uint8_t>(Arguments.wordCounter);
+}
 
 CommandWord ParamWord(std::uint8_t k) {
   if (k == 0 || k > Arguments.wordCounter || k > SlotCount) {
@@ -104,7 +108,9 @@ CommandWord ParamWord(std::uint8_t k) {
   return CommandWord(Arguments.words[k].View());
 }
 
-std::uint8_t SwitchCount() { return static_cast<std::uint8_t>(Arguments.switchCounter); }
+std::uint8_t SwitchCount() {
+  return static_cast<std::uint8_t>(Arguments.switchCounter);
+}
 
 char SwitchLetter(std::uint8_t k) {
   if (k == 0 || k > Arguments.switchCounter || k > SlotCount) {
@@ -120,7 +126,9 @@ bool FileExists(std::string_view name) {
   return QueryEntry(name) == EntryKind::File;
 }
 
-Text ExpandPath(std::string_view name) { return ExpandDosName(name); }
+Text ExpandPath(std::string_view name) {
+  return ExpandDosName(name);
+}
 
 Text FullPath(std::string_view name) {
   Text path = ExpandDosName(TrimmedView(name));

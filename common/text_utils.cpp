@@ -16,7 +16,9 @@ std::string_view TrimmedView(std::string_view text) {
   return text.substr(start, end - start);
 }
 
-Text TrimBlanks(std::string_view text) { return Text(TrimmedView(text)); }
+Text TrimBlanks(std::string_view text) {
+  return Text(TrimmedView(text));
+}
 
 Text TrimTrailingBlanks(std::string_view text) {
   std::size_t end = text.size();
@@ -42,7 +44,9 @@ Text PadRightWith(std::string_view text, char fill, std::uint8_t length) {
   return result;
 }
 
-Text PadRight(std::string_view text, std::uint8_t length) { return PadRightWith(text, ' ', length); }
+Text PadRight(std::string_view text, std::uint8_t length) {
+  return PadRightWith(text, ' ', length);
+}
 
 Text PadLeftWith(std::string_view text, char fill, std::uint8_t length) {
   Text result;
@@ -167,10 +171,9 @@ bool ReadWholeNumber(std::string_view text, std::int32_t& value) {
   }
   std::int64_t magnitude = 0;
   for (; position < text.size(); ++position) {
-    const int digit = base == 16 ? HexDigitValue(text[position])
-                                 : (text[position] >= '0' && text[position] <= '9'
-                                        ? text[position] - '0'
-                                        : -1);
+    const int digit =
+        base == 16 ? HexDigitValue(text[position])
+                   : (text[position] >= '0' && text[position] <= '9' ? text[position] - '0' : -1);
     if (digit < 0) {
       return false;
     }

@@ -10,7 +10,9 @@
 namespace kin {
 
 // A blank is a code from 0 to 32; codes above 127 are letters in every code page.
-constexpr bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+constexpr bool IsBlank(char c) {
+  return static_cast<unsigned char>(c) <= 32;
+}
 
 // The trims as views into their argument, for paths that must not copy.
 std::string_view TrimmedView(std::string_view text);
@@ -29,8 +31,12 @@ Text NthWord(std::uint8_t n, std::string_view text, const CharSet& delimiters);
 // The same word as a view into the text; empty when there is no such word.
 std::string_view NthWordView(std::uint8_t n, std::string_view text, const CharSet& delimiters);
 
-constexpr char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-constexpr char LowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+constexpr char UpperChar(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+constexpr char LowerChar(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
 Text UpperText(std::string_view text);
 Text LowerText(std::string_view text);
 Text CapitalizedText(std::string_view text);

@@ -1,1 +1,113 @@
+#include "common/text_utils.h"
+
 #include <gtest/gtest.h>
+
+namespace kin {
+namespace {
+
+const CharSet DateDelimiters(" ,-./");
+const CharSet Comma(",");
+const CharSet Dot(".");
+
+TEST(TrimBlanks, RemovesControlCodesAndSpacesAtBothEnds) {
+  struct Case {
+    std::string_view input, expected;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {" \t\x01 ", ""},
+      {"  Smith  ", "Smith"},
+      {"M\xFCller\xE9", "M\xFCller\xE9"},  // codes above 127 are letters
+      {"\x82x\x82", "\x82x\x82"},
+      {"a b", "a b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    EXPECT_EQ(TrimBlanks(c.input).View(), c.expected);
+  }
+  EXPECT_EQ(TrimLeadingBlanks("  a  ").View(), "a  ");
+  EXPECT_EQ(TrimTrailingBlanks("  a  ").View(), "  a");
+}
+
+TEST(Padding, FillsToTheLengthAndNeverShortens) {
+  EXPECT_EQ(PadRight("September", 8).View(), "September");
+  EXPECT_EQ(PadRight("May", 8).View(), "May     ");
+  EXPECT_EQ(PadLeftWith("7", '0', 2).View(), "07");
+  EXPECT_EQ(PadLeftWith("123", '0', 2).View(), "123");
+  EXPECT_EQ(PadRightWith("ab", '*', 4).View(), "ab**");
+  EXPECT_EQ(FiveDigitText(0).View(), "00000");
+  EXPECT_EQ(FiveDigitText(65535).View(), "65535");
+  EXPECT_EQ(FiveDigitText(42).View(), "00042");
+}
+
+TEST(NthWord, TakesRunsBetweenDelimitersKeepingTheirCharacters) {
+  struct Case {
+    int n;
+    std::string_view text;
+    const CharSet* delimiters;
+    std::string_view expected;
+  };
+  const Case cases[] = {
+      {2, "12-25-1900", &DateDelimiters, "25"}, {4, "12-25-1900", &DateDelimiters, ""},
+      {0, "12-25-1900", &DateDelimiters, ""},   {1, "  ,,abc", &Comma, "  "},
+      {2, "Elm Grove, Ohio", &Comma, " Ohio"},  {1, "NAME.GED", &Dot, "NAME"},
+      {1, "NAMEONLY", &Dot, "NAMEONLY"},        {3, ",,a,,b,,c,,", &Comma, "c"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(NthWord(static_cast<std::uint8_t>(c.n), c.text, *c.delimiters).View(), c.expected);
+  }
+}
+
+TEST(CaseOperations, ChangeOnlyAsciiLetters) {
+  EXPECT_EQ(UpperText("\x82"
+                      "1a")
+                .View(),
+            "\x82"
+            "1A");
+  EXPECT_EQ(LowerText("ABC\xC9").View(), "abc\xC9");
+  EXPECT_EQ(CapitalizedText("us1").View(), "Us1");
+  EXPECT_EQ(CapitalizedText("ABT").View(), "Abt");
+  EXPECT_EQ(CapitalizedText("   ").View(), "   ");
+  EXPECT_EQ(CapitalizedText("").View(), "");
+  EXPECT_TRUE(EqualIgnoringCase("co.", "CO."));
+  EXPECT_FALSE(EqualIgnoringCase("CO", "CO."));
+  EXPECT_TRUE(EqualIgnoringCase("", ""));
+  EXPECT_TRUE(StartsWithIgnoringCase("1 note aka  - Bob", "1 NOTE AKA  - "));
+  EXPECT_FALSE(StartsWithIgnoringCase("1 NOTE", "1 NOTE AKA"));
+}
+
+TEST(ReadWholeNumber, AcceptsSignedDecimalAndHexadecimalWithNothingAfter) {
+  struct Case {
+    std::string_view text;
+    bool valid;
+    std::int32_t value;
+  };
+  const Case cases[] = {
+      {"12", true, 12},       {"  05", true, 5},         {"+7", true, 7},    {"-3", true, -3},
+      {"$1F", true, 31},      {"$ff", true, 255},        {"05 ", false, 0},  {"", false, 0},
+      {"+", false, 0},        {"$", false, 0},           {"1x", false, 0},   {"X", false, 0},
+      {"65537", true, 65537}, {"99999999999", false, 0}, {" - 1", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::int32_t value = -99;
+    EXPECT_EQ(ReadWholeNumber(c.text, value), c.valid);
+    EXPECT_EQ(value, c.value);
+  }
+}
+
+TEST(BoundedText, CutsSilentlyAtItsCapacity) {
+  BoundedText<5> text("abcdefgh");
+  EXPECT_EQ(text.View(), "abcde");
+  text.Assign("ab");
+  text.Append("cdefg");
+  EXPECT_EQ(text.View(), "abcde");
+  Text longText(std::string(300, 'x'));
+  EXPECT_EQ(longText.Size(), 255u);
+  EXPECT_EQ(DecimalText(0).View(), "0");
+  EXPECT_EQ(DecimalText(4294967295u).View(), "4294967295");
+}
+
+}  // namespace
+}  // namespace kin

@@ -56,7 +56,9 @@ inline constexpr std::string_view ChildInTag = "PREC";
 // Levels of the lines that carry a tag; "*" marks a comment line.
 inline constexpr std::string_view TaggedLevels = "012";
 inline constexpr char CommentLevel = '*';
-constexpr bool IsTaggedLevel(char level) { return level == '0' || level == '1' || level == '2'; }
+constexpr bool IsTaggedLevel(char level) {
+  return level == '0' || level == '1' || level == '2';
+}
 
 // Capacities of KIN values.
 inline constexpr int NamePartCapacity = 23;

@@ -1,1 +1,60 @@
 #include <gtest/gtest.h>
+
+#include "kinformat/carried_fields.h"
+#include "kinformat/record_text_file.h"
+
+namespace kin {
+namespace {
+
+TEST(RecordTextFileNames, IndividualsInTheTextDirectoryFamiliesInTheCurrentOne) {
+  EXPECT_EQ(IndividualTextFileName("C:\\GEN", 7).View(), "C:\\GEN\\PER00007.TXT");
+  EXPECT_EQ(IndividualTextFileName("C:\\", 0).View(), "C:\\PER00000.TXT");
+  EXPECT_EQ(FamilyTextFileName(7).View(), "MAR00007.TXT");
+}
+
+TEST(CarriedNoteText, PutsTheMarkerInFrontOnlyWhenMarkersAreOn) {
+  EXPECT_EQ(CarriedNoteText(AliasMarker, "Bob", true).View(), "AKA  - Bob");
+  EXPECT_EQ(CarriedNoteText("CHR", "at home", true).View(), "CHR - at home");
+  EXPECT_EQ(CarriedNoteText(NoteMarker, "text", false).View(), "text");
+  EXPECT_EQ(CarriedNoteText("", "plain", true).View(), "plain");
+  EXPECT_EQ(CarriedNoteText(NoteMarker, std::string(300, 'x'), true).Size(), 255u);
+  EXPECT_EQ(FileFormValue("C:\\GEN\\PER00004.TXT").View(), "$$C:\\GEN\\PER00004.TXT");
+}
+
+TEST(CarriedPrefixes, EveryLineKinexptWritesIsRecognised) {
+  struct Case {
+    std::string_view marker;
+    CarriedField field;
+  };
+  const Case cases[] = {
+      {AliasMarker, CarriedField::Aka},     {NoteMarker, CarriedField::Note},
+      {FootnoteMarker, CarriedField::Foot}, {"BIRT", CarriedField::Birt},
+      {"DEAT", CarriedField::Deat},         {"BURI", CarriedField::Buri},
+      {"CHR", CarriedField::Chr},           {"MARR", CarriedField::Marr},
+      {"DIV ", CarriedField::Div},          {FileMarker, CarriedField::File},
+      {PathMarker, CarriedField::File},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.marker);
+    Text line(GedcomNoteLine);
+    line.Append(CarriedNoteText(c.marker, "value", true).View());
+    bool taken = false;
+    for (const CarriedPrefix& prefix : CarriedPrefixes) {
+      std::string_view rest;
+      if (MatchCarriedPrefix(line.View(), prefix.prefix, rest)) {
+        EXPECT_EQ(prefix.field, c.field);
+        EXPECT_EQ(rest, "value");
+        taken = true;
+        break;
+      }
+    }
+    EXPECT_TRUE(taken);
+  }
+  std::string_view rest;
+  EXPECT_TRUE(MatchCarriedPrefix("1 note aka  - Bob", "1 NOTE AKA  - ", rest));
+  EXPECT_EQ(rest, "Bob");
+  EXPECT_FALSE(MatchCarriedPrefix("1 NOTE AKA  -", "1 NOTE AKA  - ", rest));
+}
+
+}  // namespace
+}  // namespace kin

@@ -34,8 +34,7 @@ bool SetDate(CalendarDate& date) {
   int day = 0;
   if (text.size() != 10 || text[4] != '-' || text[7] != '-' ||
       !ReadFixedNumber(text.substr(0, 4), year) || !ReadFixedNumber(text.substr(5, 2), month) ||
-      !ReadFixedNumber(text.substr(8, 2), day) || month < 1 || month > 12 || day < 1 ||
-      day > 31) {
+      !ReadFixedNumber(text.substr(8, 2), day) || month < 1 || month > 12 || day < 1 || day > 31) {
     return false;
   }
   date.year = static_cast<std::uint16_t>(year);

@@ -87,9 +87,13 @@ KeyboardState Keyboard;
 
 }  // namespace
 
-void ConsoleWrite(std::string_view text) { Console.Put(text); }
+void ConsoleWrite(std::string_view text) {
+  Console.Put(text);
+}
 
-void ConsoleWrite(char c) { Console.Put(std::string_view(&c, 1)); }
+void ConsoleWrite(char c) {
+  Console.Put(std::string_view(&c, 1));
+}
 
 void ConsoleWriteNumber(std::uint32_t number, int width) {
   char digits[16];
@@ -115,7 +119,9 @@ void ConsoleWriteLine(std::string_view text) {
   ConsoleNewLine();
 }
 
-void ConsoleFlush() { Console.Flush(); }
+void ConsoleFlush() {
+  Console.Flush();
+}
 
 void ConsoleReturn() {
   Console.Put("\r");

@@ -26,8 +26,8 @@ struct DirectoryListing {
 
 struct DriveTable {
   bool loaded = false;
-  std::string root[26];  // canonical host directory of each drive; empty when unmapped
-  char current = 0;      // 0 when the working directory lies outside every drive
+  std::string root[26];          // canonical host directory of each drive; empty when unmapped
+  char current = 0;              // 0 when the working directory lies outside every drive
   std::string currentDirectory;  // "\WORK" or "\"
   std::unordered_map<std::string, DirectoryListing> listings;
 };
@@ -88,7 +88,8 @@ void Load() {
   std::size_t bestLength = 0;
   for (int i = 0; i < 26; ++i) {
     const std::string& root = Drives.root[i];
-    if (!root.empty() && Contains(root, here) && (Drives.current == 0 || root.size() > bestLength)) {
+    if (!root.empty() && Contains(root, here) &&
+        (Drives.current == 0 || root.size() > bestLength)) {
       Drives.current = static_cast<char>('A' + i);
       bestLength = root.size();
     }
@@ -145,7 +146,9 @@ void SplitHostPath(const std::string& hostPath, std::string& directory, std::str
 
 }  // namespace
 
-void ResetDrives() { Load(); }
+void ResetDrives() {
+  Load();
+}
 
 bool HasCurrentDrive() {
   EnsureLoaded();
@@ -201,6 +204,13 @@ std::string HostPath(std::string_view fullDosName) {
     path = Join(path, exact ? component : spellings.front());
   }
   return path;
+}
+
+void ForgetListing(const std::string& hostPath) {
+  std::string directory;
+  std::string name;
+  SplitHostPath(hostPath, directory, name);
+  Drives.listings.erase(directory);
 }
 
 void NoteCreated(const std::string& hostPath) {
@@ -265,8 +275,8 @@ Text ExpandDosName(std::string_view name) {
   while (!remaining.empty()) {
     const std::size_t separator = remaining.find('\\');
     const std::string_view component = remaining.substr(0, separator);
-    remaining = separator == std::string_view::npos ? std::string_view()
-                                                     : remaining.substr(separator + 1);
+    remaining =
+        separator == std::string_view::npos ? std::string_view() : remaining.substr(separator + 1);
     if (component.empty() || component == ".") {
       continue;
     }

@@ -38,5 +38,8 @@ std::string HostPath(std::string_view fullDosName);
 // The layer's cache learns of entries that the converters create or delete themselves.
 void NoteCreated(const std::string& hostPath);
 void NoteDeleted(const std::string& hostPath);
+// Reads the directory of a path again at its next use: a file that another program made
+// since the directory was read is then found under its own spelling.
+void ForgetListing(const std::string& hostPath);
 
 }  // namespace kin

@@ -38,7 +38,9 @@ void Unregister(TextOutput* file) {
   }
 }
 
-std::string HostName(std::string_view dosName) { return HostPath(ExpandDosName(dosName).View()); }
+std::string HostName(std::string_view dosName) {
+  return HostPath(ExpandDosName(dosName).View());
+}
 
 // A missing file is "file not found" when its directory exists, else "path not found".
 int MissingNumber(const std::string& hostPath) {
@@ -55,15 +57,42 @@ int OpenNumber(const std::string& hostPath, int hostError) {
   return hostError == ENOENT ? MissingNumber(hostPath) : OpenErrorNumber(hostError);
 }
 
-int OpenForReading(const std::string& hostPath, int& handle) {
+// Runs a step on the host name of a DOS name. When the file is not found there, the
+// directory is read again, as another program may have made the file since it was read.
+template <typename Step>
+int OnExistingFile(std::string_view dosName, Step step) {
+  const Text fullName = ExpandDosName(dosName);
+  std::string hostPath = HostPath(fullName.View());
   if (hostPath.empty()) {
     return PathNotFound;
   }
-  do {
-    handle = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (handle < 0 && errno == EINTR);
-  if (handle < 0) {
-    return OpenNumber(hostPath, errno);
+  int result = step(hostPath);
+  if (result == ENOENT) {
+    ForgetListing(hostPath);
+    const std::string again = HostPath(fullName.View());
+    if (again != hostPath) {
+      hostPath = again;
+      result = step(hostPath);
+    }
+  }
+  if (result == ENOENT) {
+    return MissingNumber(hostPath);
+  }
+  return result == 0 ? 0 : -result;
+}
+
+int OpenForReading(std::string_view dosName, int& handle) {
+  const int result = OnExistingFile(dosName, [&handle](const std::string& hostPath) {
+    do {
+      handle = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (handle < 0 && errno == EINTR);
+    return handle < 0 ? errno : 0;
+  });
+  if (result < 0) {
+    return OpenErrorNumber(-result);
+  }
+  if (result != 0) {
+    return result;
   }
   struct stat status {};
   if (::fstat(handle, &status) == 0 && S_ISDIR(status.st_mode)) {
@@ -170,7 +199,7 @@ int OpenTextInput(TextInput& file, std::string_view dosName) {
   file.filled = 0;
   file.endOfData = false;
   file.startOfFile = true;
-  return OpenForReading(HostName(dosName), file.handle);
+  return OpenForReading(dosName, file.handle);
 }
 
 bool AtEndOfText(TextInput& file) {
@@ -255,7 +284,9 @@ void WriteTextLine(TextOutput& file, std::string_view line) {
   Put(file, "\r\n");
 }
 
-void WriteTextBytes(TextOutput& file, std::string_view bytes) { Put(file, bytes); }
+void WriteTextBytes(TextOutput& file, std::string_view bytes) {
+  Put(file, bytes);
+}
 
 int CloseTextOutput(TextOutput& file) {
   if (file.handle < 0) {
@@ -267,7 +298,9 @@ int CloseTextOutput(TextOutput& file) {
   return drained != 0 ? drained : closed;
 }
 
-bool TextOutputOpen(const TextOutput& file) { return file.handle >= 0; }
+bool TextOutputOpen(const TextOutput& file) {
+  return file.handle >= 0;
+}
 
 void FlushOpenOutputs() {
   for (TextOutput* file : OpenOutputs) {
@@ -278,7 +311,7 @@ void FlushOpenOutputs() {
 }
 
 int OpenByteInput(ByteFile& file, std::string_view dosName) {
-  return OpenForReading(HostName(dosName), file.handle);
+  return OpenForReading(dosName, file.handle);
 }
 
 int CreateByteOutput(ByteFile& file, std::string_view dosName) {
@@ -314,27 +347,30 @@ std::size_t WriteBytes(ByteFile& file, const char* bytes, std::size_t count) {
   return written;
 }
 
-int CloseByteFile(ByteFile& file) { return CloseHandle(file.handle); }
+int CloseByteFile(ByteFile& file) {
+  return CloseHandle(file.handle);
+}
 
 EntryKind QueryEntry(std::string_view dosName) {
-  const std::string hostPath = HostName(dosName);
   struct stat status {};
-  if (hostPath.empty() || ::stat(hostPath.c_str(), &status) != 0) {
+  const int result = OnExistingFile(dosName, [&status](const std::string& hostPath) {
+    return ::stat(hostPath.c_str(), &status) == 0 ? 0 : errno;
+  });
+  if (result != 0) {
     return EntryKind::Missing;
   }
   return S_ISDIR(status.st_mode) ? EntryKind::Directory : EntryKind::File;
 }
 
 int DeleteFile(std::string_view dosName) {
-  const std::string hostPath = HostName(dosName);
-  if (hostPath.empty()) {
-    return PathNotFound;
-  }
-  if (::unlink(hostPath.c_str()) != 0) {
-    return errno == ENOENT ? MissingNumber(hostPath) : AccessDenied;
-  }
-  NoteDeleted(hostPath);
-  return 0;
+  const int result = OnExistingFile(dosName, [](const std::string& hostPath) {
+    if (::unlink(hostPath.c_str()) != 0) {
+      return errno;
+    }
+    NoteDeleted(hostPath);
+    return 0;
+  });
+  return result < 0 ? AccessDenied : result;
 }
 
 }  // namespace kin

@@ -1,1 +1,145 @@
+#include "platform/files.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/runtime_error.h"
+#include "platform/test_drive.h"
+
+namespace kin {
+namespace {
+
+std::vector<std::string> ReadAllLines(const std::string& dosName) {
+  TextInput file;
+  EXPECT_EQ(OpenTextInput(file, dosName), 0);
+  std::vector<std::string> lines;
+  Text line;
+  while (ReadTextLine(file, line)) {
+    lines.emplace_back(line.View());
+  }
+  EXPECT_EQ(CloseTextInput(file), 0);
+  return lines;
+}
+
+TEST(ReadTextLine, EndsLinesAtCrCrLfOrLfAndTheFileAtCtrlZ) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\nb", {"a", "b"}},
+      {"a\rb\r", {"a", "b"}},
+      {"a\r\rb", {"a", "", "b"}},
+      {"a\n\r\nb", {"a", "", "b"}},
+      {"a\r\n\x1a"
+       "b\r\n",
+       {"a"}},
+      {"a\x1a"
+       "b",
+       {"a"}},
+      {"\xEF\xBB\xBF"
+       "0 HEAD\r\n",
+       {"0 HEAD"}},
+      {"x\xEF\xBB\xBF", {"x\xEF\xBB\xBF"}},  // only at the very start
+      {std::string(300, 'x') + "\r\nnext", {std::string(255, 'x'), "next"}},
+  };
+  TestDrive drive;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    drive.Write("in.txt", c.bytes);
+    EXPECT_EQ(ReadAllLines("IN.TXT"), c.lines);
+  }
+}
+
+TEST(ReadTextLine, KeepsLineEndsThatStraddleBufferBlocks) {
+  TestDrive drive;
+  std::string bytes(FileBufferSize - 1, 'a');
+  bytes += "\r\nz";
+  drive.Write("big.txt", bytes);
+  const std::vector<std::string> lines = ReadAllLines("BIG.TXT");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1], "z");
+}
+
+TEST(TextInput, TellsAtEndAndUtf16Marks) {
+  TestDrive drive;
+  drive.Write("u.txt",
+              "\xFF\xFE"
+              "0\0");
+  TextInput file;
+  ASSERT_EQ(OpenTextInput(file, "U.TXT"), 0);
+  EXPECT_TRUE(StartsWithUtf16Mark(file));
+  CloseTextInput(file);
+  drive.Write("one.txt", "a\r\n");
+  ASSERT_EQ(OpenTextInput(file, "ONE.TXT"), 0);
+  EXPECT_FALSE(StartsWithUtf16Mark(file));
+  EXPECT_FALSE(AtEndOfText(file));
+  Text line;
+  EXPECT_TRUE(ReadTextLine(file, line));
+  EXPECT_TRUE(AtEndOfText(file));
+  CloseTextInput(file);
+}
+
+TEST(TextOutput, WritesCrLfLineEnds) {
+  TestDrive drive;
+  TextOutput file;
+  ASSERT_EQ(CreateTextOutput(file, "OUT.KIN"), 0);
+  WriteTextLine(file, "0 HEAD ");
+  WriteTextLine(file, "");
+  WriteTextBytes(file, "raw");
+  ASSERT_EQ(CloseTextOutput(file), 0);
+  EXPECT_EQ(drive.Read("OUT.KIN"), "0 HEAD \r\n\r\nraw");
+}
+
+TEST(FileErrors, GiveTheDosNumbers) {
+  TestDrive drive;
+  std::filesystem::create_directories(drive.Path("DIR"));
+  TextInput input;
+  TextOutput output;
+  EXPECT_EQ(OpenTextInput(input, "MISSING.GED"), FileNotFound);
+  EXPECT_EQ(OpenTextInput(input, "NODIR\\A.GED"), PathNotFound);
+  EXPECT_EQ(OpenTextInput(input, "DIR"), AccessDenied);
+  EXPECT_EQ(CreateTextOutput(output, "NODIR\\A.KIN"), PathNotFound);
+  EXPECT_EQ(CreateTextOutput(output, "DIR"), AccessDenied);
+  EXPECT_EQ(DeleteFile("MISSING.TXT"), FileNotFound);
+  EXPECT_EQ(QueryEntry("DIR"), EntryKind::Directory);
+  EXPECT_EQ(QueryEntry("MISSING.TXT"), EntryKind::Missing);
+}
+
+TEST(FileErrors, AFullDiskEndsTheRunWithDiskWriteError) {
+  TestDrive drive;
+  std::filesystem::create_symlink("/dev/full", drive.Path("FULL.KIN"));
+  EXPECT_EXIT(
+      {
+        static TextOutput file;
+        CheckIo(CreateTextOutput(file, "FULL.KIN"));
+        WriteTextLine(file, "0 HEAD ");
+        CheckIo(CloseTextOutput(file));
+      },
+      testing::ExitedWithCode(101), "");
+  ByteFile bytes;
+  ASSERT_EQ(CreateByteOutput(bytes, "FULL.KIN"), 0);
+  EXPECT_EQ(WriteBytes(bytes, "abc", 3), 0u);
+  CloseByteFile(bytes);
+}
+
+TEST(RuntimeError, WritesWhatOpenOutputsHoldBeforeTheEnd) {
+  TestDrive drive;
+  EXPECT_EXIT(
+      {
+        static TextOutput file;
+        CheckIo(CreateTextOutput(file, "PART.KIN"));
+        WriteTextLine(file, "kept");
+        RuntimeError(AccessDenied);
+      },
+      testing::ExitedWithCode(5), "");
+  EXPECT_EQ(drive.Read("PART.KIN"), "kept\r\n");
+}
+
+}  // namespace
+}  // namespace kin

@@ -51,7 +51,9 @@ int WriteErrorNumber(int hostError) {
   }
 }
 
-void SetRuntimeErrorHandler(RuntimeErrorHandler handler) { errorHandler = handler; }
+void SetRuntimeErrorHandler(RuntimeErrorHandler handler) {
+  errorHandler = handler;
+}
 
 void RuntimeError(int number) {
   // What the converters wrote so far stays in their files.
