@@ -5,6 +5,17 @@
 
 namespace kin {
 
+namespace {
+
+// The console is never handed an empty view: it may not point anywhere.
+void WriteIfAny(std::string_view text) {
+  if (!text.empty()) {
+    ConsoleWrite(text);
+  }
+}
+
+}  // namespace
+
 void ReportSkipped(std::string_view message) {
   ReportSkipped(message, {});
 }
@@ -14,11 +25,11 @@ void ReportSkipped(std::string_view message, std::string_view detail) {
   ConsoleWriteNumber(Export.linesRead, 5);
   ConsoleWrite(" skipped, ");
   ConsoleWrite(message);
-  ConsoleWrite(detail);
+  WriteIfAny(detail);
   ConsoleNewLine();
   ConsoleWrite(Export.level);
   ConsoleWrite(' ');
-  ConsoleWrite(Export.rest);
+  WriteIfAny(Export.rest);
   ConsoleNewLine();
   ConsoleNewLine();
 }
