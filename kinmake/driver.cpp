@@ -1,0 +1,249 @@
+#include "kinmake/driver.h"
+
+#include <string_view>
+
+#include "common/banner.h"
+#include "common/program_env.h"
+#include "common/text_utils.h"
+#include "kinmake/gedcom_reader.h"
+#include "kinmake/import_state.h"
+#include "kinmake/kin_writer.h"
+#include "kinmake/line_errors.h"
+#include "kinmake/notes.h"
+#include "kinmake/records.h"
+#include "platform/console.h"
+#include "platform/dos_names.h"
+#include "platform/files.h"
+#include "platform/runtime_error.h"
+
+namespace kin {
+
+namespace {
+
+constexpr CharSet NameDelimiters(".");
+
+// N, B and P are the switches of the other converter: accepted, and they change nothing.
+void ReadSwitches() {
+  Import.okToRun = true;
+  for (std::uint8_t k = 1; k <= SwitchCount(); ++k) {
+    const char letter = SwitchLetter(k);
+    const char upper = UpperChar(letter);
+    if (upper == 'N' || upper == 'B' || upper == 'P') {
+      continue;
+    }
+    ConsoleWrite("Unknown switch \"/");
+    ConsoleWrite(letter);
+    ConsoleWrite('"');
+    ConsoleNewLine();
+    Import.okToRun = false;
+  }
+}
+
+// The input and output names from the command line or the keyboard; false when there
+// are too many names.
+bool ReadFileNames() {
+  switch (ParamWordCount()) {
+    case 0:
+      ConsoleWrite(" Input file (.GED): ");
+      Import.inputName = KeyboardReadLine();
+      ConsoleWrite("Output file (.KIN): ");
+      Import.outputName = KeyboardReadLine();
+      return true;
+    case 1:
+      Import.inputName = ParamWord(1);
+      Import.outputName.Clear();
+      return true;
+    case 2:
+      Import.inputName = ParamWord(1);
+      Import.outputName = ParamWord(2);
+      return true;
+    default:
+      ConsoleWriteLine("USE ==> KINMAKE GEDfile KINfile");
+      return false;
+  }
+}
+
+bool HasDot(const Text& name) {
+  return name.View().find('.') != std::string_view::npos;
+}
+
+// Full paths and default extensions; the output is named after the input when not given.
+void CompleteFileNames() {
+  Import.inputName = FullPath(Import.inputName.View());
+  if (Import.outputName.Empty()) {
+    Import.outputName = NthWord(1, Import.inputName.View(), NameDelimiters);
+  }
+  if (!HasDot(Import.outputName)) {
+    Import.outputName.Append(".KIN");
+  }
+  if (!HasDot(Import.inputName)) {
+    Import.inputName.Append(".GED");
+  }
+  Import.outputName = FullPath(Import.outputName.View());
+  Import.inputName = FullPath(Import.inputName.View());
+}
+
+// The directory of the input: the individuals' text files are created there.
+void FindTextDirectory() {
+  const std::string_view input = Import.inputName.View();
+  std::size_t length = input.size();
+  while (length > 3 && input[length - 1] != '\\') {
+    --length;
+  }
+  Import.textDirectory = FullPath(input.substr(0, length));
+}
+
+void WriteFirstPassTitle() {
+  ConsoleWriteLine("Pass1, extracting NOTES");
+  ConsoleNewLine();
+  ConsoleWriteLine("Please stand-by...");
+  ConsoleNewLine();
+}
+
+void WriteSecondPassTitle() {
+  ConsoleWrite("Pass2, Converting: ");
+  ConsoleWriteLine(Import.inputName.View());
+  ConsoleWrite("               To: ");
+  ConsoleWriteLine(Import.outputName.View());
+  ConsoleNewLine();
+  ConsoleWriteLine("Please stand-by...");
+  ConsoleNewLine();
+}
+
+void WriteFigure(std::string_view label, std::uint16_t figure) {
+  ConsoleWrite(label);
+  ConsoleWriteNumber(figure);
+}
+
+void WriteSummary() {
+  WriteFigure("     Read: ", Import.linesRead);
+  ConsoleWrite(" lines in: ");
+  ConsoleWriteLine(Import.inputName.View());
+  WriteFigure("    Wrote: ", Import.linesWritten);
+  ConsoleWrite(" lines in: ");
+  ConsoleWriteLine(Import.outputName.View());
+  WriteFigure("  Persons: ", Import.persons);
+  ConsoleNewLine();
+  WriteFigure("Marriages: ", Import.marriages);
+  ConsoleNewLine();
+  WriteFigure("TextFiles: ", Import.textFiles);
+  ConsoleNewLine();
+}
+
+void Convert() {
+  CheckIo(OpenTextInput(Files.input, Import.inputName.View()));
+  CheckIo(CreateTextOutput(Files.output, Import.outputName.View()));
+  Import.textFiles = 0;
+
+  Import.firstPass = true;
+  WriteFirstPassTitle();
+  ConvertPass();
+  CloseTextFile();
+  CheckIo(CloseTextInput(Files.input));
+  CheckIo(OpenTextInput(Files.input, Import.inputName.View()));
+
+  Import.firstPass = false;
+  WriteSecondPassTitle();
+  ConvertPass();
+  CheckIo(CloseTextInput(Files.input));
+  CheckIo(CloseTextOutput(Files.output));
+}
+
+void DispatchLine() {
+  switch (Import.level) {
+    case ' ':
+      CopyUncountedLine({});
+      break;
+    case '*':
+      // A comment line is copied whole.
+      CopyUncountedLine(Import.lineText.View());
+      break;
+    case '0':
+      ImportLevel0();
+      break;
+    case '1':
+      ImportLevel1();
+      break;
+    case '2':
+      ImportLevel2();
+      break;
+    default:
+      ShowLineError("Invalid level");
+      break;
+  }
+}
+
+void StartRecord() {
+  WritePendingFields();
+  Import.skipRecord = false;
+  Import.inHeader = false;
+  Import.isIndividual = false;
+  Import.dropRecord = false;
+  Import.levelOneWrote = false;
+  Import.levelOneIllegal = false;
+}
+
+}  // namespace
+
+int RunKinmake() {
+  ResetImportState();
+  ResetDrives();
+  WriteBanner(GedToKinTitle);
+  if (CommandLineTooLong()) {
+    ConsoleWriteLine("Command line too long");
+    return 0;
+  }
+  ReadSwitches();
+  if (!Import.okToRun || !ReadFileNames()) {
+    return 0;
+  }
+  CompleteFileNames();
+  FindTextDirectory();
+  ConsoleNewLine();
+  ConsoleNewLine();
+  if (!FileExists(Import.inputName.View())) {
+    return 0;
+  }
+  if (Import.inputName.View() == Import.outputName.View()) {
+    // Creating the output would empty the very file about to be read.
+    ConsoleWriteLine("Input and output are the same file");
+    return 0;
+  }
+  Convert();
+  WriteSummary();
+  return 0;
+}
+
+void ConvertPass() {
+  Import.linesRead = 0;
+  Import.linesWritten = 0;
+  Import.persons = 0;
+  Import.marriages = 0;
+  Import.done = false;
+  Import.textOpen = false;
+  // Both passes start from the same record state, so they see every line alike.
+  StartRecord();
+  Import.textFileName.Clear();
+  Import.textFileKind = RecordKind::None;
+  ClearCarriedFields();
+  while (!Import.done && ReadGedcomLine()) {
+    if (Import.dropRecord && Import.level != '0') {
+      continue;
+    }
+    if (Import.level == '0') {
+      StartRecord();
+    }
+    if (Import.skipRecord) {
+      // A submitter record is written back line by line; an empty line stays empty.
+      if (Import.level == ' ') {
+        CopyUncountedLine({});
+      } else {
+        EchoLine();
+      }
+      continue;
+    }
+    DispatchLine();
+  }
+}
+
+}  // namespace kin

@@ -1,0 +1,96 @@
+#include "kinmake/gedcom_reader.h"
+
+#include <cstdint>
+#include <string_view>
+#include <utility>
+
+#include "common/text_utils.h"
+#include "kinmake/import_state.h"
+#include "kinmake/line_errors.h"
+#include "platform/console.h"
+
+namespace kin {
+
+namespace {
+
+// A value such as @I12@: the kind letter and the closing "@" go, the number is read, and
+// the value becomes the record number one lower in five digits.
+void ReadCrossReference() {
+  std::string_view rest = Import.value.View();
+  rest.remove_prefix(rest.size() < 2 ? rest.size() : 2);
+  Text number;
+  const std::size_t closing = rest.find('@');
+  if (closing == std::string_view::npos) {
+    number.Assign(rest);
+    ShowLineError("Invalid number");
+  } else {
+    number.Assign(rest.substr(0, closing));
+    number.Append(rest.substr(closing + 1));
+  }
+  std::int32_t whole = 0;
+  if (!ReadWholeNumber(number.View(), whole)) {
+    ShowLineError("Invalid number");
+    whole = 0;
+  }
+  // Only the low 16 bits of the number count.
+  const auto recordNumber = static_cast<std::uint16_t>(static_cast<std::uint32_t>(whole) - 1);
+  if (recordNumber == 0xFFFF) {
+    ShowLineError("Invalid number");
+    Import.value = number;
+    return;
+  }
+  Import.referenceNumber = static_cast<std::int16_t>(recordNumber);
+  Import.value = FiveDigitText(recordNumber);
+}
+
+}  // namespace
+
+bool ReadGedcomLine() {
+  if (!ReadTextLine(Files.input, Import.lineText)) {
+    return false;
+  }
+  Import.lineText.Assign(TrimmedView(Import.lineText.View()));
+  ++Import.linesRead;
+  const bool passedOver =
+      Import.dropRecord && !Import.lineText.Empty() && Import.lineText[0] != '0';
+  if (passedOver) {
+    Import.level = Import.lineText[0];
+  } else {
+    SplitGedcomLine();
+  }
+  ConsoleWriteNumber(Import.linesRead);
+  ConsoleReturn();
+  return true;
+}
+
+void SplitGedcomLine() {
+  std::string_view line = Import.lineText.View();
+  if (line.empty()) {
+    // Tag, value and reference keep what the line before gave them.
+    Import.level = ' ';
+    return;
+  }
+  Import.referenceNumber = -1;
+  Import.level = line[0];
+  line.remove_prefix(line.size() < 2 ? line.size() : 2);
+  const std::size_t blank = line.find(' ');
+  if (blank == std::string_view::npos) {
+    Import.tag = PadRight(line, 4);
+    Import.value.Clear();
+    return;
+  }
+  std::string_view tag = line.substr(0, blank);
+  std::string_view value = line.substr(blank + 1);
+  if (Import.level == '0') {
+    // 0 @I1@ INDI: the record kind is the tag, the identifier the value.
+    std::swap(tag, value);
+  }
+  Import.tag = PadRight(tag, 4);
+  Import.value.Assign(value);
+  // Only a value that begins with "@" is a cross-reference; "jo@example.org" is text.
+  if (!value.empty() && value[0] == '@') {
+    ReadCrossReference();
+  }
+}
+
+}  // namespace kin

@@ -1,0 +1,79 @@
+#include "kinmake/import_state.h"
+
+namespace kin {
+
+ImportState Import;
+ImportFiles Files;
+
+namespace {
+
+CreatedTextFiles NoFiles;
+
+void CloseLeftovers() {
+  if (Files.input.handle >= 0) {
+    CloseTextInput(Files.input);
+  }
+  if (Files.textReadBack.handle >= 0) {
+    CloseTextInput(Files.textReadBack);
+  }
+  if (TextOutputOpen(Files.output)) {
+    CloseTextOutput(Files.output);
+  }
+  if (TextOutputOpen(Files.textFile)) {
+    CloseTextOutput(Files.textFile);
+  }
+}
+
+}  // namespace
+
+void ResetImportState() {
+  CloseLeftovers();
+  ImportState& s = Import;
+  s.okToRun = false;
+  s.inputName.Clear();
+  s.outputName.Clear();
+  s.textDirectory.Clear();
+  s.lineText.Clear();
+  s.level = ' ';
+  s.tag.Clear();
+  s.value.Clear();
+  s.referenceNumber = -1;
+  s.inHeader = false;
+  s.isIndividual = false;
+  s.skipRecord = false;
+  s.dropRecord = false;
+  s.done = false;
+  s.levelOneWrote = false;
+  s.levelOneIllegal = false;
+  s.kinLinesHanded = 0;
+  s.firstPass = false;
+  s.textFileName.Clear();
+  s.textFileKind = RecordKind::None;
+  s.textFileNumber = 0;
+  s.textOpen = false;
+  for (Text& field : s.carriedFields) {
+    field.Clear();
+  }
+  s.createdIndividualFiles.reset();
+  s.createdFamilyFiles.reset();
+  s.linesRead = 0;
+  s.linesWritten = 0;
+  s.persons = 0;
+  s.marriages = 0;
+  s.textFiles = 0;
+}
+
+CreatedTextFiles& CreatedFilesOf(RecordKind kind) {
+  switch (kind) {
+    case RecordKind::Individual:
+      return Import.createdIndividualFiles;
+    case RecordKind::Family:
+      return Import.createdFamilyFiles;
+    case RecordKind::None:
+      break;
+  }
+  NoFiles.reset();
+  return NoFiles;
+}
+
+}  // namespace kin

@@ -1,0 +1,90 @@
+// The one state record of a kinmake run: run settings, the current GEDCOM line, the
+// record and pass flags, the carried fields, the counters and the open files.
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <string_view>
+
+#include "common/bounded_text.h"
+#include "kinformat/carried_fields.h"
+#include "platform/files.h"
+
+namespace kin {
+
+// The two kinds of record that have a text file of their own.
+enum class RecordKind : std::uint8_t { None, Individual, Family };
+
+// One mark per possible record number: the first pass marks the text files it creates,
+// and the second pass reads back only those, never a file an earlier run left behind.
+using CreatedTextFiles = std::bitset<65536>;
+
+struct ImportState {
+  // Run settings.
+  bool okToRun = false;
+  Text inputName;
+  Text outputName;
+  Text textDirectory;
+
+  // The current line: the trimmed line as read, then its split parts.
+  Text lineText;
+  char level = ' ';
+  Text tag;  // padded with blanks to at least four characters
+  Text value;
+  std::int16_t referenceNumber = -1;
+
+  // Record state, cleared at every level-0 line.
+  bool inHeader = false;
+  bool isIndividual = false;
+  bool skipRecord = false;  // a SUBM or SUBN record: its lines are written back as they are
+  bool dropRecord = false;  // a record of a kind not converted: its lines are passed over
+  bool done = false;
+
+  // The level-1 line that the following level-2 lines belong to.
+  bool levelOneWrote = false;        // it handed at least one line to the KIN writer
+  bool levelOneIllegal = false;      // it was reported as illegal
+  std::uint32_t kinLinesHanded = 0;  // lines given to the KIN writer, in either pass
+
+  // Pass and text-file state.
+  bool firstPass = false;
+  Text textFileName;
+  RecordKind textFileKind = RecordKind::None;
+  std::uint16_t textFileNumber = 0;
+  bool textOpen = false;
+  std::array<Text, CarriedFieldCount> carriedFields;
+  CreatedTextFiles createdIndividualFiles;
+  CreatedTextFiles createdFamilyFiles;
+
+  // 16 bits on purpose: the summary shows counts that wrap past 65535.
+  std::uint16_t linesRead = 0;
+  std::uint16_t linesWritten = 0;
+  std::uint16_t persons = 0;
+  std::uint16_t marriages = 0;
+  std::uint16_t textFiles = 0;
+};
+
+extern ImportState Import;  // the one record of a run
+
+// The files of a run: the GEDCOM input, the KIN output and one record text file at a time.
+struct ImportFiles {
+  TextInput input;
+  TextOutput output;
+  TextOutput textFile;     // written in the first pass
+  TextInput textReadBack;  // read in the second pass
+};
+
+extern ImportFiles Files;
+
+// The start values of a run; files a broken-off run left open are closed first.
+void ResetImportState();
+
+// The carried field of a kind, as a reference into the state record.
+inline Text& Carried(CarriedField field) {
+  return Import.carriedFields[static_cast<std::size_t>(field)];
+}
+
+// The record text files that this run's first pass created, of one kind.
+CreatedTextFiles& CreatedFilesOf(RecordKind kind);
+
+}  // namespace kin

@@ -1,0 +1,18 @@
+// The one writer of KIN lines. It writes only in the second pass; the first pass runs
+// the same steps with the output held back, so both passes number records alike.
+#pragma once
+
+#include <string_view>
+
+namespace kin {
+
+// The line and a line end, counted in the Wrote figure (second pass only).
+void WriteKinLine(std::string_view line);
+// The current line as level, blank, tag, blank and value.
+void EchoLine();
+// The current line with another tag: level, blank, the tag, blank and value.
+void EchoWithTag(std::string_view tag);
+// An empty or comment line, copied to the KIN file (second pass only) and not counted.
+void CopyUncountedLine(std::string_view line);
+
+}  // namespace kin

@@ -1,0 +1,141 @@
+#include "kinmake/notes.h"
+
+#include <array>
+#include <cstdint>
+
+#include "kinformat/carried_fields.h"
+#include "kinformat/kin_lines.h"
+#include "kinmake/import_state.h"
+#include "kinmake/kin_writer.h"
+#include "platform/files.h"
+#include "platform/runtime_error.h"
+
+namespace kin {
+
+namespace {
+
+// Only the first lines of a text file are examined for carried fields.
+constexpr int ReadBackLimit = 9;
+
+struct ReadBack {
+  std::array<Text, ReadBackLimit> lines;
+  int count = 0;
+  int remaining = 0;  // lines not yet taken as carried fields
+  bool moreLines = false;
+};
+
+ReadBack Buffer;
+
+void ReadTextFileBack() {
+  CheckIo(OpenTextInput(Files.textReadBack, Import.textFileName.View()));
+  Buffer.count = 0;
+  while (Buffer.count < ReadBackLimit &&
+         ReadTextLine(Files.textReadBack, Buffer.lines[Buffer.count])) {
+    ++Buffer.count;
+  }
+  Buffer.moreLines = !AtEndOfText(Files.textReadBack);
+  CheckIo(CloseTextInput(Files.textReadBack));
+  Buffer.remaining = Buffer.count;
+}
+
+void WritePending(std::string_view lineStart, CarriedField field) {
+  Text& value = Carried(field);
+  if (value.Empty()) {
+    return;
+  }
+  Text line(lineStart);
+  line.Append(value.View());
+  WriteKinLine(line.View());
+  value.Clear();
+}
+
+}  // namespace
+
+void WriteTextLine() {
+  if (!Import.firstPass || Import.textFileName.Empty()) {
+    // Note lines before the first individual or family belong to no record text file.
+    return;
+  }
+  if (!Import.textOpen) {
+    CheckIo(CreateTextOutput(Files.textFile, Import.textFileName.View()));
+    Import.textOpen = true;
+    ++Import.textFiles;
+    CreatedFilesOf(Import.textFileKind).set(Import.textFileNumber);
+  }
+  Text line;
+  line.Append(Import.level);
+  line.Append(' ');
+  line.Append(Import.tag.View());
+  line.Append(' ');
+  line.Append(Import.value.View());
+  WriteTextLine(Files.textFile, line.View());
+}
+
+void LoadCarriedFields() {
+  if (Import.firstPass) {
+    CloseTextFile();
+    return;
+  }
+  ClearCarriedFields();
+  CreatedTextFiles& created = CreatedFilesOf(Import.textFileKind);
+  if (!created.test(Import.textFileNumber)) {
+    return;
+  }
+  ReadTextFileBack();
+  for (int index = 0; index < Buffer.count; ++index) {
+    for (int row = 0; row < static_cast<int>(CarriedPrefixes.size()); ++row) {
+      TakeCarriedField(index, row);
+    }
+  }
+  Text& file = Carried(CarriedField::File);
+  if (Buffer.remaining == 0 && !Buffer.moreLines) {
+    // Every line was a carried field: the file has nothing left to keep.
+    CheckIo(DeleteFile(Import.textFileName.View()));
+    created.reset(Import.textFileNumber);
+    --Import.textFiles;
+    return;
+  }
+  if (!file.Empty()) {
+    // The notes came with a file name of their own: the new file replaces all fields.
+    ClearCarriedFields();
+  }
+  file = Import.textFileName;
+}
+
+void TakeCarriedField(int index, int prefixRow) {
+  if (Buffer.remaining == 0) {
+    return;
+  }
+  const CarriedPrefix& prefix = CarriedPrefixes[static_cast<std::size_t>(prefixRow)];
+  Text& field = Carried(prefix.field);
+  Text& line = Buffer.lines[static_cast<std::size_t>(index)];
+  std::string_view rest;
+  if (!field.Empty() || !MatchCarriedPrefix(line.View(), prefix.prefix, rest)) {
+    return;
+  }
+  field.Assign(rest);
+  line.Clear();
+  --Buffer.remaining;
+}
+
+void ClearCarriedFields() {
+  for (Text& field : Import.carriedFields) {
+    field.Clear();
+  }
+}
+
+void WritePendingFields() {
+  WritePending(AliasLine, CarriedField::Aka);
+  WritePending(NoteLine, CarriedField::Note);
+  WritePending(FileLine, CarriedField::File);
+  WritePending(FootnoteLine, CarriedField::Foot);
+}
+
+void CloseTextFile() {
+  if (Import.textOpen) {
+    CheckIo(CloseTextOutput(Files.textFile));
+  }
+  Import.textOpen = false;
+}
+
+}  // namespace kin

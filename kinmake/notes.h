@@ -1,0 +1,20 @@
+// Record text files: the first pass copies the note lines of each individual and family
+// into a file of its own; the second pass reads the file back at the record line, restores
+// the fields that earlier conversions carried in note lines, and names or deletes the file.
+#pragma once
+
+namespace kin {
+
+// First pass: the current line to the record's text file, created on first use.
+void WriteTextLine();
+// At an individual or family record line: closes the file of the record before (first
+// pass), or reads the record's own file back into the carried fields (second pass).
+void LoadCarriedFields();
+// Moves line `index` of the read-back lines into the field of the prefix when it matches.
+void TakeCarriedField(int index, int prefixRow);
+void ClearCarriedFields();
+// The pending AKA, NOTE, FILE and FOOT lines of the record that ends here.
+void WritePendingFields();
+void CloseTextFile();
+
+}  // namespace kin

@@ -1,0 +1,125 @@
+#include "kinmake/places.h"
+
+#include "common/text_utils.h"
+#include "kinmake/import_state.h"
+#include "kinmake/kin_writer.h"
+#include "kinmake/words.h"
+
+namespace kin {
+
+namespace {
+
+constexpr int PlaceWordCount = 10;
+constexpr CharSet PartDelimiters(",");
+constexpr CharSet WordDelimiters(" ,");
+constexpr std::size_t UsaRow = RegionTable.size() - 1;
+
+using PlaceText = BoundedText<PlaceCapacity>;
+
+struct PlaceWords {
+  std::string_view words[PlaceWordCount];
+  int count = 1;  // the number of the last word found, at least 1
+};
+
+void SplitPlaceWords(std::string_view text, const CharSet& delimiters, PlaceWords& place) {
+  const int found = SplitWords(text, delimiters, place.words, PlaceWordCount);
+  place.count = found > 0 ? found : 1;
+}
+
+// The first word, in word order, that names a region; USA is left where it stands.
+bool FindRegion(PlaceWords& place, PlaceLines& lines) {
+  for (int index = 0; index < place.count; ++index) {
+    std::string_view& word = place.words[index];
+    if (word.empty()) {
+      continue;
+    }
+    for (std::size_t row = 0; row < RegionTable.size(); ++row) {
+      const Region& region = RegionTable[row];
+      if (!EqualIgnoringCase(word, region.name) && !EqualIgnoringCase(word, region.abbreviation)) {
+        continue;
+      }
+      if (row == UsaRow) {
+        return false;
+      }
+      lines.region.Assign(word);
+      word = {};
+      return true;
+    }
+  }
+  return false;
+}
+
+// A word followed by COUNTY or CO. is the county, when the pair is short enough.
+void FindCounty(PlaceWords& place, PlaceLines& lines) {
+  for (int index = 1; index < place.count; ++index) {
+    const std::string_view keyword = place.words[index];
+    if (!EqualIgnoringCase(keyword, "COUNTY") && !EqualIgnoringCase(keyword, "CO.")) {
+      continue;
+    }
+    std::string_view& name = place.words[index - 1];
+    if (name.empty() || name.size() + 1 + keyword.size() > AddressWordLimit) {
+      return;
+    }
+    lines.county.Assign(name);
+    lines.county.Append(' ');
+    lines.county.Append(keyword);
+    name = {};
+    place.words[index] = {};
+    return;
+  }
+}
+
+// The non-empty words, each followed by the separator, without the closing separator.
+PlaceText JoinWords(const PlaceWords& place, char separator) {
+  PlaceText text;
+  for (int index = 0; index < place.count; ++index) {
+    if (!place.words[index].empty()) {
+      text.Append(place.words[index]);
+      text.Append(separator);
+    }
+  }
+  if (!text.Empty() && text.Back() == separator) {
+    text.Truncate(text.Size() - 1);
+  }
+  return text;
+}
+
+void WriteAddressLine(std::string_view lineStart, std::string_view field) {
+  if (field.empty()) {
+    return;
+  }
+  Text line(lineStart);
+  line.Append(field);
+  WriteKinLine(line.View());
+}
+
+}  // namespace
+
+PlaceLines ConvertPlace(std::string_view value) {
+  PlaceLines lines;
+  const PlaceText placeText(value);
+  PlaceWords parts;
+  SplitPlaceWords(placeText.View(), PartDelimiters, parts);
+  // Only a whole comma part without blanks around it can name a region here.
+  bool regionFound = FindRegion(parts, lines);
+  const PlaceText rebuilt = JoinWords(parts, ',');
+  PlaceWords words;
+  SplitPlaceWords(rebuilt.View(), WordDelimiters, words);
+  if (!regionFound) {
+    regionFound = FindRegion(words, lines);
+  }
+  FindCounty(words, lines);
+  lines.detail = JoinWords(words, ' ');
+  return lines;
+}
+
+void WritePlaceLines() {
+  const PlaceLines lines = ConvertPlace(Import.value.View());
+  WriteAddressLine(PlaceDetailLine, lines.detail.View());
+  WriteAddressLine(Address1Line, lines.street.View());
+  WriteAddressLine(Address2Line, lines.city.View());
+  WriteAddressLine(Address3Line, lines.county.View());
+  WriteAddressLine(Address4Line, lines.region.View());
+}
+
+}  // namespace kin

@@ -1,0 +1,216 @@
+#include "kinmake/records.h"
+
+#include <cstdint>
+
+#include "common/program_env.h"
+#include "common/text_utils.h"
+#include "kinformat/kin_lines.h"
+#include "kinformat/record_text_file.h"
+#include "kinmake/gedcom_dates.h"
+#include "kinmake/import_state.h"
+#include "kinmake/kin_writer.h"
+#include "kinmake/line_errors.h"
+#include "kinmake/names.h"
+#include "kinmake/notes.h"
+#include "kinmake/places.h"
+
+namespace kin {
+
+namespace {
+
+void ShowIllegalTag(char level) {
+  Text message("The ID: ");
+  message.Append(Import.tag.View());
+  message.Append(" is illegal for level ");
+  message.Append(level);
+  ShowLineError(message.View());
+}
+
+// The record number of an INDI or FAM line; 0 when the value is no number.
+std::uint16_t RecordNumber() {
+  std::int32_t number = 0;
+  if (!ReadWholeNumber(Import.value.View(), number)) {
+    ShowLineError("Invalid number");
+    number = 0;
+  }
+  return static_cast<std::uint16_t>(number);
+}
+
+void WriteRecordLine(std::string_view lineStart, std::uint16_t number) {
+  Text line(lineStart);
+  line.Append(FiveDigitText(number).View());
+  WriteKinLine(line.View());
+}
+
+void UseTextFile(RecordKind kind, std::uint16_t number, const Text& name) {
+  Import.textFileName = name;
+  Import.textFileKind = kind;
+  Import.textFileNumber = number;
+}
+
+// A note-bearing line whose value goes to the text file behind a marker of its own.
+void WriteMarkedTextLine(std::string_view marker) {
+  Text value(marker);
+  value.Append(Import.value.View());
+  Import.value = value;
+  WriteTextLine();
+}
+
+bool TagIs(std::string_view tag) {
+  return Import.tag.View() == tag;
+}
+
+void ConvertLevelOneTag() {
+  const std::string_view tag = Import.tag.View();
+  if (tag == "NAME") {
+    ConvertName();
+  } else if (tag == "BIRT") {
+    WriteEventLine(BirthOrMarriageTag, Carried(CarriedField::Birt).View());
+  } else if (tag == "CHR ") {
+    WriteEventLine(ChristeningTag, Carried(CarriedField::Chr).View());
+  } else if (tag == "DEAT") {
+    WriteEventLine(DeathOrDivorceTag, Carried(CarriedField::Deat).View());
+  } else if (tag == "BURI") {
+    WriteEventLine(BurialTag, Carried(CarriedField::Buri).View());
+  } else if (tag == "OCCU") {
+    WriteMarkedTextLine("FOOT - ");
+  } else if (tag == "REFN") {
+    if (Import.value.Size() <= ReferenceNumberLimit) {
+      EchoWithTag(ReferenceNumberTag);
+    } else {
+      WriteMarkedTextLine("NOTE - ");
+    }
+  } else if (tag == "NOTE") {
+    WriteTextLine();
+  } else if (tag == "FAMS") {
+    EchoWithTag(SpouseInTag);
+  } else if (tag == "FAMC") {
+    EchoWithTag(ChildInTag);
+  } else if (tag == "MARR") {
+    WriteEventLine(BirthOrMarriageTag, Carried(CarriedField::Marr).View());
+  } else if (tag == "DIV ") {
+    WriteEventLine(DeathOrDivorceTag, Carried(CarriedField::Div).View());
+  } else if (tag == "SEX " || tag == "TITL" || tag == "HUSB" || tag == "WIFE" || tag == "CHIL") {
+    EchoLine();
+  } else if (Import.inHeader) {
+    if (tag == "SOUR") {
+      WriteHeaderBlock();
+    }
+  } else {
+    ShowIllegalTag('1');
+    Import.levelOneIllegal = true;
+  }
+}
+
+}  // namespace
+
+void ImportLevel0() {
+  if (TagIs("HEAD")) {
+    EchoLine();
+    Import.inHeader = true;
+  } else if (TagIs("INDI")) {
+    StartIndividual();
+  } else if (TagIs("FAM ")) {
+    StartFamily();
+  } else if (TagIs("SUBM") || TagIs("SUBN")) {
+    EchoLine();
+    Import.skipRecord = true;
+  } else if (TagIs("TRLR")) {
+    Import.done = true;
+    WriteKinLine(TrailerLine);
+  } else {
+    ShowIllegalTag('0');
+    // A record of a kind not converted (a source, a note record): its lines up to the
+    // next level-0 line are passed over, so none of them lands in the record before.
+    Import.dropRecord = true;
+  }
+}
+
+void ImportLevel1() {
+  const std::uint32_t handedBefore = Import.kinLinesHanded;
+  Import.levelOneIllegal = false;
+  ConvertLevelOneTag();
+  Import.levelOneWrote = Import.kinLinesHanded != handedBefore;
+}
+
+void ImportLevel2() {
+  const std::string_view tag = Import.tag.View();
+  // Dates and places belong to the KIN line of their level-1 line; under a line that
+  // gave none they would land on some other line of the record.
+  const bool belongs = Import.levelOneWrote || Import.inHeader;
+  if (tag == "CONT") {
+    if (!Import.levelOneIllegal) {
+      Import.level = '1';
+      Import.tag.Assign("NOTE");
+      WriteTextLine();
+    }
+  } else if (tag == "DATE") {
+    if (belongs) {
+      WriteDateLine();
+    }
+  } else if (tag == "PLAC") {
+    if (belongs) {
+      WritePlaceLines();
+    }
+  } else if (!Import.inHeader) {
+    ShowIllegalTag('2');
+  }
+}
+
+void StartIndividual() {
+  Import.isIndividual = true;
+  const std::uint16_t number = RecordNumber();
+  while (Import.persons < number) {
+    WriteRecordLine(IndividualRecordLine, Import.persons);
+    WriteKinLine(PlaceholderSurnameLine);
+    ++Import.persons;
+  }
+  WriteRecordLine(IndividualRecordLine, Import.persons);
+  UseTextFile(RecordKind::Individual, Import.persons,
+              IndividualTextFileName(Import.textDirectory.View(), Import.persons));
+  LoadCarriedFields();
+  ++Import.persons;
+}
+
+void StartFamily() {
+  const std::uint16_t number = RecordNumber();
+  while (Import.marriages < number) {
+    WriteRecordLine(PlaceholderFamilyLine, Import.marriages);
+    ++Import.marriages;
+  }
+  // The family's own number, which differs from the count when families repeat.
+  WriteRecordLine(FamilyRecordLine, number);
+  UseTextFile(RecordKind::Family, Import.marriages, FamilyTextFileName(Import.marriages));
+  LoadCarriedFields();
+  ++Import.marriages;
+}
+
+void WriteHeaderBlock() {
+  Text line(HeaderSourceLine);
+  line.Append(Import.value.View());
+  WriteKinLine(line.View());
+  WriteKinLine(HeaderDestinationLine);
+  line.Assign(HeaderInputLine);
+  line.Append(Import.inputName.View());
+  WriteKinLine(line.View());
+  line.Assign(HeaderOutputLine);
+  line.Append(Import.outputName.View());
+  WriteKinLine(line.View());
+  WriteKinLine(HeaderCreationLine);
+  WriteKinLine(HeaderProgramLine);
+  line.Assign(HeaderDateLine);
+  line.Append(TodayText().View());
+  WriteKinLine(line.View());
+  WriteKinLine(HeaderVersionLine);
+}
+
+void WriteEventLine(std::string_view kinTag, std::string_view note) {
+  EchoWithTag(kinTag);
+  if (!note.empty()) {
+    Text line(EventNoteLine);
+    line.Append(note);
+    WriteKinLine(line.View());
+  }
+}
+
+}  // namespace kin

@@ -1,0 +1,28 @@
+#include "kinmake/words.h"
+
+namespace kin {
+
+int SplitWords(std::string_view text, const CharSet& delimiters, std::string_view* words,
+               int capacity) {
+  int count = 0;
+  std::size_t position = 0;
+  while (count < capacity) {
+    while (position < text.size() && delimiters.Contains(text[position])) {
+      ++position;
+    }
+    if (position == text.size()) {
+      break;
+    }
+    const std::size_t start = position;
+    while (position < text.size() && !delimiters.Contains(text[position])) {
+      ++position;
+    }
+    words[count++] = text.substr(start, position - start);
+  }
+  for (int rest = count; rest < capacity; ++rest) {
+    words[rest] = {};
+  }
+  return count;
+}
+
+}  // namespace kin
