@@ -44,7 +44,7 @@ struct FieldRow {
   FieldAction action;
 };
 
-inline constexpr FieldRow FieldTable[] = {
+constexpr FieldRow FieldTable[] = {
     {"FIRS", FieldAction::GivenName},
     {"MIDD", FieldAction::MiddleName},
     {"LAST", FieldAction::Surname},
