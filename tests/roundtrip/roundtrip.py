@@ -1,0 +1,331 @@
+#!/usr/bin/env python3
+"""Round trips GEDCOM -> KIN -> GEDCOM -> KIN as a property over real and generated files.
+
+For each GEDCOM file: kinmake writes FIRST.KIN, kinexpt writes BACK.GED from it, and kinmake
+reads BACK.GED again in another folder into SECOND.KIN. Every run must end with exit code 0
+within the time bound, kinexpt must skip no line of a KIN file that kinmake wrote (except
+lines of level 3 or more that kinmake copied inside submitter records), no file may appear
+but the announced ones, the input must stay as it was, and SECOND.KIN must equal FIRST.KIN
+except for the differences that the two converters make by design, each named below.
+
+Usage: roundtrip.py BIN_DIR (--public DIR | --generated GENERATOR COUNT)
+Exit code 77 when the public files are not there (the test then counts as skipped).
+"""
+
+import hashlib
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+TIME_BOUND = 120  # seconds for one run of a converter
+SKIPPED = 77
+
+# Differences the converters make by design; each normalisation below names one of them.
+DIFFERENCES = {
+    "header": "the header lines: source, file names and date are those of the last run",
+    "submitter": "submitter records: kinmake reads its own record line of a submitter back as an unknown record",
+    "event value": "the values of event lines: kinexpt drops them",
+    "comment": "comment and empty lines",
+    "family notes": "the FILE and other note lines of families: their notes leave through marriage note files",
+    "placeholder family": "placeholder families come back as families without lines, written with two blanks",
+    "alias": "alias lines of unsplittable names come back at the end of the record, without leading blanks",
+    "no surname": "names without a surname: kinexpt writes no slashes, and kinmake then reads the last given name as the surname",
+    "name words": "surnames with blanks regroup their words into the name lines",
+    "place pieces": "the words of a place can move between detail, county and region lines: the second reading searches the rebuilt value, which puts the detail first",
+    "reference": "references that were no numbers come back as the first record",
+    "long place": "places whose rebuilt value exceeds 63 characters",
+}
+
+NUMBERED_LINKS = (b"MREC", b"PREC", b"HUSB", b"WIFE", b"CHIL")
+PLACE_TAGS = (b"DETL", b"ADR1", b"ADR2", b"ADR3", b"ADR4", b"ADR5")
+
+
+def read_lines(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    return data.replace(b"\r\n", b"\n").split(b"\n")[:-1] if data else []
+
+
+def records(lines):
+    """The KIN lines grouped by record: a list of (record line, [lines])."""
+    groups = []
+    for line in lines:
+        if line[:1] == b"0":
+            groups.append((line, []))
+        elif groups:
+            groups[-1][1].append(line)
+        else:
+            groups.append((b"", [line]))
+    return groups
+
+
+def place_value(place_lines):
+    """The PLAC value kinexpt rebuilds from the place lines of one event."""
+    text = b""
+    last = 0
+    for line in place_lines:
+        tag, value = line[2:6], line[7:]
+        if tag == b"DETL":
+            text += value
+        else:
+            position = int(tag[3:4])
+            text += b"," * max(position - last, 0) + value
+            last = position
+    return text
+
+
+def normalise_record(head, lines, used):
+    """One record as (record line, items, has surname); an item is a line, or a tuple of the
+    place lines of one event. The named differences of single lines are taken out here."""
+    kind = head[2:6]
+    if kind == b"HEAD":
+        used.add("header")
+        return None
+    if kind in (b"SUBM", b"SUBN"):
+        used.add("submitter")
+        return None
+    if kind == b"FAM " and head[6:7] != b" ":
+        used.add("placeholder family")
+        head = b"0 FAM  " + head[6:]
+    is_family = kind == b"FAM "
+    items = []
+    aliases = []
+    name_words = []
+    has_surname = False
+    place = []
+
+    def close_place():
+        if place:
+            if len(place_value(place)) > 63:
+                used.add("long place")
+            else:
+                items.append(tuple(place))
+            place.clear()
+
+    for line in lines:
+        line = line.strip(bytes(range(33)))
+        if not line or line[:1] == b"*":
+            used.add("comment")
+            continue
+        level, tag, value = line[:1], line[2:6], line[7:]
+        if level == b"2" and tag in PLACE_TAGS:
+            place.append(line)
+            continue
+        close_place()
+        if is_family and tag in (b"FILE", b"AKA ", b"NOTE", b"FOOT"):
+            used.add("family notes")
+            continue
+        if level == b"1" and tag == b"AKA ":
+            aliases.append(value.lstrip(b" "))
+            continue
+        if level == b"1" and tag in (b"FIRS", b"MIDD", b"LAST"):
+            name_words.extend(value.replace(b"/", b" ").split())
+            has_surname = has_surname or tag == b"LAST"
+            if b"<name>" not in items:
+                items.append(b"<name>")
+            continue
+        if level == b"1" and tag.startswith(b"EVT"):
+            if value:
+                used.add("event value")
+            items.append(b"1 " + tag)
+            continue
+        if level == b"1" and tag in NUMBERED_LINKS and not re.fullmatch(rb"\d{5}", value):
+            used.add("reference")
+            items.append(line[:7] + b"00000")
+            continue
+        items.append(line)
+    close_place()
+    items = [b"NAME " + b" ".join(name_words) if item == b"<name>" else item for item in items]
+    if aliases:
+        used.add("alias")
+    items.extend(b"AKA " + alias for alias in sorted(aliases))
+    return head, items, has_surname
+
+
+def same_place(first, second, used):
+    """Equal place lines, or the same words moved between detail, county and region."""
+    if first == second:
+        return True
+
+    def words(place):
+        return sorted(w for line in place for w in line[7:].split())
+
+    if words(first) == words(second):
+        used.add("place pieces")
+        return True
+    return False
+
+
+def same_record(first, second, used):
+    head, items, has_surname = first
+    other_head, other_items, _ = second
+    if head != other_head:
+        return False
+    if not has_surname:
+        # Without slashes the last given name is read as the surname, or the name as an alias.
+        def without_names(record_items):
+            return [i for i in record_items
+                    if not (isinstance(i, bytes) and (i.startswith(b"NAME ") or i.startswith(b"AKA ")))]
+        if items != other_items:
+            used.add("no surname")
+        items, other_items = without_names(items), without_names(other_items)
+    if len(items) != len(other_items):
+        return False
+    for a, b in zip(items, other_items):
+        if isinstance(a, tuple) and isinstance(b, tuple):
+            if not same_place(a, b, used):
+                return False
+        elif a != b:
+            return False
+    return True
+
+
+def compare(first_path, second_path):
+    """The differences between the two KIN files that no named difference explains."""
+    used = set()
+    first = [normalise_record(h, l, used) for h, l in records(read_lines(first_path))]
+    second = [normalise_record(h, l, used) for h, l in records(read_lines(second_path))]
+    first = [r for r in first if r is not None]
+    second = [r for r in second if r is not None]
+    problems = []
+    if len(first) != len(second):
+        problems.append(f"{len(first)} records, then {len(second)}")
+    for a, b in zip(first, second):
+        if not same_record(a, b, used):
+            problems.append(f"record {a[0]!r} became {b[0]!r}:\n  first:  {a[1]}\n  second: {b[1]}")
+            if len(problems) > 5:
+                break
+    return problems, used
+
+
+def snapshot(folder):
+    return {name: hashlib.sha256(open(os.path.join(folder, name), "rb").read()).hexdigest()
+            for name in os.listdir(folder) if os.path.isfile(os.path.join(folder, name))}
+
+
+def run(program, args, cwd, drive):
+    env = {k: v for k, v in os.environ.items() if not k.startswith("KIN_DRIVE_")}
+    env["KIN_DRIVE_C"] = drive
+    result = subprocess.run([program] + args, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=TIME_BOUND)
+    return result.returncode, result.stdout, result.stderr
+
+
+def skipped_lines(console):
+    """(line number, level) of each line that kinexpt reported as skipped."""
+    found = []
+    lines = console.replace(b"\r", b"\n").split(b"\n")
+    for i, line in enumerate(lines):
+        match = re.match(rb"Line: +(\d+) skipped, ", line)
+        if match:
+            level = lines[i + 1][:1] if i + 1 < len(lines) else b""
+            found.append((int(match.group(1)), level))
+    return found
+
+
+def in_submitter_record(kin_lines, number):
+    for line in reversed(kin_lines[:number - 1]):
+        if line[:1] == b"0":
+            return line[2:6] in (b"SUBM", b"SUBN")
+    return False
+
+
+def round_trip(bin_dir, source, label):
+    """The problems of one file's round trip, and the named differences it showed."""
+    kinmake = os.path.join(bin_dir, "kinmake")
+    kinexpt = os.path.join(bin_dir, "kinexpt")
+    problems = []
+    with tempfile.TemporaryDirectory(prefix="kin-roundtrip-") as drive:
+        first_dir = os.path.join(drive, "FIRST")
+        second_dir = os.path.join(drive, "SECOND")
+        os.makedirs(first_dir)
+        os.makedirs(second_dir)
+        shutil.copyfile(source, os.path.join(first_dir, "SOURCE.GED"))
+        with open(source, "rb") as f:
+            if f.read(2) in (b"\xff\xfe", b"\xfe\xff"):
+                code, out, err = run(kinmake, ["SOURCE.GED", "FIRST.KIN"], first_dir, drive)
+                if code != 0 or b"UTF-16" not in out or set(os.listdir(first_dir)) != {"SOURCE.GED"}:
+                    problems.append("a UTF-16 file is not refused cleanly")
+                return problems, set()
+        before = snapshot(first_dir)
+        code, out, err = run(kinmake, ["SOURCE.GED", "FIRST.KIN"], first_dir, drive)
+        if code != 0 or err:
+            return [f"kinmake exit {code} {err[:200]!r}"], set()
+        if snapshot(first_dir)["SOURCE.GED"] != before["SOURCE.GED"]:
+            problems.append("kinmake changed its input")
+        first_files = set(os.listdir(first_dir))
+        stray = {n for n in first_files - {"SOURCE.GED", "FIRST.KIN"}
+                 if not re.fullmatch(r"(PER|MAR)\d{5}\.TXT", n)}
+        if stray:
+            problems.append(f"kinmake left {sorted(stray)}")
+        code, out, err = run(kinexpt, ["FIRST.KIN", "BACK.GED"], first_dir, drive)
+        if code != 0 or err:
+            return problems + [f"kinexpt exit {code} {err[:200]!r}"], set()
+        kin_lines = read_lines(os.path.join(first_dir, "FIRST.KIN"))
+        for number, level in skipped_lines(out):
+            allowed = level.isdigit() and int(level) >= 3 and in_submitter_record(kin_lines, number)
+            if not allowed:
+                problems.append(f"kinexpt skipped line {number}: {kin_lines[number - 1][:80]!r}")
+                break
+        stray = {n for n in set(os.listdir(first_dir)) - first_files - {"BACK.GED"}
+                 if not re.fullmatch(r"@F\d+@\.TXT", n)}
+        if stray:
+            problems.append(f"kinexpt left {sorted(stray)}")
+        shutil.copyfile(os.path.join(first_dir, "BACK.GED"), os.path.join(second_dir, "BACK.GED"))
+        code, out, err = run(kinmake, ["BACK.GED", "SECOND.KIN"], second_dir, drive)
+        if code != 0 or err:
+            return problems + [f"second kinmake exit {code} {err[:200]!r}"], set()
+        differences, used = compare(os.path.join(first_dir, "FIRST.KIN"),
+                                    os.path.join(second_dir, "SECOND.KIN"))
+        problems.extend(differences)
+    return problems, used
+
+
+def main():
+    if len(sys.argv) < 4:
+        print(__doc__)
+        return 2
+    bin_dir, mode = sys.argv[1], sys.argv[2]
+    sources = []
+    scratch = None
+    if mode == "--public":
+        folder = sys.argv[3]
+        if not os.path.isdir(folder):
+            print(f"no public GEDCOM files at {folder}: skipped")
+            return SKIPPED
+        for root, _, names in os.walk(folder):
+            sources += [os.path.join(root, n) for n in sorted(names) if n.lower().endswith(".ged")]
+    else:
+        generator, count = sys.argv[3], int(sys.argv[4])
+        scratch = tempfile.mkdtemp(prefix="kin-corpus-")
+        for seed in range(1, count + 1):
+            path = os.path.join(scratch, f"corpus{seed}.ged")
+            with open(path, "wb") as f:
+                subprocess.run([generator, "--corpus", str(seed)], stdout=f, check=True)
+            sources.append(path)
+    failed = 0
+    seen = set()
+    for source in sorted(sources):
+        label = os.path.relpath(source, os.path.dirname(os.path.dirname(source)))
+        problems, used = round_trip(bin_dir, source, label)
+        seen |= used
+        if problems:
+            failed += 1
+            print(f"FAIL {label}")
+            for problem in problems:
+                print(f"  {problem}")
+        else:
+            print(f"ok   {label}" + (f"  (differences: {', '.join(sorted(used))})" if used else ""))
+    for name in sorted(seen):
+        print(f"named difference '{name}': {DIFFERENCES[name]}")
+    if scratch:
+        shutil.rmtree(scratch)
+    print(f"{len(sources) - failed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
