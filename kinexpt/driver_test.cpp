@@ -16,44 +16,86 @@
 namespace kin {
 namespace {
 
-std::string ReadHostFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+// A fresh folder mapped as drive C: and made the working folder.
+class KinexptRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    drive_ = std::filesystem::temp_directory_path() / ("kinexpt-run-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(drive_);
+    std::filesystem::create_directories(drive_);
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(drive_);
+    ::setenv("KIN_DRIVE_C", drive_.c_str(), 1);
+    ConsoleSetSilent(true);
+  }
+  void TearDown() override {
+    ConsoleSetSilent(false);
+    std::filesystem::current_path(previous_);
+    ::unsetenv("KIN_DRIVE_C");
+    std::filesystem::remove_all(drive_);
+  }
 
-int RunWith(std::initializer_list<std::string_view> arguments) {
-  SplitCommandLine(std::span<const std::string_view>(arguments.begin(), arguments.size()));
-  return RunKinexpt();
-}
+  void WriteFile(std::string_view name, const std::string& bytes) {
+    std::ofstream file(drive_ / name, std::ios::binary);
+    file << bytes;
+  }
+  std::string ReadFile(std::string_view name) {
+    std::ifstream file(drive_ / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  }
+  bool Exists(std::string_view name) { return std::filesystem::exists(drive_ / name); }
+
+  static int Run(std::initializer_list<std::string_view> arguments) {
+    SplitCommandLine(std::span<const std::string_view>(arguments.begin(), arguments.size()));
+    return RunKinexpt();
+  }
+
+  std::filesystem::path drive_;
+  std::filesystem::path previous_;
+};
 
 // One process may run the program again and again (a fuzzer does): nothing of a run,
 // neither its switches nor its record state, may reach the next.
-TEST(RunKinexpt, StartsEveryRunFromTheStartValues) {
-  const std::filesystem::path drive =
-      std::filesystem::temp_directory_path() / ("kinexpt-driver-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(drive);
-  const std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(drive);
-  ::setenv("KIN_DRIVE_C", drive.c_str(), 1);
-  {
-    std::ofstream kin(drive / "FAMILY.KIN", std::ios::binary);
-    kin << "0 HEAD\r\n1 DEST KP\r\n0 INDI 00000\r\n1 FIRS Ann\r\n1 NOTE hers\r\n"
-           "0 FAM  00000\r\n1 NOTE theirs\r\n1 EVT1\r\n0 TRLR\r\n";
-  }
-  ConsoleSetSilent(true);
-  EXPECT_EQ(RunWith({"/B", "/N", "FAMILY"}), 0);
-  EXPECT_EQ(RunWith({"FAMILY"}), 0);
-  ConsoleSetSilent(false);
-
-  EXPECT_EQ(ReadHostFile(drive / "FAMILY.GED"),
+TEST_F(KinexptRun, StartsEveryRunFromTheStartValues) {
+  WriteFile("FAMILY.KIN",
+            "0 HEAD\r\n1 DEST KP\r\n0 INDI 00000\r\n1 FIRS Ann\r\n1 NOTE hers\r\n"
+            "0 FAM  00000\r\n1 NOTE theirs\r\n1 EVT1\r\n0 TRLR\r\n");
+  EXPECT_EQ(Run({"/B", "/N", "FAMILY"}), 0);
+  EXPECT_EQ(Run({"FAMILY"}), 0);
+  EXPECT_EQ(ReadFile("FAMILY.GED"),
             "0 HEAD \r\n1 DEST PAF\r\n0 @I1@ INDI\r\n1 NAME Ann\r\n1 NOTE NOTE - hers\r\n"
             "0 @F1@ FAM\r\n1 MARR\r\n0 TRLR \r\n");
-  EXPECT_EQ(ReadHostFile(drive / "@F1@.TXT"), "1 NOTE NOTE - theirs\r\n");
-  EXPECT_FALSE(std::filesystem::exists(drive / "LORENOTE.TMP"));
+  EXPECT_EQ(ReadFile("@F1@.TXT"), "1 NOTE NOTE - theirs\r\n");
+  EXPECT_FALSE(Exists("LORENOTE.TMP"));
+}
 
-  std::filesystem::current_path(previous);
-  ::unsetenv("KIN_DRIVE_C");
-  std::filesystem::remove_all(drive);
+// Records with more notes than memory holds go on in the note file; the lines come out the
+// same, in order, each cut at 255 characters as the note file gives them back.
+TEST_F(KinexptRun, KeepsEveryNoteOfARecordWithManyNotes) {
+  std::string kin = "0 HEAD\r\n";
+  std::string individualNotes;
+  std::string familyNotes;
+  for (const char* record : {"0 INDI 00000\r\n", "0 FAM  00000\r\n"}) {
+    kin += record;
+    std::string& notes = record[2] == 'I' ? individualNotes : familyNotes;
+    for (int i = 0; i < 600; ++i) {
+      std::string value = std::to_string(i) + " ";
+      value.resize(i % 7 == 0 ? 248 : 120, 'x');  // 248: the longest value a line holds
+      kin += "1 NOTE " + value + "\r\n";
+      std::string line = "1 NOTE NOTE - " + value;
+      if (record[2] == 'I') {
+        line.resize(std::min<std::size_t>(line.size(), 255));
+      }
+      notes += line + "\r\n";
+    }
+  }
+  kin += "0 TRLR\r\n";
+  WriteFile("MANY.KIN", kin);
+  EXPECT_EQ(Run({"MANY"}), 0);
+  EXPECT_EQ(ReadFile("MANY.GED"),
+            "0 HEAD \r\n0 @I1@ INDI\r\n" + individualNotes + "0 @F1@ FAM\r\n0 TRLR \r\n");
+  EXPECT_EQ(ReadFile("@F1@.TXT"), familyNotes);
+  EXPECT_FALSE(Exists("LORENOTE.TMP"));
 }
 
 }  // namespace

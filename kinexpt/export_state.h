@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -56,8 +57,10 @@ struct ExportState {
   bool placePending = false;
   std::uint8_t lastAddressPosition = 0;
   BoundedText<4> lastEventTag;
-  bool noteOpen = false;
-  BoundedText<16> linkText;  // the identifier a link line writes
+  bool noteOpen = false;      // note lines of the current record are being collected
+  bool notesSpilled = false;  // they outgrew the note buffer and went on in the note file
+  std::size_t noteBytes = 0;  // bytes of the note buffer in use
+  BoundedText<16> linkText;   // the identifier a link line writes
 
   // Counters.
   std::uint32_t linesRead = 0;
@@ -70,11 +73,17 @@ struct ExportState {
   std::uint16_t marriageNoteFiles = 0;
 };
 
+// The note lines of one record are kept in memory, byte for byte as the note file holds
+// them, as long as they fit; most records have a few. Only a family's notes, or notes that
+// outgrow the buffer, are written to the note file.
+inline constexpr std::size_t NoteBufferSize = 1 << 16;
+
 struct ExportFiles {
   TextInput input;
   TextOutput output;
   TextOutput notesOut;
   TextInput notesIn;
+  char noteBuffer[NoteBufferSize];
 };
 
 extern ExportState Export;  // the one record of a run

@@ -1,5 +1,7 @@
 #include "kinexpt/notes.h"
 
+#include <cstring>
+
 #include "common/program_env.h"
 #include "kinexpt/export_state.h"
 #include "kinexpt/ged_writer.h"
@@ -12,18 +14,57 @@ namespace kin {
 
 namespace {
 
+constexpr std::string_view LineEnd = "\r\n";
+
+void AppendToBuffer(std::string_view bytes) {
+  std::memcpy(Files.noteBuffer + Export.noteBytes, bytes.data(), bytes.size());
+  Export.noteBytes += bytes.size();
+}
+
+// Creates the note file and writes the lines collected in memory into it.
+void SpillNotes() {
+  CheckIo(CreateTextOutput(Files.notesOut, NoteFileName));
+  if (Export.noteBytes > 0) {
+    WriteTextBytes(Files.notesOut, std::string_view(Files.noteBuffer, Export.noteBytes));
+  }
+  Export.notesSpilled = true;
+}
+
 void WriteNote(std::string_view marker, std::string_view value) {
   const Text noteText = CarriedNoteText(marker, value, Export.tagPrefixOn);
   if (!Export.noteOpen) {
-    CheckIo(CreateTextOutput(Files.notesOut, NoteFileName));
     Export.noteOpen = true;
+    Export.notesSpilled = false;
+    Export.noteBytes = 0;
   }
   // "1 NOTE " stands in front of up to 255 characters of marker and value.
-  WriteTextBytes(Files.notesOut, GedcomNoteLine);
-  WriteTextLine(Files.notesOut, noteText);
+  const std::size_t lineSize = GedcomNoteLine.size() + noteText.Size() + LineEnd.size();
+  if (!Export.notesSpilled && Export.noteBytes + lineSize > NoteBufferSize) {
+    SpillNotes();
+  }
+  if (Export.notesSpilled) {
+    WriteTextBytes(Files.notesOut, GedcomNoteLine);
+    WriteTextLine(Files.notesOut, noteText);
+    return;
+  }
+  AppendToBuffer(GedcomNoteLine);
+  if (!noteText.Empty()) {
+    AppendToBuffer(noteText);
+  }
+  AppendToBuffer(LineEnd);
 }
 
-void CopyNotesToOutput() {
+// Each line as the note file gives it back: at most 255 characters of it.
+void CopyBufferToOutput() {
+  std::string_view notes(Files.noteBuffer, Export.noteBytes);
+  while (!notes.empty()) {
+    const std::size_t end = notes.find(LineEnd);
+    WriteGedLine(Text(notes.substr(0, end)));
+    notes.remove_prefix(end + LineEnd.size());
+  }
+}
+
+void CopyFileToOutput() {
   CheckIo(OpenTextInput(Files.notesIn, NoteFileName));
   Text line;
   while (ReadTextLine(Files.notesIn, line)) {
@@ -70,22 +111,32 @@ void FlushRecordNotes() {
   if (!Export.noteOpen) {
     return;
   }
-  CheckIo(CloseTextOutput(Files.notesOut));
   Export.noteOpen = false;
   // Lines collected before the first record (in the header) have no record file of their
   // own: they close the header record in the output.
-  if (Export.isIndividual || Export.recordId.Empty()) {
-    CopyNotesToOutput();
+  const bool intoOutput = Export.isIndividual || Export.recordId.Empty();
+  if (intoOutput && !Export.notesSpilled) {
+    CopyBufferToOutput();
+    return;
+  }
+  if (!Export.notesSpilled) {
+    SpillNotes();
+  }
+  CheckIo(CloseTextOutput(Files.notesOut));
+  Export.notesSpilled = false;
+  if (intoOutput) {
+    CopyFileToOutput();
   } else {
     CopyNotesToMarriageFile();
   }
 }
 
 void DeleteNoteFile() {
-  if (Export.noteOpen) {
+  if (Export.noteOpen && Export.notesSpilled) {
     CheckIo(CloseTextOutput(Files.notesOut));
-    Export.noteOpen = false;
   }
+  Export.noteOpen = false;
+  Export.notesSpilled = false;
   if (FileExists(NoteFileName)) {
     CheckIo(DeleteFile(NoteFileName));
   }
