@@ -1,0 +1,1014 @@
+// Writes GEDCOM files for measuring and for round-trip checks, the same bytes for the
+// same seed on every machine:
+//   gedcom_gen --bench N [--seed S] [--families F] [-o FILE]
+//     a large family file of N individuals (at most 65535) and F families (N / 2 unless
+//     given): names of one to five words, SEX, the four events with dates and places of
+//     every form the converter reads, notes with continuation lines for about a third of
+//     the individuals, OCCU, REFN and links; families with HUSB, WIFE, CHIL, MARR, DIV.
+//     Lines end in CR LF.
+//   gedcom_gen --corpus SEED [-o FILE]
+//     a small file that uses every tag, date form, place form and carried note line the
+//     converter reads, names of one to eight words and letters of codes 128-255; its lines
+//     end in CR LF, LF or CR, or in a mix of them, by the seed.
+// Without -o the file goes to standard output.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// SplitMix64: small, fast and the same on every platform.
+struct Random {
+  std::uint64_t state = 0;
+};
+
+std::uint64_t NextRandom(Random& random) {
+  random.state += 0x9E3779B97F4A7C15ull;
+  std::uint64_t z = random.state;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+// A number from 0 to count - 1.
+std::uint32_t Below(Random& random, std::uint32_t count) {
+  return static_cast<std::uint32_t>(NextRandom(random) % count);
+}
+
+bool Chance(Random& random, std::uint32_t percent) {
+  return Below(random, 100) < percent;
+}
+
+template <typename Table>
+std::string_view Pick(Random& random, const Table& table) {
+  return table[Below(random, static_cast<std::uint32_t>(std::size(table)))];
+}
+
+// ---- Output --------------------------------------------------------------------------
+
+enum class LineEnds { CrLf, Lf, Cr, Mixed };
+
+struct Output {
+  std::FILE* file = nullptr;
+  LineEnds lineEnds = LineEnds::CrLf;
+  Random endRandom;  // its own stream, so the line ends do not change the content
+  std::string buffer;
+};
+
+void Flush(Output& out) {
+  if (!out.buffer.empty() &&
+      std::fwrite(out.buffer.data(), 1, out.buffer.size(), out.file) != out.buffer.size()) {
+    std::perror("gedcom_gen: write");
+    std::exit(1);
+  }
+  out.buffer.clear();
+}
+
+void Line(Output& out, std::string_view text) {
+  out.buffer.append(text);
+  LineEnds end = out.lineEnds;
+  if (end == LineEnds::Mixed) {
+    end = static_cast<LineEnds>(Below(out.endRandom, 3));
+  }
+  switch (end) {
+    case LineEnds::Lf:
+      out.buffer.push_back('\n');
+      break;
+    case LineEnds::Cr:
+      out.buffer.push_back('\r');
+      break;
+    default:
+      out.buffer.append("\r\n");
+      break;
+  }
+  if (out.buffer.size() >= (1u << 20)) {
+    Flush(out);
+  }
+}
+
+void Line(Output& out, std::string_view head, std::string_view value) {
+  std::string text(head);
+  text.append(value);
+  Line(out, text);
+}
+
+std::string Reference(char kind, std::uint32_t number) {
+  return "@" + std::string(1, kind) + std::to_string(number) + "@";
+}
+
+// ---- Word tables ---------------------------------------------------------------------
+
+// Given names are short, so that two of them never pass the converter's word limit.
+constexpr std::string_view GivenNames[] = {
+    "John",  "Mary",    "William", "Anna",   "James",   "Sarah",  "George", "Emma",
+    "Karl",  "Martha",  "Henry",   "Louise", "Thomas",  "Ellen",  "Peter",  "Grace",
+    "Carl",  "Rose",    "Samuel",  "Helen",  "Joseph",  "Alice",  "Jacob",  "Clara",
+    "David", "Frances", "Robert",  "Ida",    "Charles", "Agnes",  "Walter", "Edith",
+    "Hans",  "Greta",   "Pierre",  "Marie",  "Sean",    "Bridget"};
+constexpr std::string_view HighByteGivenNames[] = {
+    "J\xF6rg", "\xC9lise", "Bj\xF8rn", "Ren\xE9", "\xC5sa", "Fran\xE7ois", "Zo\xEB", "\xD8yvind"};
+constexpr std::string_view Surnames[] = {
+    "Smith",   "Weber",  "Miller",  "Johnson",     "Brown",  "Fischer",  "Taylor", "Schmidt",
+    "Wilson",  "Moore",  "Meyer",   "Anderson",    "Clark",  "Hoffmann", "Walker", "Young",
+    "Baker",   "Becker", "Nelson",  "Carter",      "Murphy", "Schulz",   "Dupont", "Martin",
+    "O'Brien", "Kelly",  "Jackson", "Smith-Jones", "Lewis",  "Hall",     "Wagner", "Allen"};
+constexpr std::string_view HighByteSurnames[] = {"M\xFCller",
+                                                 "Ca\xF1"
+                                                 "ada",
+                                                 "Gr\xE4"
+                                                 "f",
+                                                 "L\xF8vland",
+                                                 "\xC5str\xF6m",
+                                                 "Bront\xEB"};
+constexpr std::string_view Cities[] = {
+    "Springfield", "Albany",   "Boston",     "Lexington", "Elm Grove", "Rural Route 2",
+    "Salem",       "Franklin", "Greenville", "Clinton",   "Madison",   "Georgetown",
+    "Dover",       "Bristol",  "London",     "Dublin",    "Hamburg",   "Lyon",
+    "Oakdale",     "Fairview", "Riverside",  "Ashland",   "Milton",    "Chester"};
+constexpr std::string_view HighByteCities[] = {"M\xFCnchen", "Z\xFCrich", "K\xF6ln", "Malm\xF6",
+                                               "Cura\xE7"
+                                               "ao"};
+constexpr std::string_view CountyNames[] = {"Fairfax", "Fayette",   "Marshall",   "Sangamon",
+                                            "Orange",  "Jefferson", "Washington", "Greene",
+                                            "Lincoln", "Monroe"};
+constexpr std::string_view StateNames[] = {
+    "Alabama",       "Alaska",      "Arizona",        "Arkansas",      "California",
+    "Colorado",      "Connecticut", "Delaware",       "Florida",       "Georgia",
+    "Hawaii",        "Idaho",       "Illinois",       "Indiana",       "Iowa",
+    "Kansas",        "Kentucky",    "Louisiana",      "Maine",         "Maryland",
+    "Massachusetts", "Michigan",    "Minnesota",      "Mississippi",   "Missouri",
+    "Montana",       "Nebraska",    "Nevada",         "New Hampshire", "New Jersey",
+    "New Mexico",    "New York",    "North Carolina", "North Dakota",  "Ohio",
+    "Oklahoma",      "Oregon",      "Pennsylvania",   "Rhode Island",  "South Carolina",
+    "South Dakota",  "Tennessee",   "Texas",          "Utah",          "Vermont",
+    "Virginia",      "Washington",  "West Virginia",  "Wisconsin",     "Wyoming"};
+constexpr std::string_view StateAbbreviations[] = {
+    "AL", "AK", "AZ", "AR", "CA", "CO", "CT", "DE", "FL", "GA", "HI", "ID", "IL",
+    "IN", "IA", "KS", "KT", "LA", "ME", "MD", "MA", "MI", "MN", "MS", "MO", "MT",
+    "NE", "NV", "NH", "NJ", "NM", "NY", "NC", "ND", "OH", "OK", "OR", "PA", "RI",
+    "SC", "SD", "TN", "TX", "UT", "VT", "VA", "WA", "WV", "WI", "WY", "KY"};
+constexpr std::string_view Countries[] = {"England", "France",   "Germany",
+                                          "Ireland", "Scotland", "xx"};
+constexpr std::string_view Occupations[] = {"Farmer",    "Blacksmith", "Teacher", "Miller",
+                                            "Carpenter", "Merchant",   "Weaver",  "Clerk",
+                                            "Shoemaker", "Minister",   "Sailor",  "Laborer"};
+constexpr std::string_view NoteWords[] = {
+    "born",   "at",      "home",   "the",    "family",    "moved", "to",       "in",
+    "farm",   "church",  "record", "letter", "from",      "his",   "her",      "brother",
+    "sister", "census",  "lists",  "him",    "as",        "a",     "widow",    "served",
+    "during", "war",     "buried", "near",   "old",       "mill",  "parish",   "register",
+    "says",   "married", "twice",  "later",  "emigrated", "with",  "children", "land"};
+constexpr std::string_view MonthAbbreviations[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                                   "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+constexpr std::string_view MonthFullNames[] = {"JANUARY",   "FEBRUARY", "MARCH",    "APRIL",
+                                               "MAY",       "JUNE",     "JULY",     "AUGUST",
+                                               "SEPTEMBER", "OCTOBER",  "NOVEMBER", "DECEMBER"};
+constexpr std::string_view QualifierWords[] = {"ABS", "DEF", "PRO", "DUR", "BEF", "AFT", "CIR",
+                                               "ABT", "HAP", "US1", "US2", "US3", "UNK"};
+
+std::string TwoDigits(std::uint32_t number) {
+  std::string text = std::to_string(number);
+  return number < 10 ? "0" + text : text;
+}
+
+std::string LowerCase(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c + 32);
+    }
+  }
+  return lower;
+}
+
+std::string Capitalized(std::string_view text) {
+  std::string word = LowerCase(text);
+  if (!word.empty() && word[0] >= 'a' && word[0] <= 'z') {
+    word[0] = static_cast<char>(word[0] - 32);
+  }
+  return word;
+}
+
+// ---- Dates ---------------------------------------------------------------------------
+
+// Every form the date conversion reads, or meets in real files and drops in part.
+enum DateForm {
+  DayMonthYear,        // 25 DEC 1900
+  MonthYear,           // DEC 1900
+  YearOnly,            // 1900
+  AboutYear,           // ABT 1900
+  LowerAboutDotted,    // abt. 3 feb 1777
+  BeforeDate,          // BEF 12 MAR 1850
+  AfterFullMonth,      // AFT 1 JANUARY 1900
+  CircaYear,           // CIRCA 1850
+  FullMonthDayComma,   // JUNE 5, 1901
+  SlashedNumbers,      // 12/25/1900
+  AboutWord,           // ABOUT 1900 (no qualifier)
+  BetweenYears,        // BET 1900 AND 1910
+  UnknownWord,         // UNKNOWN
+  TwoDigitYear,        // 5 JAN 85
+  KinFieldQualified,   // Abt 12-25-1900
+  KinFieldCode,        // 015 12-  -1900
+  DottedDayFirst,      // 25.12.1900
+  OtherQualifier,      // DUR 1900, hap 3 MAR 1900, Us2 ...
+  QualifierCode,       // 007 1850
+  EstimatedYear,       // EST 1850 (no qualifier)
+  CalculatedYear,      // CAL 1850 (no qualifier)
+  FromTo,              // FROM 1850 TO 1860
+  BeforeLong,          // BEFORE 1850
+  AfterLong,           // AFTER 1850
+  SeptemberShort,      // 3 SEPT 1850 (SEPT names no month)
+  MonthNameMixedCase,  // 3 December 1850
+  DashedNumbers,       // 1-2-1850
+  ManyWords,           // 1 2 3 4 5 1900 (the sixth word is dropped)
+  QuestionYear,        // 1900?
+  ParenthesisYear,     // (1900)
+  EmptyDate,           // nothing after DATE
+  BlankQualifier,      // four blanks, then 12-25-1900
+  DateFormCount
+};
+
+std::string MakeDate(Random& random, DateForm form, std::uint32_t year) {
+  const std::uint32_t month = 1 + Below(random, 12);
+  const std::uint32_t day = 1 + Below(random, 28);
+  const std::string y = std::to_string(year);
+  const std::string d = std::to_string(day);
+  const std::string_view mon = MonthAbbreviations[month - 1];
+  const std::string_view full = MonthFullNames[month - 1];
+  switch (form) {
+    case DayMonthYear:
+      return d + " " + std::string(mon) + " " + y;
+    case MonthYear:
+      return std::string(mon) + " " + y;
+    case YearOnly:
+      return y;
+    case AboutYear:
+      return "ABT " + y;
+    case LowerAboutDotted:
+      return "abt. " + d + " " + LowerCase(mon) + " " + y;
+    case BeforeDate:
+      return "BEF " + d + " " + std::string(mon) + " " + y;
+    case AfterFullMonth:
+      return "AFT " + d + " " + std::string(full) + " " + y;
+    case CircaYear:
+      return "CIRCA " + y;
+    case FullMonthDayComma:
+      return std::string(full) + " " + d + ", " + y;
+    case SlashedNumbers:
+      return std::to_string(month) + "/" + d + "/" + y;
+    case AboutWord:
+      return "ABOUT " + y;
+    case BetweenYears:
+      return "BET " + y + " AND " + std::to_string(year + 1 + Below(random, 10));
+    case UnknownWord:
+      return Chance(random, 50) ? "UNKNOWN" : "unk";
+    case TwoDigitYear:
+      return d + " " + std::string(mon) + " " + TwoDigits(year % 100);
+    case KinFieldQualified:
+      return Capitalized(Pick(random, QualifierWords)) + " " + TwoDigits(month) + "-" +
+             TwoDigits(day) + "-" + y;
+    case KinFieldCode:
+      return "015 " + TwoDigits(month) + "-  -" + y;
+    case DottedDayFirst:
+      return TwoDigits(day) + "." + TwoDigits(month) + "." + y;
+    case OtherQualifier: {
+      std::string word(Pick(random, QualifierWords));
+      if (Chance(random, 50)) {
+        word = Capitalized(word);
+      }
+      return word + " " + d + " " + std::string(mon) + " " + y;
+    }
+    case QualifierCode:
+      return TwoDigits(Below(random, 16)).insert(0, "0") + " " + y;
+    case EstimatedYear:
+      return "EST " + y;
+    case CalculatedYear:
+      return "CAL " + y;
+    case FromTo:
+      return "FROM " + y + " TO " + std::to_string(year + 5);
+    case BeforeLong:
+      return "BEFORE " + y;
+    case AfterLong:
+      return "AFTER " + d + " " + std::string(mon) + " " + y;
+    case SeptemberShort:
+      return d + " SEPT " + y;
+    case MonthNameMixedCase:
+      return d + " " + Capitalized(full) + " " + y;
+    case DashedNumbers:
+      return std::to_string(month) + "-" + d + "-" + y;
+    case ManyWords:
+      return "1 2 3 4 5 " + y;
+    case QuestionYear:
+      return y + "?";
+    case ParenthesisYear:
+      return "(" + y + ")";
+    case EmptyDate:
+      return "";
+    case BlankQualifier:
+      return "   " + TwoDigits(month) + "-" + TwoDigits(day) + "-" + y;
+    default:
+      return y;
+  }
+}
+
+// The mix of forms in a large file: mostly the plain GEDCOM form, every other form too.
+DateForm BenchDateForm(Random& random) {
+  const std::uint32_t roll = Below(random, 100);
+  if (roll < 45) {
+    return DayMonthYear;
+  }
+  if (roll < 53) {
+    return MonthYear;
+  }
+  if (roll < 60) {
+    return YearOnly;
+  }
+  if (roll < 67) {
+    return AboutYear;
+  }
+  if (roll < 71) {
+    return BeforeDate;
+  }
+  if (roll < 74) {
+    return AfterFullMonth;
+  }
+  if (roll < 76) {
+    return CircaYear;
+  }
+  if (roll < 78) {
+    return FullMonthDayComma;
+  }
+  if (roll < 81) {
+    return SlashedNumbers;
+  }
+  if (roll < 83) {
+    return KinFieldQualified;
+  }
+  if (roll < 85) {
+    return LowerAboutDotted;
+  }
+  // The rest spread over the remaining forms, the empty one and the odd blank one aside.
+  return static_cast<DateForm>(AboutWord + Below(random, EmptyDate - AboutWord));
+}
+
+// ---- Places --------------------------------------------------------------------------
+
+std::string Region(Random& random) {
+  const std::uint32_t roll = Below(random, 10);
+  if (roll < 5) {
+    std::string name(Pick(random, StateNames));
+    return Chance(random, 20) ? LowerCase(name) : name;
+  }
+  if (roll < 8) {
+    return std::string(Pick(random, StateAbbreviations));
+  }
+  return std::string(Pick(random, Countries));
+}
+
+std::string County(Random& random) {
+  const std::uint32_t roll = Below(random, 10);
+  const std::string name(Pick(random, CountyNames));
+  if (roll < 5) {
+    return name + " County";
+  }
+  if (roll < 8) {
+    return name + " Co.";
+  }
+  if (roll < 9) {
+    return name + " Co";  // no county keyword without its period
+  }
+  return name;
+}
+
+// Each random draw is a statement of its own: the order in which a compiler evaluates
+// the operands of one expression is not fixed, and the bytes must not depend on it.
+std::string MakePlace(Random& random, std::string_view city, std::uint32_t form) {
+  const std::string c(city);
+  const std::string county = County(random);
+  const std::string countyName(Pick(random, CountyNames));
+  const std::string region = Region(random);
+  const std::string state(Pick(random, StateNames));
+  switch (form) {
+    case 0:
+      return c;
+    case 1:
+      return c + ", " + region;
+    case 2:
+      return c + ", " + county + ", " + region;
+    case 3:
+      return c + ", " + county + ", " + region + ", USA";
+    case 4:
+      return c + "," + region;  // a region part without blanks around it
+    case 5:
+      return county + ", " + region;
+    case 6:
+      return region;
+    case 7:
+      return c + ", " + countyName + ", " + region + ", USA";
+    case 8:
+      return c + ", England";
+    case 9:
+      return "USA";
+    case 10:  // longer than a place holds
+      return c + " Township, " + countyName + " County, Commonwealth of " + state +
+             ", United States of America";
+    case 11:  // more parts than the conversion takes
+      return "A,B,C,D,E,F,G,H,I,J,K,L";
+    default:
+      return c + ", " + county;
+  }
+}
+constexpr std::uint32_t PlaceFormCount = 13;
+
+std::uint32_t BenchPlaceForm(Random& random) {
+  const std::uint32_t roll = Below(random, 100);
+  if (roll < 20) {
+    return 0;
+  }
+  if (roll < 45) {
+    return 1;
+  }
+  if (roll < 65) {
+    return 2;
+  }
+  if (roll < 75) {
+    return 3;
+  }
+  if (roll < 80) {
+    return 4;
+  }
+  if (roll < 85) {
+    return 5;
+  }
+  if (roll < 89) {
+    return 6;
+  }
+  if (roll < 93) {
+    return 7;
+  }
+  if (roll < 96) {
+    return 8;
+  }
+  if (roll < 97) {
+    return 9;
+  }
+  if (roll < 98) {
+    return 10;
+  }
+  return 12;
+}
+
+// ---- Names and notes -----------------------------------------------------------------
+
+// A name of the given number of words, the surname last between slashes.
+std::string MakeName(Random& random, std::uint32_t words, bool highBytes) {
+  std::string name;
+  for (std::uint32_t k = 1; k < words; ++k) {
+    name.append(highBytes && Chance(random, 30) ? Pick(random, HighByteGivenNames)
+                                                : Pick(random, GivenNames));
+    name.push_back(' ');
+  }
+  const std::string_view surname =
+      highBytes && Chance(random, 30) ? Pick(random, HighByteSurnames) : Pick(random, Surnames);
+  name.append("/").append(surname).append("/");
+  return name;
+}
+
+std::string NoteText(Random& random, std::uint32_t words) {
+  std::string text;
+  for (std::uint32_t k = 0; k < words; ++k) {
+    if (k > 0) {
+      text.push_back(' ');
+    }
+    text.append(Pick(random, NoteWords));
+  }
+  return text;
+}
+
+std::string ReferenceValue(Random& random, bool longOne) {
+  std::string value = std::to_string(1 + Below(random, 9));
+  value.append(std::to_string(Below(random, 100000)));
+  if (longOne) {
+    value.insert(0, "REF-");
+    value.append("-").append(std::to_string(Below(random, 1000)));
+  }
+  return value;
+}
+
+void EventLines(Output& out, std::string_view tag, const std::string& date,
+                const std::string& place) {
+  Line(out, "1 ", tag);
+  Line(out, "2 DATE ", date);
+  if (!place.empty()) {
+    Line(out, "2 PLAC ", place);
+  }
+}
+
+// ---- The large file ------------------------------------------------------------------
+
+struct Links {
+  std::vector<std::vector<std::uint32_t>> spouseIn;  // per individual, families
+  std::vector<std::uint32_t> childIn;                // per individual, 0 for none
+  std::vector<std::vector<std::uint32_t>> children;  // per family
+  std::vector<std::uint32_t> husband, wife;          // per family, 0 for none
+};
+
+// Couples in order (individuals 1 and 2 in family 1, 3 and 4 in family 2, ...), and each
+// individual a child of some other family, four out of five.
+Links MakeLinks(Random& random, std::uint32_t individuals, std::uint32_t families) {
+  Links links;
+  links.spouseIn.resize(individuals + 1);
+  links.childIn.assign(individuals + 1, 0);
+  links.children.resize(families + 1);
+  links.husband.assign(families + 1, 0);
+  links.wife.assign(families + 1, 0);
+  for (std::uint32_t f = 1; f <= families; ++f) {
+    const std::uint32_t husband = (2 * (f - 1)) % individuals + 1;
+    const std::uint32_t wife = (2 * (f - 1) + 1) % individuals + 1;
+    links.husband[f] = husband;
+    links.spouseIn[husband].push_back(f);
+    if (wife != husband && !Chance(random, 5)) {
+      links.wife[f] = wife;
+      links.spouseIn[wife].push_back(f);
+    }
+  }
+  if (families == 0) {
+    return links;
+  }
+  for (std::uint32_t i = 1; i <= individuals; ++i) {
+    if (!Chance(random, 80)) {
+      continue;
+    }
+    std::uint32_t f = 1 + Below(random, families);
+    if (links.husband[f] == i || links.wife[f] == i) {
+      f = f % families + 1;
+    }
+    links.childIn[i] = f;
+    links.children[f].push_back(i);
+  }
+  return links;
+}
+
+void WriteHeader(Output& out, std::string_view source) {
+  Line(out, "0 HEAD");
+  Line(out, "1 SOUR ", source);
+  Line(out, "2 VERS 1.0");
+  Line(out, "1 DEST ANY");
+  Line(out, "1 DATE 9 DEC 1996");
+  Line(out, "1 CHAR ASCII");
+  Line(out, "1 GEDC");
+  Line(out, "2 VERS 5.5");
+  Line(out, "2 FORM LINEAGE-LINKED");
+}
+
+// An event with its date, and a place in the given town (none when the town is empty).
+void BenchEvent(Output& out, Random& random, std::string_view tag, std::uint32_t year,
+                std::string_view town) {
+  const std::string date = MakeDate(random, BenchDateForm(random), year);
+  std::string place;
+  if (!town.empty()) {
+    const std::uint32_t form = BenchPlaceForm(random);
+    place = MakePlace(random, town, form);
+  }
+  EventLines(out, tag, date, place);
+}
+
+void WriteBenchIndividual(Output& out, Random& random, const Links& links, std::uint32_t i) {
+  Line(out, "0 " + Reference('I', i) + " INDI");
+  const std::uint32_t words = 1 + Below(random, 5);
+  Line(out, "1 NAME ", MakeName(random, words, false));
+  Line(out, "1 SEX ", i % 2 == 1 ? "M" : "F");
+  const std::uint32_t born = 1700 + Below(random, 280);
+  const std::uint32_t died = born + 1 + Below(random, 90);
+  const std::string_view home = Pick(random, Cities);
+  BenchEvent(out, random, "BIRT", born, home);
+  if (Chance(random, 60)) {
+    BenchEvent(out, random, "CHR", born, home);
+  }
+  if (Chance(random, 70)) {
+    BenchEvent(out, random, "DEAT", died, Pick(random, Cities));
+  }
+  if (Chance(random, 50)) {
+    BenchEvent(out, random, "BURI", died, Pick(random, Cities));
+  }
+  if (Chance(random, 30)) {
+    Line(out, "1 OCCU ", Pick(random, Occupations));
+  }
+  if (Chance(random, 50)) {
+    Line(out, "1 REFN ", ReferenceValue(random, Chance(random, 10)));
+  }
+  for (const std::uint32_t f : links.spouseIn[i]) {
+    Line(out, "1 FAMS ", Reference('F', f));
+  }
+  if (links.childIn[i] != 0) {
+    Line(out, "1 FAMC ", Reference('F', links.childIn[i]));
+  }
+  if (Below(random, 3) == 0) {
+    // Some records come from an earlier export and carry KIN fields in their notes; a
+    // few carry nothing else, so their text files go again in the second pass.
+    const std::uint32_t kind = Below(random, 10);
+    if (kind == 0) {
+      Line(out, "1 NOTE BIRT - ", NoteText(random, 3));
+      return;
+    }
+    if (kind == 1) {
+      Line(out, "1 NOTE AKA  - ", Pick(random, GivenNames));
+    }
+    Line(out, "1 NOTE ", NoteText(random, 8 + Below(random, 12)));
+    const std::uint32_t continued = Below(random, 5);
+    for (std::uint32_t k = 0; k < continued; ++k) {
+      Line(out, "2 CONT ", NoteText(random, 6 + Below(random, 12)));
+    }
+  }
+}
+
+void WriteBenchFamily(Output& out, Random& random, const Links& links, std::uint32_t f) {
+  Line(out, "0 " + Reference('F', f) + " FAM");
+  if (links.husband[f] != 0) {
+    Line(out, "1 HUSB ", Reference('I', links.husband[f]));
+  }
+  if (links.wife[f] != 0) {
+    Line(out, "1 WIFE ", Reference('I', links.wife[f]));
+  }
+  for (const std::uint32_t child : links.children[f]) {
+    Line(out, "1 CHIL ", Reference('I', child));
+  }
+  const std::uint32_t married = 1720 + Below(random, 270);
+  BenchEvent(out, random, "MARR", married, Chance(random, 80) ? Pick(random, Cities) : "");
+  if (Chance(random, 10)) {
+    BenchEvent(out, random, "DIV", married + 5, "");
+  }
+}
+
+void WriteBenchFile(Output& out, std::uint64_t seed, std::uint32_t individuals,
+                    std::uint32_t families) {
+  Random random{seed};
+  const Links links = MakeLinks(random, individuals, families);
+  WriteHeader(out, "GEDGEN");
+  for (std::uint32_t i = 1; i <= individuals; ++i) {
+    WriteBenchIndividual(out, random, links, i);
+  }
+  for (std::uint32_t f = 1; f <= families; ++f) {
+    WriteBenchFamily(out, random, links, f);
+  }
+  Line(out, "0 TRLR");
+}
+
+// ---- The corpus file -----------------------------------------------------------------
+
+// Walks a list of forms so that each one comes once before any comes twice, starting at a
+// place chosen by the seed; after a full round the choice is free.
+struct Cycle {
+  std::uint32_t next = 0;
+  std::uint32_t used = 0;
+  std::uint32_t count = 0;
+};
+
+std::uint32_t NextForm(Cycle& cycle, Random& random) {
+  if (cycle.used < cycle.count) {
+    ++cycle.used;
+    const std::uint32_t form = cycle.next;
+    cycle.next = (cycle.next + 1) % cycle.count;
+    return form;
+  }
+  return Below(random, cycle.count);
+}
+
+// The carried note lines of every kind, as kinexpt writes them and as users retype them.
+enum CarriedKind {
+  CarriedAlias,
+  CarriedNote,
+  CarriedFootnote,
+  CarriedBirth,
+  CarriedDeath,
+  CarriedBurial,
+  CarriedChristeningTwoBlanks,
+  CarriedChristeningOneBlank,
+  CarriedFile,
+  CarriedPath,
+  CarriedFileForm,
+  CarriedFileFormEmpty,
+  CarriedLowerCase,
+  CarriedKindCount
+};
+
+std::string CarriedLine(Random& random, CarriedKind kind, std::uint32_t record) {
+  switch (kind) {
+    case CarriedAlias: {
+      const std::string given(Pick(random, GivenNames));
+      return "1 NOTE AKA  - " + given + " " + std::string(Pick(random, Surnames));
+    }
+    case CarriedNote:
+      return "1 NOTE NOTE - " + NoteText(random, 4);
+    case CarriedFootnote:
+      return "1 NOTE FOOT - " + NoteText(random, 3);
+    case CarriedBirth:
+      return "1 NOTE BIRT - born at home";
+    case CarriedDeath:
+      return "1 NOTE DEAT - " + NoteText(random, 3);
+    case CarriedBurial:
+      return "1 NOTE BURI - " + NoteText(random, 3);
+    case CarriedChristeningTwoBlanks:
+      return "1 NOTE CHR  - " + NoteText(random, 3);
+    case CarriedChristeningOneBlank:
+      return "1 NOTE CHR - " + NoteText(random, 3);
+    case CarriedFile:
+      return "1 NOTE FILE - C:\\OLD\\PER" + TwoDigits(record % 100).insert(0, "000") + ".TXT";
+    case CarriedPath:
+      return "1 NOTE PATH - C:\\KIN\\DATA";
+    case CarriedFileForm:
+      return "1 NOTE $$C:\\GEN\\PER" + TwoDigits(record % 100).insert(0, "000") + ".TXT";
+    case CarriedFileFormEmpty:
+      return "1 NOTE $$";
+    case CarriedLowerCase:
+      return "1 NOTE aka  - " + std::string(Pick(random, GivenNames));
+    default:
+      return "1 NOTE " + NoteText(random, 3);
+  }
+}
+
+std::string FamilyCarriedLine(Random& random, std::uint32_t kind) {
+  switch (kind % 6) {
+    case 0:
+      return "1 NOTE MARR - " + NoteText(random, 4);
+    case 1:
+      return "1 NOTE DIV  - " + NoteText(random, 3);
+    case 2:
+      return "1 NOTE AKA  - " + std::string(Pick(random, Surnames)) + " family";
+    case 3:
+      return "1 NOTE NOTE - " + NoteText(random, 4);
+    case 4:
+      return "1 NOTE FOOT - " + NoteText(random, 3);
+    default:
+      return "1 NOTE FILE - MAR00001.TXT";
+  }
+}
+
+// Names the name conversion treats apart: one to eight words, joined or spaced slashes,
+// a suffix, a surname only, no slashes, nothing.
+std::string CorpusName(Random& random, std::uint32_t form) {
+  if (form < 8) {
+    return MakeName(random, form + 1, true);
+  }
+  const std::string given(Pick(random, GivenNames));
+  const std::string surname(Pick(random, Surnames));
+  switch (form) {
+    case 8:
+      return given + "/" + surname + "/";
+    case 9:
+      return given + " /" + surname + "/ Jr.";
+    case 10:
+      return surname;
+    case 11:
+      return "Christopherson Maximilianus Bartholomew /" + surname + "/";
+    case 12:
+      return "";
+    default:
+      return given + "  /" + surname + "/";  // two blanks
+  }
+}
+constexpr std::uint32_t CorpusNameFormCount = 14;
+
+struct CorpusCycles {
+  Cycle dates{0, 0, DateFormCount};
+  Cycle places{0, 0, PlaceFormCount};
+  Cycle names{0, 0, CorpusNameFormCount};
+  Cycle carried{0, 0, CarriedKindCount};
+  Cycle familyCarried{0, 0, 6};
+};
+
+std::string CorpusPlace(Random& random, CorpusCycles& cycles) {
+  const std::string_view city =
+      Chance(random, 25) ? Pick(random, HighByteCities) : Pick(random, Cities);
+  return MakePlace(random, city, NextForm(cycles.places, random));
+}
+
+void CorpusEvent(Output& out, Random& random, CorpusCycles& cycles, std::string_view tag) {
+  Line(out, "1 ", tag);
+  const std::uint32_t year = 1750 + Below(random, 240);
+  const auto form = static_cast<DateForm>(NextForm(cycles.dates, random));
+  if (form == EmptyDate) {
+    Line(out, "2 DATE");
+  } else {
+    Line(out, "2 DATE ", MakeDate(random, form, year));
+  }
+  if (Chance(random, 85)) {
+    Line(out, "2 PLAC ", CorpusPlace(random, cycles));
+  }
+}
+
+void CorpusNotes(Output& out, Random& random, CorpusCycles& cycles, std::uint32_t record) {
+  const std::uint32_t roll = Below(random, 10);
+  if (roll < 3) {
+    return;
+  }
+  // Carried lines first, where the converter looks for them; sometimes only those, so
+  // the text file goes again; sometimes a plain note first; now and then a tenth line.
+  const std::uint32_t carried = 1 + Below(random, 3);
+  if (roll == 3) {
+    Line(out, "1 NOTE ", NoteText(random, 5));
+  }
+  for (std::uint32_t k = 0; k < carried; ++k) {
+    Line(out,
+         CarriedLine(random, static_cast<CarriedKind>(NextForm(cycles.carried, random)), record));
+  }
+  if (roll >= 6) {
+    Line(out, "1 NOTE ", NoteText(random, 4 + Below(random, 8)) + " caf\xE9");
+    const std::uint32_t continued = Below(random, 3);
+    for (std::uint32_t k = 0; k < continued; ++k) {
+      Line(out, "2 CONT ", "\xC9t\xE9 " + NoteText(random, 5));
+    }
+  }
+  if (roll == 9) {
+    for (std::uint32_t k = 0; k < 8; ++k) {
+      Line(out, "1 NOTE ", NoteText(random, 3));
+    }
+    Line(out, "1 NOTE FOOT - on the tenth line");
+  }
+}
+
+void WriteCorpusIndividual(Output& out, Random& random, CorpusCycles& cycles, std::uint32_t number,
+                           std::uint32_t families) {
+  Line(out, "0 " + Reference('I', number) + " INDI");
+  const std::uint32_t nameForm = NextForm(cycles.names, random);
+  const std::string name = CorpusName(random, nameForm);
+  Line(out, name.empty() ? "1 NAME" : "1 NAME " + name);
+  if (Chance(random, 20)) {
+    Line(out, "1 TITL ", Chance(random, 50) ? "Dr." : "Rev. Fr\xE8re");
+  }
+  Line(out, "1 SEX ", Chance(random, 50) ? "M" : "F");
+  // The events in a varied order; each one now and then left out.
+  constexpr std::string_view Events[] = {"BIRT", "CHR", "DEAT", "BURI"};
+  const std::uint32_t first = Below(random, 4);
+  for (std::uint32_t k = 0; k < 4; ++k) {
+    if (Chance(random, 80)) {
+      CorpusEvent(out, random, cycles, Events[(first + k) % 4]);
+    }
+  }
+  if (Chance(random, 40)) {
+    Line(out, "1 OCCU ", Pick(random, Occupations));
+  }
+  if (Chance(random, 60)) {
+    Line(out, "1 REFN ", ReferenceValue(random, Chance(random, 30)));
+  }
+  if (families > 0) {
+    if (Chance(random, 60)) {
+      Line(out, "1 FAMS ", Reference('F', 1 + Below(random, families)));
+    }
+    if (Chance(random, 60)) {
+      Line(out, "1 FAMC ", Reference('F', 1 + Below(random, families)));
+    }
+  }
+  CorpusNotes(out, random, cycles, number);
+}
+
+void WriteCorpusFamily(Output& out, Random& random, CorpusCycles& cycles, std::uint32_t number,
+                       std::uint32_t individuals) {
+  Line(out, "0 " + Reference('F', number) + " FAM");
+  if (Chance(random, 90)) {
+    Line(out, "1 HUSB ", Reference('I', 1 + Below(random, individuals)));
+  }
+  if (Chance(random, 90)) {
+    Line(out, "1 WIFE ", Reference('I', 1 + Below(random, individuals)));
+  }
+  const std::uint32_t children = Below(random, 4);
+  for (std::uint32_t k = 0; k < children; ++k) {
+    Line(out, "1 CHIL ", Reference('I', 1 + Below(random, individuals)));
+  }
+  if (Chance(random, 85)) {
+    CorpusEvent(out, random, cycles, "MARR");
+  }
+  if (Chance(random, 30)) {
+    CorpusEvent(out, random, cycles, "DIV");
+  }
+  if (Chance(random, 50)) {
+    const std::uint32_t lines = 1 + Below(random, 3);
+    for (std::uint32_t k = 0; k < lines; ++k) {
+      Line(out, FamilyCarriedLine(random, NextForm(cycles.familyCarried, random)));
+    }
+    if (Chance(random, 50)) {
+      Line(out, "1 NOTE ", NoteText(random, 6));
+      Line(out, "2 CONT ", NoteText(random, 4));
+    }
+  }
+}
+
+void WriteSubmitter(Output& out, Random& random, bool submission) {
+  if (submission) {
+    Line(out, "0 @S1@ SUBN");
+    Line(out, "1 SUBM @U1@");
+    Line(out, "1 FAMF ", NoteText(random, 2));
+    return;
+  }
+  Line(out, "0 @U1@ SUBM");
+  Line(out, "1 NAME ", MakeName(random, 2, true));
+  Line(out, "1 ADDR 12 Elm Street");
+  Line(out, "2 CONT Springfield");
+}
+
+void WriteCorpusFile(Output& out, std::uint64_t seed) {
+  Random random{seed * 0x2545F4914F6CDD1Dull + 17};
+  CorpusCycles cycles;
+  cycles.dates.next = Below(random, DateFormCount);
+  cycles.places.next = Below(random, PlaceFormCount);
+  cycles.names.next = Below(random, CorpusNameFormCount);
+  cycles.carried.next = Below(random, CarriedKindCount);
+  const std::uint32_t individuals = 12 + Below(random, 12);
+  const std::uint32_t families = 4 + Below(random, 6);
+  WriteHeader(out, Chance(random, 50) ? "PAF" : "GEDGEN");
+  if (Chance(random, 50)) {
+    WriteSubmitter(out, random, Chance(random, 50));
+  }
+  // Identifiers with gaps now and then, so placeholders fill them.
+  std::uint32_t number = 0;
+  for (std::uint32_t k = 0; k < individuals; ++k) {
+    number += Chance(random, 15) ? 2 + Below(random, 2) : 1;
+    WriteCorpusIndividual(out, random, cycles, number, families);
+    if (Chance(random, 5)) {
+      Line(out, "");
+    }
+  }
+  std::uint32_t family = 0;
+  for (std::uint32_t k = 0; k < families; ++k) {
+    family += Chance(random, 15) ? 2 : 1;
+    WriteCorpusFamily(out, random, cycles, family, number);
+  }
+  Line(out, "0 TRLR");
+}
+
+// ---- Command line --------------------------------------------------------------------
+
+[[noreturn]] void Usage() {
+  std::fputs(
+      "usage: gedcom_gen --bench N [--seed S] [--families F] [-o FILE]\n"
+      "       gedcom_gen --corpus SEED [-o FILE]\n",
+      stderr);
+  std::exit(2);
+}
+
+std::uint64_t NumberArgument(const char* text, std::uint64_t limit) {
+  char* end = nullptr;
+  const unsigned long long value = std::strtoull(text, &end, 10);
+  if (end == text || *end != '\0' || value > limit) {
+    Usage();
+  }
+  return value;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool bench = false;
+  bool corpus = false;
+  std::uint64_t size = 0;
+  std::uint64_t seed = 1;
+  std::int64_t families = -1;
+  const char* outputName = nullptr;
+  for (int k = 1; k < argc; ++k) {
+    const std::string_view argument = argv[k];
+    const bool hasValue = k + 1 < argc;
+    if (argument == "--bench" && hasValue) {
+      bench = true;
+      size = NumberArgument(argv[++k], 65535);
+    } else if (argument == "--corpus" && hasValue) {
+      corpus = true;
+      seed = NumberArgument(argv[++k], UINT64_MAX);
+    } else if (argument == "--seed" && hasValue) {
+      seed = NumberArgument(argv[++k], UINT64_MAX);
+    } else if (argument == "--families" && hasValue) {
+      families = static_cast<std::int64_t>(NumberArgument(argv[++k], 65535));
+    } else if (argument == "-o" && hasValue) {
+      outputName = argv[++k];
+    } else {
+      Usage();
+    }
+  }
+  if (bench == corpus || (bench && size == 0)) {
+    Usage();
+  }
+  Output out;
+  out.file = outputName == nullptr ? stdout : std::fopen(outputName, "wb");
+  if (out.file == nullptr) {
+    std::perror(outputName);
+    return 1;
+  }
+  if (bench) {
+    const auto individuals = static_cast<std::uint32_t>(size);
+    const auto familyCount = static_cast<std::uint32_t>(families < 0 ? individuals / 2 : families);
+    WriteBenchFile(out, seed, individuals, familyCount);
+  } else {
+    out.lineEnds = static_cast<LineEnds>(seed % 4);
+    out.endRandom.state = seed ^ 0x5DEECE66Dull;
+    WriteCorpusFile(out, seed);
+  }
+  Flush(out);
+  if (std::fclose(out.file) != 0) {
+    std::perror("gedcom_gen: close");
+    return 1;
+  }
+  return 0;
+}
