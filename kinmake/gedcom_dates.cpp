@@ -25,8 +25,8 @@ BoundedText<3> FindQualifier(DateWords& words) {
       continue;
     }
     for (std::size_t code = 0; code < QualifierWords.size(); ++code) {
-      if (EqualIgnoringCase(word.substr(0, 3), QualifierWords[code]) ||
-          EqualIgnoringCase(word, QualifierCodes[code])) {
+      if (SameWord(word.substr(0, 3), QualifierWords[code]) ||
+          SameWord(word, QualifierCodes[code])) {
         word = {};
         return BoundedText<3>(QualifierCodes[code]);
       }
@@ -42,7 +42,7 @@ BoundedText<2> FindMonthName(DateWords& words) {
     }
     for (std::size_t month = 1; month < MonthNames.size(); ++month) {
       const std::string_view name = MonthNames[month];
-      if (EqualIgnoringCase(word, name) || EqualIgnoringCase(word, name.substr(0, 3))) {
+      if (SameWord(word, name) || SameWord(word, name.substr(0, 3))) {
         word = {};
         return PadLeftWith(DecimalText(static_cast<std::uint32_t>(month)).View(), '0', 2);
       }

@@ -35,7 +35,7 @@ bool FindRegion(PlaceWords& place, PlaceLines& lines) {
     }
     for (std::size_t row = 0; row < RegionTable.size(); ++row) {
       const Region& region = RegionTable[row];
-      if (!EqualIgnoringCase(word, region.name) && !EqualIgnoringCase(word, region.abbreviation)) {
+      if (!SameWord(word, region.name) && !SameWord(word, region.abbreviation)) {
         continue;
       }
       if (row == UsaRow) {
@@ -53,7 +53,7 @@ bool FindRegion(PlaceWords& place, PlaceLines& lines) {
 void FindCounty(PlaceWords& place, PlaceLines& lines) {
   for (int index = 1; index < place.count; ++index) {
     const std::string_view keyword = place.words[index];
-    if (!EqualIgnoringCase(keyword, "COUNTY") && !EqualIgnoringCase(keyword, "CO.")) {
+    if (!SameWord(keyword, "COUNTY") && !SameWord(keyword, "CO.")) {
       continue;
     }
     std::string_view& name = place.words[index - 1];
