@@ -1,0 +1,37 @@
+// Splits the fuzzed bytes as a command line (arguments separated by NUL bytes) and completes
+// every word as a file name, as both converters do at start.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "common/program_env.h"
+#include "common/text_utils.h"
+#include "fuzz/fuzz_drive.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const kin::FuzzDrive drive;
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  std::string_view arguments[48];
+  std::size_t count = 0;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= bytes.size() && count < 48; ++i) {
+    if (i == bytes.size() || bytes[i] == '\0') {
+      arguments[count++] = bytes.substr(start, i - start);
+      start = i + 1;
+    }
+  }
+  kin::SplitCommandLine({arguments, count});
+  volatile char sink = 0;
+  for (int k = 0; k <= kin::SwitchCount() + 1; ++k) {
+    sink = static_cast<char>(sink + kin::SwitchLetter(static_cast<std::uint8_t>(k)));
+  }
+  for (int k = 0; k <= kin::ParamWordCount() + 1; ++k) {
+    const kin::CommandWord word = kin::ParamWord(static_cast<std::uint8_t>(k));
+    const kin::Text full = kin::FullPath(word.View());
+    const kin::Text expanded = kin::ExpandPath(word.View());
+    const kin::Text stem = kin::NthWord(1, full.View(), kin::CharSet("."));
+    sink = static_cast<char>(sink + full.Size() + expanded.Size() + stem.Size());
+    kin::FileExists(full.View());
+  }
+  return 0;
+}

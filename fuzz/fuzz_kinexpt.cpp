@@ -1,0 +1,18 @@
+// Runs a whole kinexpt conversion on the fuzzed bytes as the KIN input.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "common/program_env.h"
+#include "fuzz/fuzz_drive.h"
+#include "kinexpt/driver.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const kin::FuzzDrive drive;
+  drive.Write("IN.KIN", data, size);
+  const std::string_view arguments[] = {"IN.KIN", "OUT.GED"};
+  kin::SplitCommandLine(arguments);
+  kin::RunKinexpt();
+  drive.Clear();
+  return 0;
+}
