@@ -1,6 +1,7 @@
 #include "platform/dos_names.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,7 +20,10 @@ namespace {
 constexpr char DriveVariable[] = "KIN_DRIVE_?";
 
 // The entries of one host directory, by their upper-case spelling.
-// The first spelling of a list is the one found first in the directory.
+// The entries of a directory whose spelling is not all upper case, by their upper-case
+// spelling; the first of a list is the one found first. Names in upper case need no entry:
+// a DOS name resolves to itself there, so the files the converters create (PER00000.TXT)
+// never make the cache grow.
 struct DirectoryListing {
   std::unordered_map<std::string, std::vector<std::string>> byUpper;
 };
@@ -127,11 +131,19 @@ DirectoryListing& Listing(const std::string& directory) {
       if (name == "." || name == "..") {
         continue;
       }
-      listing.byUpper[Upper(name)].push_back(name);
+      std::string upper = Upper(name);
+      if (upper != name) {
+        listing.byUpper[upper].push_back(name);
+      }
     }
     ::closedir(handle);
   }
   return listing;
+}
+
+bool Exists(const std::string& hostPath) {
+  struct stat status {};
+  return ::stat(hostPath.c_str(), &status) == 0;
 }
 
 std::string Join(const std::string& directory, const std::string& name) {
@@ -200,8 +212,10 @@ std::string HostPath(std::string_view fullDosName) {
       continue;
     }
     const std::vector<std::string>& spellings = match->second;
-    const bool exact = std::find(spellings.begin(), spellings.end(), component) != spellings.end();
-    path = Join(path, exact ? component : spellings.front());
+    const std::string exactPath = Join(path, component);
+    const bool exact = std::find(spellings.begin(), spellings.end(), component) != spellings.end() ||
+                       (component == match->first && Exists(exactPath));
+    path = exact ? exactPath : Join(path, spellings.front());
   }
   return path;
 }
@@ -218,10 +232,11 @@ void NoteCreated(const std::string& hostPath) {
   std::string name;
   SplitHostPath(hostPath, directory, name);
   auto found = Drives.listings.find(directory);
-  if (found == Drives.listings.end()) {
+  const std::string upper = Upper(name);
+  if (found == Drives.listings.end() || upper == name) {
     return;
   }
-  std::vector<std::string>& spellings = found->second.byUpper[Upper(name)];
+  std::vector<std::string>& spellings = found->second.byUpper[upper];
   if (std::find(spellings.begin(), spellings.end(), name) == spellings.end()) {
     spellings.push_back(name);
   }
