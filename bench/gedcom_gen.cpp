@@ -6,10 +6,11 @@
 //     every form the converter reads, notes with continuation lines for about a third of
 //     the individuals, OCCU, REFN and links; families with HUSB, WIFE, CHIL, MARR, DIV.
 //     Lines end in CR LF.
-//   gedcom_gen --corpus SEED [-o FILE]
+//   gedcom_gen --corpus SEED [--line-ends crlf|lf|cr|mixed] [-o FILE]
 //     a small file that uses every tag, date form, place form and carried note line the
 //     converter reads, names of one to eight words and letters of codes 128-255; its lines
-//     end in CR LF, LF or CR, or in a mix of them, by the seed.
+//     end in CR LF, LF or CR, or in a mix of them, by the seed unless --line-ends says.
+//     The line ends never change the lines themselves.
 // Without -o the file goes to standard output.
 #include <cstdint>
 #include <cstdio>
@@ -56,6 +57,7 @@ struct Output {
   std::FILE* file = nullptr;
   LineEnds lineEnds = LineEnds::CrLf;
   Random endRandom;  // its own stream, so the line ends do not change the content
+  bool lastEndedInCr = false;
   std::string buffer;
 };
 
@@ -73,7 +75,12 @@ void Line(Output& out, std::string_view text) {
   LineEnds end = out.lineEnds;
   if (end == LineEnds::Mixed) {
     end = static_cast<LineEnds>(Below(out.endRandom, 3));
+    // A LF right after a CR belongs to that line end, so an empty line there keeps a CR.
+    if (end == LineEnds::Lf && out.lastEndedInCr && text.empty()) {
+      end = LineEnds::Cr;
+    }
   }
+  out.lastEndedInCr = end == LineEnds::Cr;
   switch (end) {
     case LineEnds::Lf:
       out.buffer.push_back('\n');
@@ -773,13 +780,32 @@ std::string CorpusName(Random& random, std::uint32_t form) {
 }
 constexpr std::uint32_t CorpusNameFormCount = 14;
 
+// The forms still to come, and the tags met so far: a corpus file goes on with more
+// records until it holds every one of them.
 struct CorpusCycles {
   Cycle dates{0, 0, DateFormCount};
   Cycle places{0, 0, PlaceFormCount};
   Cycle names{0, 0, CorpusNameFormCount};
   Cycle carried{0, 0, CarriedKindCount};
   Cycle familyCarried{0, 0, 6};
+  bool title = false, occupation = false, shortReference = false, longReference = false;
+  bool spouseLink = false, childLink = false, continued = false;
+  bool marriage = false, divorce = false, familyNote = false;
 };
+
+bool Complete(const Cycle& cycle) {
+  return cycle.used >= cycle.count;
+}
+
+bool IndividualsComplete(const CorpusCycles& c) {
+  return Complete(c.dates) && Complete(c.places) && Complete(c.names) && Complete(c.carried) &&
+         c.title && c.occupation && c.shortReference && c.longReference && c.spouseLink &&
+         c.childLink && c.continued;
+}
+
+bool FamiliesComplete(const CorpusCycles& c) {
+  return Complete(c.familyCarried) && c.marriage && c.divorce && c.familyNote;
+}
 
 std::string CorpusPlace(Random& random, CorpusCycles& cycles) {
   const std::string_view city =
@@ -821,6 +847,7 @@ void CorpusNotes(Output& out, Random& random, CorpusCycles& cycles, std::uint32_
     const std::uint32_t continued = Below(random, 3);
     for (std::uint32_t k = 0; k < continued; ++k) {
       Line(out, "2 CONT ", "\xC9t\xE9 " + NoteText(random, 5));
+      cycles.continued = true;
     }
   }
   if (roll == 9) {
@@ -839,6 +866,7 @@ void WriteCorpusIndividual(Output& out, Random& random, CorpusCycles& cycles, st
   Line(out, name.empty() ? "1 NAME" : "1 NAME " + name);
   if (Chance(random, 20)) {
     Line(out, "1 TITL ", Chance(random, 50) ? "Dr." : "Rev. Fr\xE8re");
+    cycles.title = true;
   }
   Line(out, "1 SEX ", Chance(random, 50) ? "M" : "F");
   // The events in a varied order; each one now and then left out.
@@ -851,17 +879,20 @@ void WriteCorpusIndividual(Output& out, Random& random, CorpusCycles& cycles, st
   }
   if (Chance(random, 40)) {
     Line(out, "1 OCCU ", Pick(random, Occupations));
+    cycles.occupation = true;
   }
   if (Chance(random, 60)) {
-    Line(out, "1 REFN ", ReferenceValue(random, Chance(random, 30)));
+    const bool longOne = Chance(random, 30);
+    Line(out, "1 REFN ", ReferenceValue(random, longOne));
+    (longOne ? cycles.longReference : cycles.shortReference) = true;
   }
-  if (families > 0) {
-    if (Chance(random, 60)) {
-      Line(out, "1 FAMS ", Reference('F', 1 + Below(random, families)));
-    }
-    if (Chance(random, 60)) {
-      Line(out, "1 FAMC ", Reference('F', 1 + Below(random, families)));
-    }
+  if (Chance(random, 60)) {
+    Line(out, "1 FAMS ", Reference('F', 1 + Below(random, families)));
+    cycles.spouseLink = true;
+  }
+  if (Chance(random, 60)) {
+    Line(out, "1 FAMC ", Reference('F', 1 + Below(random, families)));
+    cycles.childLink = true;
   }
   CorpusNotes(out, random, cycles, number);
 }
@@ -881,9 +912,11 @@ void WriteCorpusFamily(Output& out, Random& random, CorpusCycles& cycles, std::u
   }
   if (Chance(random, 85)) {
     CorpusEvent(out, random, cycles, "MARR");
+    cycles.marriage = true;
   }
   if (Chance(random, 30)) {
     CorpusEvent(out, random, cycles, "DIV");
+    cycles.divorce = true;
   }
   if (Chance(random, 50)) {
     const std::uint32_t lines = 1 + Below(random, 3);
@@ -893,6 +926,7 @@ void WriteCorpusFamily(Output& out, Random& random, CorpusCycles& cycles, std::u
     if (Chance(random, 50)) {
       Line(out, "1 NOTE ", NoteText(random, 6));
       Line(out, "2 CONT ", NoteText(random, 4));
+      cycles.familyNote = true;
     }
   }
 }
@@ -917,15 +951,16 @@ void WriteCorpusFile(Output& out, std::uint64_t seed) {
   cycles.places.next = Below(random, PlaceFormCount);
   cycles.names.next = Below(random, CorpusNameFormCount);
   cycles.carried.next = Below(random, CarriedKindCount);
+  cycles.familyCarried.next = Below(random, 6);
   const std::uint32_t individuals = 12 + Below(random, 12);
-  const std::uint32_t families = 4 + Below(random, 6);
+  const std::uint32_t families = 4 + Below(random, 6);  // the range of the links
   WriteHeader(out, Chance(random, 50) ? "PAF" : "GEDGEN");
   if (Chance(random, 50)) {
     WriteSubmitter(out, random, Chance(random, 50));
   }
   // Identifiers with gaps now and then, so placeholders fill them.
   std::uint32_t number = 0;
-  for (std::uint32_t k = 0; k < individuals; ++k) {
+  for (std::uint32_t k = 0; k < individuals || !IndividualsComplete(cycles); ++k) {
     number += Chance(random, 15) ? 2 + Below(random, 2) : 1;
     WriteCorpusIndividual(out, random, cycles, number, families);
     if (Chance(random, 5)) {
@@ -933,7 +968,7 @@ void WriteCorpusFile(Output& out, std::uint64_t seed) {
     }
   }
   std::uint32_t family = 0;
-  for (std::uint32_t k = 0; k < families; ++k) {
+  for (std::uint32_t k = 0; k < families || !FamiliesComplete(cycles); ++k) {
     family += Chance(random, 15) ? 2 : 1;
     WriteCorpusFamily(out, random, cycles, family, number);
   }
@@ -945,7 +980,7 @@ void WriteCorpusFile(Output& out, std::uint64_t seed) {
 [[noreturn]] void Usage() {
   std::fputs(
       "usage: gedcom_gen --bench N [--seed S] [--families F] [-o FILE]\n"
-      "       gedcom_gen --corpus SEED [-o FILE]\n",
+      "       gedcom_gen --corpus SEED [--line-ends crlf|lf|cr|mixed] [-o FILE]\n",
       stderr);
   std::exit(2);
 }
@@ -959,6 +994,16 @@ std::uint64_t NumberArgument(const char* text, std::uint64_t limit) {
   return value;
 }
 
+int LineEndsArgument(std::string_view text) {
+  constexpr std::string_view Names[] = {"crlf", "lf", "cr", "mixed"};
+  for (int k = 0; k < 4; ++k) {
+    if (text == Names[k]) {
+      return k;
+    }
+  }
+  Usage();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -968,6 +1013,7 @@ int main(int argc, char** argv) {
   std::uint64_t seed = 1;
   std::int64_t families = -1;
   const char* outputName = nullptr;
+  int lineEnds = -1;
   for (int k = 1; k < argc; ++k) {
     const std::string_view argument = argv[k];
     const bool hasValue = k + 1 < argc;
@@ -981,6 +1027,8 @@ int main(int argc, char** argv) {
       seed = NumberArgument(argv[++k], UINT64_MAX);
     } else if (argument == "--families" && hasValue) {
       families = static_cast<std::int64_t>(NumberArgument(argv[++k], 65535));
+    } else if (argument == "--line-ends" && hasValue) {
+      lineEnds = LineEndsArgument(argv[++k]);
     } else if (argument == "-o" && hasValue) {
       outputName = argv[++k];
     } else {
@@ -1001,7 +1049,7 @@ int main(int argc, char** argv) {
     const auto familyCount = static_cast<std::uint32_t>(families < 0 ? individuals / 2 : families);
     WriteBenchFile(out, seed, individuals, familyCount);
   } else {
-    out.lineEnds = static_cast<LineEnds>(seed % 4);
+    out.lineEnds = static_cast<LineEnds>(lineEnds < 0 ? static_cast<int>(seed % 4) : lineEnds);
     out.endRandom.state = seed ^ 0x5DEECE66Dull;
     WriteCorpusFile(out, seed);
   }
