@@ -130,8 +130,15 @@ void WriteSummary() {
   ConsoleNewLine();
 }
 
-void Convert() {
+// Converts the input in two passes; false when the input cannot be read as 8-bit text.
+bool Convert() {
   CheckIo(OpenTextInput(Files.input, Import.inputName.View()));
+  if (StartsWithUtf16Mark(Files.input)) {
+    // Every second byte would be a zero: the lines would come out as garbage.
+    ConsoleWriteLine("The input is a UTF-16 file: save it as 8-bit text (ANSI or UTF-8) first");
+    CheckIo(CloseTextInput(Files.input));
+    return false;
+  }
   CheckIo(CreateTextOutput(Files.output, Import.outputName.View()));
   Import.textFiles = 0;
 
@@ -147,6 +154,7 @@ void Convert() {
   ConvertPass();
   CheckIo(CloseTextInput(Files.input));
   CheckIo(CloseTextOutput(Files.output));
+  return true;
 }
 
 void DispatchLine() {
@@ -209,8 +217,9 @@ int RunKinmake() {
     ConsoleWriteLine("Input and output are the same file");
     return 0;
   }
-  Convert();
-  WriteSummary();
+  if (Convert()) {
+    WriteSummary();
+  }
   return 0;
 }
 
