@@ -38,7 +38,7 @@ struct ConsoleState {
   }
 
   void Put(std::string_view text) {
-    if (silent) {
+    if (silent || text.empty()) {
       return;
     }
     if (filled + text.size() > ConsoleBufferSize) {
