@@ -181,14 +181,19 @@ void DispatchLine() {
   }
 }
 
-void StartRecord() {
-  WritePendingFields();
+void ClearRecordState() {
   Import.skipRecord = false;
   Import.inHeader = false;
   Import.isIndividual = false;
   Import.dropRecord = false;
   Import.levelOneWrote = false;
   Import.levelOneIllegal = false;
+}
+
+// A level-0 line ends the record before: its pending lines are written first.
+void StartRecord() {
+  WritePendingFields();
+  ClearRecordState();
 }
 
 }  // namespace
@@ -230,11 +235,11 @@ void ConvertPass() {
   Import.marriages = 0;
   Import.done = false;
   Import.textOpen = false;
+  ClearCarriedFields();
   // Both passes start from the same record state, so they see every line alike.
-  StartRecord();
+  ClearRecordState();
   Import.textFileName.Clear();
   Import.textFileKind = RecordKind::None;
-  ClearCarriedFields();
   while (!Import.done && ReadGedcomLine()) {
     if (Import.dropRecord && Import.level != '0') {
       continue;

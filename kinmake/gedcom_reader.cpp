@@ -43,6 +43,14 @@ void ReadCrossReference() {
   Import.value = FiveDigitText(recordNumber);
 }
 
+// The tag, padded with blanks to four characters; a longer tag stays whole.
+void SetTag(std::string_view tag) {
+  Import.tag.Assign(tag);
+  while (Import.tag.Size() < 4) {
+    Import.tag.Append(' ');
+  }
+}
+
 }  // namespace
 
 bool ReadGedcomLine() {
@@ -75,7 +83,7 @@ void SplitGedcomLine() {
   line.remove_prefix(line.size() < 2 ? line.size() : 2);
   const std::size_t blank = line.find(' ');
   if (blank == std::string_view::npos) {
-    Import.tag = PadRight(line, 4);
+    SetTag(line);
     Import.value.Clear();
     return;
   }
@@ -85,7 +93,7 @@ void SplitGedcomLine() {
     // 0 @I1@ INDI: the record kind is the tag, the identifier the value.
     std::swap(tag, value);
   }
-  Import.tag = PadRight(tag, 4);
+  SetTag(tag);
   Import.value.Assign(value);
   // Only a value that begins with "@" is a cross-reference; "jo@example.org" is text.
   if (!value.empty() && value[0] == '@') {
