@@ -1,0 +1,158 @@
+// Micro-benchmarks of the common routines on the converters' hot path: the trims, word
+// extraction, date packing and rendering, and reading text lines from a file.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/bounded_text.h"
+#include "common/packed_date.h"
+#include "common/text_utils.h"
+#include "platform/files.h"
+#include "platform/test_drive.h"
+
+namespace kin {
+namespace {
+
+// Lines as a GEDCOM or KIN reader meets them, some with blanks at their ends.
+constexpr std::array<std::string_view, 8> SampleLines = {
+    "0 @I1234@ INDI",
+    "1 NAME Mary Ann Elizabeth /Smith-Jones/",
+    "2 DATE 25 DEC 1900  ",
+    "2 PLAC Springfield, Sangamon, Illinois, USA",
+    "   1 SEX M",
+    "1 NOTE the family moved to the farm near the old mill in the spring of that year\t",
+    "2 CONT census lists him as a farmer",
+    "1 FAMS @F3@"};
+
+constexpr std::array<std::string_view, 6> SampleDates = {"25 DEC 1900",     "ABT 1900",
+                                                         "abt. 3 feb 1777", "AFT 1 JANUARY 1900",
+                                                         "12/25/1900",      "BET 1900 AND 1910"};
+
+constexpr std::array<std::string_view, 5> SampleDateTexts = {
+    "??? 12-25-1900", "??? 12-  -1900", "008   -  -1900", "013   -  -    ", "Abt 01-05-1901"};
+
+const CharSet DateDelimiters(" ,-./");
+
+void TrimBlanksOfLines(benchmark::State& state) {
+  std::size_t k = 0;
+  for (auto _ : state) {
+    Text trimmed = TrimBlanks(SampleLines[k++ % SampleLines.size()]);
+    benchmark::DoNotOptimize(trimmed);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(TrimBlanksOfLines);
+
+void TrimmedViewOfLines(benchmark::State& state) {
+  std::size_t k = 0;
+  for (auto _ : state) {
+    std::string_view trimmed = TrimmedView(SampleLines[k++ % SampleLines.size()]);
+    benchmark::DoNotOptimize(trimmed);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(TrimmedViewOfLines);
+
+// The five words of a date, each looked up from the first character again.
+void NthWordFiveWordsOfDate(benchmark::State& state) {
+  std::size_t k = 0;
+  for (auto _ : state) {
+    const std::string_view date = SampleDates[k++ % SampleDates.size()];
+    for (std::uint8_t n = 1; n <= 5; ++n) {
+      Text word = NthWord(n, date, DateDelimiters);
+      benchmark::DoNotOptimize(word);
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(NthWordFiveWordsOfDate);
+
+void NthWordViewFiveWordsOfDate(benchmark::State& state) {
+  std::size_t k = 0;
+  for (auto _ : state) {
+    const std::string_view date = SampleDates[k++ % SampleDates.size()];
+    for (std::uint8_t n = 1; n <= 5; ++n) {
+      std::string_view word = NthWordView(n, date, DateDelimiters);
+      benchmark::DoNotOptimize(word);
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(NthWordViewFiveWordsOfDate);
+
+void ParseDateTexts(benchmark::State& state) {
+  std::size_t k = 0;
+  for (auto _ : state) {
+    PackedDate date = ParseDateText(SampleDateTexts[k++ % SampleDateTexts.size()]);
+    benchmark::DoNotOptimize(date);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(ParseDateTexts);
+
+void FormatDateField(benchmark::State& state) {
+  std::array<PackedDate, SampleDateTexts.size()> dates{};
+  for (std::size_t k = 0; k < dates.size(); ++k) {
+    dates[k] = ParseDateText(SampleDateTexts[k]);
+  }
+  std::size_t k = 0;
+  for (auto _ : state) {
+    Text field = FormatDate(dates[k++ % dates.size()], "Ff. MM-DD-YYYY");
+    benchmark::DoNotOptimize(field);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(FormatDateField);
+
+void UpperTextOfDate(benchmark::State& state) {
+  std::size_t k = 0;
+  for (auto _ : state) {
+    Text upper = UpperText(SampleDates[k++ % SampleDates.size()]);
+    benchmark::DoNotOptimize(upper);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(UpperTextOfDate);
+
+// Reading a file of about 4 MB line by line through the platform layer; the file is
+// opened again whenever it is at its end, outside the timing.
+void ReadTextLinesOfFile(benchmark::State& state) {
+  TestDrive drive;
+  std::string bytes;
+  while (bytes.size() < (4u << 20)) {
+    for (std::string_view line : SampleLines) {
+      bytes.append(line).append("\r\n");
+    }
+  }
+  drive.Write("LINES.GED", bytes);
+  static TextInput input;
+  if (OpenTextInput(input, "C:\\LINES.GED") != 0) {
+    state.SkipWithError("the line file cannot be opened");
+    return;
+  }
+  Text line;
+  std::int64_t characters = 0;
+  for (auto _ : state) {
+    if (!ReadTextLine(input, line)) {
+      state.PauseTiming();
+      CloseTextInput(input);
+      OpenTextInput(input, "C:\\LINES.GED");
+      state.ResumeTiming();
+      continue;
+    }
+    characters += static_cast<std::int64_t>(line.Size()) + 2;
+    benchmark::DoNotOptimize(line);
+  }
+  CloseTextInput(input);
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(characters);
+}
+BENCHMARK(ReadTextLinesOfFile);
+
+}  // namespace
+}  // namespace kin
+
+BENCHMARK_MAIN();

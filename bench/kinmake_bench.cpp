@@ -1,0 +1,164 @@
+// Micro-benchmarks of kinmake's per-line work: splitting GEDCOM lines, the date and place
+// conversions, the name split and the recognition of carried note lines.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <string_view>
+
+#include "common/packed_date.h"
+#include "kinformat/carried_fields.h"
+#include "kinmake/gedcom_dates.h"
+#include "kinmake/gedcom_reader.h"
+#include "kinmake/import_state.h"
+#include "kinmake/names.h"
+#include "kinmake/places.h"
+#include "kinmake/words.h"
+
+namespace kin {
+namespace {
+
+// Trimmed GEDCOM lines in the mix of a family file; none of them raises a message.
+constexpr std::array<std::string_view, 12> GedcomLines = {
+    "0 @I1234@ INDI",
+    "1 NAME Mary Ann Elizabeth /Smith-Jones/",
+    "1 SEX F",
+    "1 BIRT",
+    "2 DATE 25 DEC 1900",
+    "2 PLAC Springfield, Sangamon, Illinois, USA",
+    "1 DEAT",
+    "2 DATE ABT 1950",
+    "1 FAMS @F3@",
+    "1 FAMC @F12@",
+    "1 NOTE the family moved to the farm near the old mill",
+    "2 CONT census lists him as a farmer"};
+
+constexpr std::array<std::string_view, 12> GedcomDates = {
+    "25 DEC 1900",       "DEC 1900",           "1900",       "ABT 1900",     "abt. 3 feb 1777",
+    "BEF 12 MAR 1850",   "AFT 1 JANUARY 1900", "CIRCA 1850", "JUNE 5, 1901", "12/25/1900",
+    "BET 1900 AND 1910", "Abt 12-25-1900"};
+
+constexpr std::array<std::string_view, 10> GedcomPlaces = {
+    "Springfield, Sangamon, Illinois, USA",
+    "Fairfax County, Virginia",
+    "Boston, MA",
+    "Ohio",
+    "Albany, New York",
+    "London, England",
+    "Lexington, Fayette Co., Kentucky",
+    "Rural Route 2, Elm Grove, Marshall County, West Virginia",
+    "De Soto, Mississippi",
+    "Salem"};
+
+constexpr std::array<std::string_view, 8> GedcomNames = {"John /Smith/",
+                                                         "John Henry /Smith/",
+                                                         "Mary Ann Elizabeth Louise /Smith-Jones/",
+                                                         "/Smith/",
+                                                         "John/Smith/",
+                                                         "Agnes Clara /Fischer/",
+                                                         "Thomas Hans George /Weber/",
+                                                         "Karl /Weber/"};
+
+// The first lines of record text files: plain notes and carried fields.
+constexpr std::array<std::string_view, 9> TextFileLines = {
+    "1 NOTE the family moved to the farm near the old mill",
+    "1 NOTE AKA  - Bill",
+    "1 NOTE census lists him as a farmer",
+    "1 OCCU FOOT - Farmer",
+    "1 NOTE BIRT - born at home",
+    "1 NOTE FILE - C:\\OLD\\PER00007.TXT",
+    "1 REFN NOTE - REF-929543-182",
+    "1 NOTE CHR - at the parish church",
+    "1 NOTE buried near the church"};
+
+void SplitGedcomLines(benchmark::State& state) {
+  std::size_t k = 0;
+  for (auto _ : state) {
+    Import.lineText.Assign(GedcomLines[k++ % GedcomLines.size()]);
+    SplitGedcomLine();
+    benchmark::DoNotOptimize(Import.value);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(SplitGedcomLines);
+
+void GedcomDatesToText(benchmark::State& state) {
+  std::size_t k = 0;
+  for (auto _ : state) {
+    DateText text = GedcomDateToText(GedcomDates[k++ % GedcomDates.size()]);
+    benchmark::DoNotOptimize(text);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(GedcomDatesToText);
+
+// The whole date conversion of a DATE line: text, pack, format.
+void GedcomDatesToField(benchmark::State& state) {
+  std::size_t k = 0;
+  for (auto _ : state) {
+    const DateText text = GedcomDateToText(GedcomDates[k++ % GedcomDates.size()]);
+    Text field = FormatDate(ParseDateText(text.View()), "Ff. MM-DD-YYYY");
+    benchmark::DoNotOptimize(field);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(GedcomDatesToField);
+
+void ConvertPlaces(benchmark::State& state) {
+  std::size_t k = 0;
+  for (auto _ : state) {
+    PlaceLines lines = ConvertPlace(GedcomPlaces[k++ % GedcomPlaces.size()]);
+    benchmark::DoNotOptimize(lines);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(ConvertPlaces);
+
+void SplitNames(benchmark::State& state) {
+  std::size_t k = 0;
+  for (auto _ : state) {
+    NameParts parts = SplitName(GedcomNames[k++ % GedcomNames.size()]);
+    benchmark::DoNotOptimize(parts);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(SplitNames);
+
+// What the second pass does for a record with a text file: every one of its first nine
+// lines tried against every carried prefix.
+void RecogniseCarriedFields(benchmark::State& state) {
+  for (auto _ : state) {
+    int taken = 0;
+    for (std::string_view line : TextFileLines) {
+      for (const CarriedPrefix& prefix : CarriedPrefixes) {
+        std::string_view rest;
+        if (MatchCarriedPrefix(line, prefix.prefix, rest)) {
+          ++taken;
+          benchmark::DoNotOptimize(rest);
+          break;
+        }
+      }
+    }
+    benchmark::DoNotOptimize(taken);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(TextFileLines.size()));
+}
+BENCHMARK(RecogniseCarriedFields);
+
+void SplitPlaceWords(benchmark::State& state) {
+  const CharSet delimiters(" ,");
+  std::array<std::string_view, 10> words;
+  std::size_t k = 0;
+  for (auto _ : state) {
+    const int count = SplitWords(GedcomPlaces[k++ % GedcomPlaces.size()], delimiters, words.data(),
+                                 static_cast<int>(words.size()));
+    benchmark::DoNotOptimize(count);
+    benchmark::DoNotOptimize(words);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(SplitPlaceWords);
+
+}  // namespace
+}  // namespace kin
+
+BENCHMARK_MAIN();
