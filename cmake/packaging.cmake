@@ -31,12 +31,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The long description; CPack puts the summary line in front of it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "GEDCOM and KIN family-history file converters
- kinmake converts a GEDCOM file into a KIN file with one record text file for
- each individual and family that carries notes; kinexpt converts a KIN file
- back into GEDCOM for PAF or BROSKEEP, with marriage note files. Fields that
- GEDCOM has no tag for travel as marked note lines, so a round trip keeps them.")
+    "kinmake converts a GEDCOM file into a KIN file with one record text file for
+each individual and family that carries notes; kinexpt converts a KIN file
+back into GEDCOM for PAF or BROSKEEP, with marriage note files. Fields that
+GEDCOM has no tag for travel as marked note lines, so a round trip keeps them.")
 # The package's dependencies come from the programs' shared libraries; a machine without
 # dpkg-shlibdeps falls back to the C and C++ runtime libraries.
 find_program(KIN_DPKG_SHLIBDEPS dpkg-shlibdeps)
