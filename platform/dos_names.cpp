@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -18,14 +20,21 @@ namespace kin {
 namespace {
 
 constexpr char DriveVariable[] = "KIN_DRIVE_?";
+constexpr std::size_t MaxComponents = 128;
 
-// The entries of one host directory, by their upper-case spelling.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const {
+    return std::hash<std::string_view>{}(text);
+  }
+};
+
 // The entries of a directory whose spelling is not all upper case, by their upper-case
 // spelling; the first of a list is the one found first. Names in upper case need no entry:
 // a DOS name resolves to itself there, so the files the converters create (PER00000.TXT)
 // never make the cache grow.
 struct DirectoryListing {
-  std::unordered_map<std::string, std::vector<std::string>> byUpper;
+  std::unordered_map<std::string, std::vector<std::string>, TextHash, std::equal_to<>> byUpper;
 };
 
 struct DriveTable {
@@ -33,19 +42,33 @@ struct DriveTable {
   std::string root[26];          // canonical host directory of each drive; empty when unmapped
   char current = 0;              // 0 when the working directory lies outside every drive
   std::string currentDirectory;  // "\WORK" or "\"
-  std::unordered_map<std::string, DirectoryListing> listings;
+  std::unordered_map<std::string, DirectoryListing, TextHash, std::equal_to<>> listings;
 };
 
 DriveTable Drives;
 
+char Upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+
 std::string Upper(std::string_view text) {
   std::string result(text);
   for (char& c : result) {
-    if (c >= 'a' && c <= 'z') {
-      c = static_cast<char>(c - 32);
-    }
+    c = Upper(c);
   }
   return result;
+}
+
+// The upper-case spelling in a fixed buffer; false when it does not fit.
+bool UpperInto(std::string_view text, char* buffer, std::size_t capacity, std::string_view& out) {
+  if (text.size() > capacity) {
+    return false;
+  }
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    buffer[i] = Upper(text[i]);
+  }
+  out = std::string_view(buffer, text.size());
+  return true;
 }
 
 // Symbolic links resolved, so a mapping through a linked folder still matches.
@@ -102,12 +125,10 @@ void Load() {
     return;
   }
   const std::string& root = Drives.root[Drives.current - 'A'];
-  std::string rest = root == "/" ? here : here.substr(root.size());
-  Drives.currentDirectory.clear();
+  const std::string rest = root == "/" ? here : here.substr(root.size());
   for (char c : rest) {
-    Drives.currentDirectory.push_back(c == '/' ? '\\' : c);
+    Drives.currentDirectory.push_back(c == '/' ? '\\' : Upper(c));
   }
-  Drives.currentDirectory = Upper(Drives.currentDirectory);
   if (Drives.currentDirectory.empty()) {
     Drives.currentDirectory = "\\";
   }
@@ -119,21 +140,32 @@ void EnsureLoaded() {
   }
 }
 
-DirectoryListing& Listing(const std::string& directory) {
-  auto found = Drives.listings.find(directory);
+void SplitHostPath(std::string_view hostPath, std::string_view& directory, std::string_view& name) {
+  const std::size_t slash = hostPath.rfind('/');
+  if (slash == std::string_view::npos) {
+    directory = {};
+    name = hostPath;
+    return;
+  }
+  directory = slash == 0 ? std::string_view("/") : hostPath.substr(0, slash);
+  name = hostPath.substr(slash + 1);
+}
+
+const DirectoryListing& Listing(const HostName& directory) {
+  auto found = Drives.listings.find(directory.View());
   if (found != Drives.listings.end()) {
     return found->second;
   }
-  DirectoryListing& listing = Drives.listings[directory];
-  if (DIR* handle = ::opendir(directory.c_str())) {
+  DirectoryListing& listing = Drives.listings[std::string(directory.View())];
+  if (DIR* handle = ::opendir(directory.CString())) {
     while (const dirent* entry = ::readdir(handle)) {
-      const std::string name = entry->d_name;
+      const std::string_view name = entry->d_name;
       if (name == "." || name == "..") {
         continue;
       }
       std::string upper = Upper(name);
       if (upper != name) {
-        listing.byUpper[upper].push_back(name);
+        listing.byUpper[std::move(upper)].emplace_back(name);
       }
     }
     ::closedir(handle);
@@ -141,19 +173,56 @@ DirectoryListing& Listing(const std::string& directory) {
   return listing;
 }
 
-bool Exists(const std::string& hostPath) {
+bool Append(HostName& host, std::string_view text) {
+  if (host.length + text.size() >= HostName::Capacity) {
+    return false;
+  }
+  std::memcpy(host.path + host.length, text.data(), text.size());
+  host.length += text.size();
+  host.path[host.length] = '\0';
+  return true;
+}
+
+bool Exists(const char* hostPath) {
   struct stat status {};
-  return ::stat(hostPath.c_str(), &status) == 0;
+  return ::stat(hostPath, &status) == 0;
 }
 
-std::string Join(const std::string& directory, const std::string& name) {
-  return directory == "/" ? "/" + name : directory + "/" + name;
-}
-
-void SplitHostPath(const std::string& hostPath, std::string& directory, std::string& name) {
-  const std::size_t slash = hostPath.rfind('/');
-  directory = slash == 0 ? "/" : hostPath.substr(0, slash);
-  name = hostPath.substr(slash + 1);
+// Appends one resolved component to the directory in `host`.
+bool AppendComponent(HostName& host, std::string_view component) {
+  const DirectoryListing& listing = Listing(host);
+  const std::size_t directoryLength = host.length;
+  if (!(host.length == 1 && host.path[0] == '/') && !Append(host, "/")) {
+    return false;
+  }
+  char upperBuffer[256];
+  std::string_view upper;
+  if (!UpperInto(component, upperBuffer, sizeof upperBuffer, upper)) {
+    return Append(host, component);
+  }
+  auto match = listing.byUpper.find(upper);
+  if (match == listing.byUpper.end()) {
+    return Append(host, component);
+  }
+  const std::vector<std::string>& spellings = match->second;
+  if (std::find(spellings.begin(), spellings.end(), component) != spellings.end()) {
+    return Append(host, component);
+  }
+  if (component == upper) {
+    // An exact upper-case spelling comes before the other spellings of the name.
+    if (!Append(host, component)) {
+      return false;
+    }
+    if (Exists(host.CString())) {
+      return true;
+    }
+    host.length = directoryLength;
+    host.path[host.length] = '\0';
+    if (!(host.length == 1 && host.path[0] == '/')) {
+      Append(host, "/");
+    }
+  }
+  return Append(host, spellings.front());
 }
 
 }  // namespace
@@ -186,85 +255,14 @@ Text CurrentDirectory(char drive) {
 
 bool DriveMapped(char drive) {
   EnsureLoaded();
-  const char letter = (drive >= 'a' && drive <= 'z') ? static_cast<char>(drive - 32) : drive;
+  const char letter = Upper(drive);
   return letter >= 'A' && letter <= 'Z' && !Drives.root[letter - 'A'].empty();
-}
-
-std::string HostPath(std::string_view fullDosName) {
-  EnsureLoaded();
-  if (fullDosName.size() < 2 || fullDosName[1] != ':' || !DriveMapped(fullDosName[0])) {
-    return {};
-  }
-  const char letter = static_cast<char>(Upper(fullDosName.substr(0, 1))[0]);
-  std::string path = Drives.root[letter - 'A'];
-  std::string_view rest = fullDosName.substr(2);
-  while (!rest.empty()) {
-    const std::size_t separator = rest.find('\\');
-    const std::string component(rest.substr(0, separator));
-    rest = separator == std::string_view::npos ? std::string_view() : rest.substr(separator + 1);
-    if (component.empty()) {
-      continue;
-    }
-    const DirectoryListing& listing = Listing(path);
-    auto match = listing.byUpper.find(Upper(component));
-    if (match == listing.byUpper.end()) {
-      path = Join(path, component);
-      continue;
-    }
-    const std::vector<std::string>& spellings = match->second;
-    const std::string exactPath = Join(path, component);
-    const bool exact = std::find(spellings.begin(), spellings.end(), component) != spellings.end() ||
-                       (component == match->first && Exists(exactPath));
-    path = exact ? exactPath : Join(path, spellings.front());
-  }
-  return path;
-}
-
-void ForgetListing(const std::string& hostPath) {
-  std::string directory;
-  std::string name;
-  SplitHostPath(hostPath, directory, name);
-  Drives.listings.erase(directory);
-}
-
-void NoteCreated(const std::string& hostPath) {
-  std::string directory;
-  std::string name;
-  SplitHostPath(hostPath, directory, name);
-  auto found = Drives.listings.find(directory);
-  const std::string upper = Upper(name);
-  if (found == Drives.listings.end() || upper == name) {
-    return;
-  }
-  std::vector<std::string>& spellings = found->second.byUpper[upper];
-  if (std::find(spellings.begin(), spellings.end(), name) == spellings.end()) {
-    spellings.push_back(name);
-  }
-}
-
-void NoteDeleted(const std::string& hostPath) {
-  std::string directory;
-  std::string name;
-  SplitHostPath(hostPath, directory, name);
-  auto found = Drives.listings.find(directory);
-  if (found == Drives.listings.end()) {
-    return;
-  }
-  auto spellings = found->second.byUpper.find(Upper(name));
-  if (spellings == found->second.byUpper.end()) {
-    return;
-  }
-  std::vector<std::string>& list = spellings->second;
-  list.erase(std::remove(list.begin(), list.end(), name), list.end());
-  if (list.empty()) {
-    found->second.byUpper.erase(spellings);
-  }
 }
 
 Text ExpandDosName(std::string_view name) {
   Text upper;
   for (char c : name) {
-    upper.Append(c == '/' ? '\\' : ((c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c));
+    upper.Append(c == '/' ? '\\' : Upper(c));
   }
   std::string_view rest = upper.View();
   char drive = 0;
@@ -274,19 +272,25 @@ Text ExpandDosName(std::string_view name) {
   } else {
     drive = CurrentDrive();
   }
-  std::string path;
+  // The path after the drive: the current directory in front of a relative name.
+  char joined[2 * 256 + 2];
+  std::size_t length = 0;
   if (rest.empty() || rest[0] != '\\') {
     const Text directory = CurrentDirectory(drive);
-    path.assign(directory.View());
-    if (path.back() != '\\') {
-      path.push_back('\\');
+    std::memcpy(joined, directory.chars, directory.Size());
+    length = directory.Size();
+    if (joined[length - 1] != '\\') {
+      joined[length++] = '\\';
     }
   }
-  path.append(rest);
+  std::memcpy(joined + length, rest.data(), rest.size());
+  length += rest.size();
+  const std::string_view path(joined, length);
   const bool closingBackslash = path.size() > 1 && path.back() == '\\';
   // "." and ".." resolved; a ".." at the root stays at the root.
-  std::vector<std::string_view> components;
-  std::string_view remaining(path);
+  std::string_view components[MaxComponents];
+  std::size_t count = 0;
+  std::string_view remaining = path;
   while (!remaining.empty()) {
     const std::size_t separator = remaining.find('\\');
     const std::string_view component = remaining.substr(0, separator);
@@ -296,24 +300,109 @@ Text ExpandDosName(std::string_view name) {
       continue;
     }
     if (component == "..") {
-      if (!components.empty()) {
-        components.pop_back();
+      if (count > 0) {
+        --count;
       }
       continue;
     }
-    components.push_back(component);
+    if (count < MaxComponents) {
+      components[count++] = component;
+    }
   }
   Text result;
   result.Append(drive);
   result.Append(':');
-  for (std::string_view component : components) {
+  for (std::size_t i = 0; i < count; ++i) {
     result.Append('\\');
-    result.Append(component);
+    result.Append(components[i]);
   }
-  if (components.empty() || closingBackslash) {
+  if (count == 0 || closingBackslash) {
     result.Append('\\');
   }
   return result;
+}
+
+bool ResolveHostName(std::string_view fullDosName, HostName& host) {
+  EnsureLoaded();
+  host.length = 0;
+  host.path[0] = '\0';
+  if (fullDosName.size() < 2 || fullDosName[1] != ':' || !DriveMapped(fullDosName[0])) {
+    return false;
+  }
+  if (!Append(host, Drives.root[Upper(fullDosName[0]) - 'A'])) {
+    return false;
+  }
+  std::string_view rest = fullDosName.substr(2);
+  while (!rest.empty()) {
+    const std::size_t separator = rest.find('\\');
+    const std::string_view component = rest.substr(0, separator);
+    rest = separator == std::string_view::npos ? std::string_view() : rest.substr(separator + 1);
+    if (!component.empty() && !AppendComponent(host, component)) {
+      host.length = 0;
+      host.path[0] = '\0';
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string HostPath(std::string_view fullDosName) {
+  static HostName host;
+  ResolveHostName(fullDosName, host);
+  return std::string(host.View());
+}
+
+void ForgetListing(std::string_view hostPath) {
+  std::string_view directory;
+  std::string_view name;
+  SplitHostPath(hostPath, directory, name);
+  auto found = Drives.listings.find(directory);
+  if (found != Drives.listings.end()) {
+    Drives.listings.erase(found);
+  }
+}
+
+void NoteCreated(std::string_view hostPath) {
+  std::string_view directory;
+  std::string_view name;
+  SplitHostPath(hostPath, directory, name);
+  char upperBuffer[256];
+  std::string_view upper;
+  if (!UpperInto(name, upperBuffer, sizeof upperBuffer, upper) || upper == name) {
+    return;
+  }
+  auto found = Drives.listings.find(directory);
+  if (found == Drives.listings.end()) {
+    return;
+  }
+  std::vector<std::string>& spellings = found->second.byUpper[std::string(upper)];
+  if (std::find(spellings.begin(), spellings.end(), name) == spellings.end()) {
+    spellings.emplace_back(name);
+  }
+}
+
+void NoteDeleted(std::string_view hostPath) {
+  std::string_view directory;
+  std::string_view name;
+  SplitHostPath(hostPath, directory, name);
+  char upperBuffer[256];
+  std::string_view upper;
+  if (!UpperInto(name, upperBuffer, sizeof upperBuffer, upper) || upper == name) {
+    return;
+  }
+  auto found = Drives.listings.find(directory);
+  if (found == Drives.listings.end()) {
+    return;
+  }
+  auto spellings = found->second.byUpper.find(upper);
+  if (spellings == found->second.byUpper.end()) {
+    return;
+  }
+  std::vector<std::string>& list = spellings->second;
+  list.erase(std::remove(list.begin(), list.end(), name), list.end());
+  if (list.empty()) {
+    found->second.byUpper.erase(spellings);
+  }
 }
 
 }  // namespace kin

@@ -29,17 +29,31 @@ bool DriveMapped(char drive);
 // ".." resolved. A closing backslash stays.
 Text ExpandDosName(std::string_view name);
 
+// A host path in a fixed buffer, so resolving a name needs no heap.
+struct HostName {
+  static constexpr std::size_t Capacity = 4096;
+  std::size_t length = 0;
+  char path[Capacity];  // NUL-terminated
+
+  std::string_view View() const { return {path, length}; }
+  const char* CString() const { return path; }
+  bool Empty() const { return length == 0; }
+};
+
 // The host path of a full DOS name such as C:\WORK\FAMILY.GED: the drive's directory,
 // then each component matched against the existing entries ignoring ASCII case, an exact
-// spelling first; a component that does not exist keeps its DOS spelling. Empty when the
-// drive is not mapped. Resolved directories are cached.
+// spelling first; a component that does not exist keeps its DOS spelling. False (and an
+// empty name) when the drive is not mapped or the path is too long. Resolved directories
+// are cached.
+bool ResolveHostName(std::string_view fullDosName, HostName& host);
+// The same as a string, for tests and tools.
 std::string HostPath(std::string_view fullDosName);
 
 // The layer's cache learns of entries that the converters create or delete themselves.
-void NoteCreated(const std::string& hostPath);
-void NoteDeleted(const std::string& hostPath);
+void NoteCreated(std::string_view hostPath);
+void NoteDeleted(std::string_view hostPath);
 // Reads the directory of a path again at its next use: a file that another program made
 // since the directory was read is then found under its own spelling.
-void ForgetListing(const std::string& hostPath);
+void ForgetListing(std::string_view hostPath);
 
 }  // namespace kin

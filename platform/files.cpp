@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <string>
 
 #include "platform/dos_names.h"
 #include "platform/runtime_error.h"
@@ -38,53 +37,54 @@ void Unregister(TextOutput* file) {
   }
 }
 
-std::string HostName(std::string_view dosName) {
-  return HostPath(ExpandDosName(dosName).View());
-}
+// The host names of the file being worked on; one flow, so one pair serves every step.
+HostName Resolved;
+HostName ResolvedAgain;
 
 // A missing file is "file not found" when its directory exists, else "path not found".
-int MissingNumber(const std::string& hostPath) {
-  const std::size_t slash = hostPath.rfind('/');
-  const std::string directory = slash == 0 ? "/" : hostPath.substr(0, slash);
+int MissingNumber(const HostName& host) {
+  char directory[HostName::Capacity];
+  const std::string_view path = host.View();
+  const std::size_t slash = path.rfind('/');
+  const std::size_t length = slash == 0 || slash == std::string_view::npos ? 1 : slash;
+  std::memcpy(directory, slash == std::string_view::npos ? "/" : path.data(), length);
+  directory[length] = '\0';
   struct stat status {};
-  if (::stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+  if (::stat(directory, &status) == 0 && S_ISDIR(status.st_mode)) {
     return FileNotFound;
   }
   return PathNotFound;
 }
 
-int OpenNumber(const std::string& hostPath, int hostError) {
-  return hostError == ENOENT ? MissingNumber(hostPath) : OpenErrorNumber(hostError);
-}
-
-// Runs a step on the host name of a DOS name. When the file is not found there, the
-// directory is read again, as another program may have made the file since it was read.
+// Runs a step on the host name of a DOS name and gives 0, a DOS number for a missing file,
+// or the negated host error. When the file is not found, the directory is read again, as
+// another program may have made the file since it was read.
 template <typename Step>
 int OnExistingFile(std::string_view dosName, Step step) {
   const Text fullName = ExpandDosName(dosName);
-  std::string hostPath = HostPath(fullName.View());
-  if (hostPath.empty()) {
+  if (!ResolveHostName(fullName.View(), Resolved)) {
     return PathNotFound;
   }
-  int result = step(hostPath);
+  int result = step(Resolved.CString());
+  const HostName* used = &Resolved;
   if (result == ENOENT) {
-    ForgetListing(hostPath);
-    const std::string again = HostPath(fullName.View());
-    if (again != hostPath) {
-      hostPath = again;
-      result = step(hostPath);
+    ForgetListing(Resolved.View());
+    if (ResolveHostName(fullName.View(), ResolvedAgain) &&
+        ResolvedAgain.View() != Resolved.View()) {
+      used = &ResolvedAgain;
+      result = step(ResolvedAgain.CString());
     }
   }
   if (result == ENOENT) {
-    return MissingNumber(hostPath);
+    return MissingNumber(*used);
   }
   return result == 0 ? 0 : -result;
 }
 
 int OpenForReading(std::string_view dosName, int& handle) {
-  const int result = OnExistingFile(dosName, [&handle](const std::string& hostPath) {
+  const int result = OnExistingFile(dosName, [&handle](const char* hostPath) {
     do {
-      handle = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+      handle = ::open(hostPath, O_RDONLY | O_CLOEXEC);
     } while (handle < 0 && errno == EINTR);
     return handle < 0 ? errno : 0;
   });
@@ -103,17 +103,17 @@ int OpenForReading(std::string_view dosName, int& handle) {
   return 0;
 }
 
-int CreateForWriting(const std::string& hostPath, int& handle) {
-  if (hostPath.empty()) {
+int CreateForWriting(std::string_view dosName, int& handle) {
+  if (!ResolveHostName(ExpandDosName(dosName).View(), Resolved)) {
     return PathNotFound;
   }
   do {
-    handle = ::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    handle = ::open(Resolved.CString(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   } while (handle < 0 && errno == EINTR);
   if (handle < 0) {
-    return OpenNumber(hostPath, errno);
+    return errno == ENOENT ? MissingNumber(Resolved) : OpenErrorNumber(errno);
   }
-  NoteCreated(hostPath);
+  NoteCreated(Resolved.View());
   return 0;
 }
 
@@ -272,7 +272,7 @@ int CloseTextInput(TextInput& file) {
 
 int CreateTextOutput(TextOutput& file, std::string_view dosName) {
   file.filled = 0;
-  const int number = CreateForWriting(HostName(dosName), file.handle);
+  const int number = CreateForWriting(dosName, file.handle);
   if (number == 0) {
     Register(&file);
   }
@@ -315,7 +315,7 @@ int OpenByteInput(ByteFile& file, std::string_view dosName) {
 }
 
 int CreateByteOutput(ByteFile& file, std::string_view dosName) {
-  return CreateForWriting(HostName(dosName), file.handle);
+  return CreateForWriting(dosName, file.handle);
 }
 
 std::size_t ReadBytes(ByteFile& file, char* bytes, std::size_t capacity) {
@@ -353,8 +353,8 @@ int CloseByteFile(ByteFile& file) {
 
 EntryKind QueryEntry(std::string_view dosName) {
   struct stat status {};
-  const int result = OnExistingFile(dosName, [&status](const std::string& hostPath) {
-    return ::stat(hostPath.c_str(), &status) == 0 ? 0 : errno;
+  const int result = OnExistingFile(dosName, [&status](const char* hostPath) {
+    return ::stat(hostPath, &status) == 0 ? 0 : errno;
   });
   if (result != 0) {
     return EntryKind::Missing;
@@ -363,8 +363,8 @@ EntryKind QueryEntry(std::string_view dosName) {
 }
 
 int DeleteFile(std::string_view dosName) {
-  const int result = OnExistingFile(dosName, [](const std::string& hostPath) {
-    if (::unlink(hostPath.c_str()) != 0) {
+  const int result = OnExistingFile(dosName, [](const char* hostPath) {
+    if (::unlink(hostPath) != 0) {
       return errno;
     }
     NoteDeleted(hostPath);
