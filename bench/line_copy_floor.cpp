@@ -50,6 +50,12 @@ void EndLine() {
   Put("\r\n", 2);
 }
 
+// The first `c` from `from` on, or `end`.
+const char* NextOf(const char* from, const char* end, char c) {
+  const void* found = std::memchr(from, c, static_cast<std::size_t>(end - from));
+  return found == nullptr ? end : static_cast<const char*>(found);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,11 +91,18 @@ int main(int argc, char** argv) {
       ++position;
     }
     afterCr = false;
+    // The next CR and the next LF, each found with one memchr scan that is only repeated
+    // once the copy has passed it.
+    const char* nextCr = nullptr;
+    const char* nextLf = nullptr;
     while (position < end) {
-      const char* stop = position;
-      while (stop < end && *stop != '\r' && *stop != '\n') {
-        ++stop;
+      if (nextCr == nullptr || nextCr < position) {
+        nextCr = NextOf(position, end, '\r');
       }
+      if (nextLf == nullptr || nextLf < position) {
+        nextLf = NextOf(position, end, '\n');
+      }
+      const char* const stop = nextCr < nextLf ? nextCr : nextLf;
       Put(position, static_cast<std::size_t>(stop - position));
       if (stop == end) {
         openLine = true;
