@@ -105,7 +105,7 @@ void Load() {
     }
   }
   if (Drives.root['C' - 'A'].empty()) {
-    Drives.root['C' - 'A'] = "/";
+    Drives.root['C' - 'A'].assign(1, '/');
   }
   char workingDirectory[PATH_MAX];
   if (::getcwd(workingDirectory, sizeof workingDirectory) == nullptr) {
@@ -130,7 +130,7 @@ void Load() {
     Drives.currentDirectory.push_back(c == '/' ? '\\' : Upper(c));
   }
   if (Drives.currentDirectory.empty()) {
-    Drives.currentDirectory = "\\";
+    Drives.currentDirectory.assign(1, '\\');
   }
 }
 
