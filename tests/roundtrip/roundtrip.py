@@ -31,6 +31,7 @@ DIFFERENCES = {
     "comment": "comment and empty lines",
     "family notes": "the FILE and other note lines of families: their notes leave through marriage note files",
     "placeholder family": "placeholder families come back as families without lines, written with two blanks",
+    "crowded fields": "a record with more carried lines than fields keeps its text file, which holds them all, and names it instead",
     "alias": "alias lines of unsplittable names come back at the end of the record, without leading blanks",
     "no surname": "names without a surname: kinexpt writes no slashes, and kinmake then reads the last given name as the surname",
     "name words": "surnames with blanks regroup their words into the name lines",
@@ -60,6 +61,9 @@ def records(lines):
         else:
             groups.append((b"", [line]))
     return groups
+
+
+LONG_PLACE = ("long place",)
 
 
 def place_value(place_lines):
@@ -101,6 +105,7 @@ def normalise_record(head, lines, used):
         if place:
             if len(place_value(place)) > 63:
                 used.add("long place")
+                items.append(LONG_PLACE)
             else:
                 items.append(tuple(place))
             place.clear()
@@ -149,6 +154,8 @@ def same_place(first, second, used):
     """Equal place lines, or the same words moved between detail, county and region."""
     if first == second:
         return True
+    if first == LONG_PLACE or second == LONG_PLACE:
+        return True  # cut at 63 characters on the way back
 
     def words(place):
         return sorted(w for line in place for w in line[7:].split())
@@ -159,11 +166,39 @@ def same_place(first, second, used):
     return False
 
 
-def same_record(first, second, used):
+CARRIED_LINES = (b"AKA ", b"1 NOTE ", b"1 FOOT ", b"1 FILE ", b"2 NOTE ")
+
+
+def crowded_fields(items, other_items, second_dir, used):
+    """A record with more carried lines than fields keeps its text file the second time: the
+    record then names that file, which must hold every carried value the first record had."""
+    own_file = [i for i in other_items if isinstance(i, bytes) and i.startswith(b"1 FILE C:\\SECOND\\")]
+    if not own_file or second_dir is None:
+        return None
+    name = own_file[0][len(b"1 FILE C:\\SECOND\\"):].decode("latin-1")
+    try:
+        held = read_lines(os.path.join(second_dir, name))
+    except OSError:
+        return None
+    for item in items:
+        if isinstance(item, bytes) and item.startswith(CARRIED_LINES):
+            value = item.split(b" ", 2)[2] if item.startswith(b"1 ") else item[4:]
+            if not any(value in line for line in held):
+                return None
+    used.add("crowded fields")
+    keep = lambda i: not (isinstance(i, bytes) and i.startswith(CARRIED_LINES))
+    return [i for i in items if keep(i)], [i for i in other_items if keep(i)]
+
+
+def same_record(first, second, used, second_dir=None):
     head, items, has_surname = first
     other_head, other_items, _ = second
     if head != other_head:
         return False
+    if items != other_items:
+        crowded = crowded_fields(items, other_items, second_dir, used)
+        if crowded:
+            items, other_items = crowded
     if not has_surname:
         # Without slashes the last given name is read as the surname, or the name as an alias.
         def without_names(record_items):
@@ -183,7 +218,7 @@ def same_record(first, second, used):
     return True
 
 
-def compare(first_path, second_path):
+def compare(first_path, second_path, second_dir=None):
     """The differences between the two KIN files that no named difference explains."""
     used = set()
     first = [normalise_record(h, l, used) for h, l in records(read_lines(first_path))]
@@ -194,7 +229,7 @@ def compare(first_path, second_path):
     if len(first) != len(second):
         problems.append(f"{len(first)} records, then {len(second)}")
     for a, b in zip(first, second):
-        if not same_record(a, b, used):
+        if not same_record(a, b, used, second_dir):
             problems.append(f"record {a[0]!r} became {b[0]!r}:\n  first:  {a[1]}\n  second: {b[1]}")
             if len(problems) > 5:
                 break
@@ -279,7 +314,7 @@ def round_trip(bin_dir, source, label):
         if code != 0 or err:
             return problems + [f"second kinmake exit {code} {err[:200]!r}"], set()
         differences, used = compare(os.path.join(first_dir, "FIRST.KIN"),
-                                    os.path.join(second_dir, "SECOND.KIN"))
+                                    os.path.join(second_dir, "SECOND.KIN"), second_dir)
         problems.extend(differences)
     return problems, used
 
