@@ -182,7 +182,7 @@ def crowded_fields(items, other_items, second_dir, used):
         return None
     for item in items:
         if isinstance(item, bytes) and item.startswith(CARRIED_LINES):
-            value = item.split(b" ", 2)[2] if item.startswith(b"1 ") else item[4:]
+            value = item[4:] if item.startswith(b"AKA ") else item.split(b" ", 2)[2]
             if not any(value in line for line in held):
                 return None
     used.add("crowded fields")
