@@ -258,6 +258,11 @@ void ConvertPass() {
     }
     DispatchLine();
   }
+  if (!Import.done) {
+    // A file that ends without a trailer still keeps the alias, note, file and footnote
+    // lines of its last record; no trailer line is made up for it.
+    WritePendingFields();
+  }
 }
 
 }  // namespace kin
