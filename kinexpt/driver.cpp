@@ -1,6 +1,7 @@
 #include "kinexpt/driver.h"
 
 #include "common/banner.h"
+#include "common/messages.h"
 #include "common/bounded_text.h"
 #include "common/program_env.h"
 #include "common/text_utils.h"
@@ -191,6 +192,12 @@ void WriteSummary() {
 }
 
 void Convert() {
+  CheckIo(OpenTextInput(Files.input, Export.inputName));
+  if (StartsWithUtf16Mark(Files.input)) {
+    ConsoleWriteLine(Utf16InputMessage);
+    CheckIo(CloseTextInput(Files.input));
+    return;
+  }
   ConsoleWrite("Converting: ");
   ConsoleWrite(Export.inputName);
   ConsoleWrite(" to: ");
@@ -198,7 +205,6 @@ void Convert() {
   ConsoleNewLine();
   ConsoleWriteLine("Please stand-by...");
   ConsoleNewLine();
-  CheckIo(OpenTextInput(Files.input, Export.inputName));
   CheckIo(CreateTextOutput(Files.output, Export.outputName));
   ConvertLines();
   CheckIo(CloseTextOutput(Files.output));
@@ -221,11 +227,13 @@ int RunKinexpt() {
       CompleteNames();
       ConsoleNewLine();
       ConsoleNewLine();
-      if (FileExists(Export.inputName)) {
-        Convert();
-      } else {
+      if (!FileExists(Export.inputName)) {
         ConsoleWrite(CouldNotFindMessage);
         ConsoleWriteLine(Export.inputName);
+      } else if (SameFile(Export.inputName, Export.outputName)) {
+        ConsoleWriteLine(SameFileMessage);
+      } else {
+        Convert();
       }
     }
   }

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "common/banner.h"
+#include "common/messages.h"
 #include "common/program_env.h"
 #include "common/text_utils.h"
 #include "kinmake/gedcom_reader.h"
@@ -134,8 +135,7 @@ void WriteSummary() {
 bool Convert() {
   CheckIo(OpenTextInput(Files.input, Import.inputName.View()));
   if (StartsWithUtf16Mark(Files.input)) {
-    // Every second byte would be a zero: the lines would come out as garbage.
-    ConsoleWriteLine("The input is a UTF-16 file: save it as 8-bit text (ANSI or UTF-8) first");
+    ConsoleWriteLine(Utf16InputMessage);
     CheckIo(CloseTextInput(Files.input));
     return false;
   }
@@ -217,9 +217,8 @@ int RunKinmake() {
   if (!FileExists(Import.inputName.View())) {
     return 0;
   }
-  if (Import.inputName.View() == Import.outputName.View()) {
-    // Creating the output would empty the very file about to be read.
-    ConsoleWriteLine("Input and output are the same file");
+  if (SameFile(Import.inputName.View(), Import.outputName.View())) {
+    ConsoleWriteLine(SameFileMessage);
     return 0;
   }
   if (Convert()) {

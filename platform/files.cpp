@@ -351,6 +351,21 @@ int CloseByteFile(ByteFile& file) {
   return CloseHandle(file.handle);
 }
 
+bool SameFile(std::string_view firstDosName, std::string_view secondDosName) {
+  const Text first = ExpandDosName(firstDosName);
+  const Text second = ExpandDosName(secondDosName);
+  if (first.View() == second.View()) {
+    return true;
+  }
+  struct stat firstStatus {};
+  struct stat secondStatus {};
+  if (!ResolveHostName(first.View(), Resolved) || ::stat(Resolved.CString(), &firstStatus) != 0 ||
+      !ResolveHostName(second.View(), Resolved) || ::stat(Resolved.CString(), &secondStatus) != 0) {
+    return false;
+  }
+  return firstStatus.st_dev == secondStatus.st_dev && firstStatus.st_ino == secondStatus.st_ino;
+}
+
 EntryKind QueryEntry(std::string_view dosName) {
   struct stat status {};
   const int result = OnExistingFile(dosName, [&status](const char* hostPath) {

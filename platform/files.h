@@ -64,6 +64,10 @@ std::size_t ReadBytes(ByteFile& file, char* bytes, std::size_t capacity);
 std::size_t WriteBytes(ByteFile& file, const char* bytes, std::size_t count);
 int CloseByteFile(ByteFile& file);
 
+// True when the two names are the same name, or denote the same existing file (through
+// another drive mapped to the same folder, or a link).
+bool SameFile(std::string_view firstDosName, std::string_view secondDosName);
+
 enum class EntryKind { Missing, File, Directory };
 EntryKind QueryEntry(std::string_view fullDosName);
 int DeleteFile(std::string_view fullDosName);

@@ -111,6 +111,16 @@ TEST(FileErrors, GiveTheDosNumbers) {
   EXPECT_EQ(QueryEntry("MISSING.TXT"), EntryKind::Missing);
 }
 
+TEST(SameFile, SeesOneFileThroughAnotherNameOrALink) {
+  TestDrive drive;
+  drive.Write("GEN/Family.ged", "0 HEAD\r\n");
+  std::filesystem::create_symlink(drive.Path("GEN/Family.ged"), drive.Path("LINK.GED"));
+  EXPECT_TRUE(SameFile("GEN\\FAMILY.GED", "c:\\gen\\family.ged"));
+  EXPECT_TRUE(SameFile("GEN\\FAMILY.GED", "LINK.GED"));
+  EXPECT_TRUE(SameFile("NEW.KIN", "new.kin"));
+  EXPECT_FALSE(SameFile("GEN\\FAMILY.GED", "GEN\\FAMILY.KIN"));
+}
+
 TEST(FileErrors, AFullDiskEndsTheRunWithDiskWriteError) {
   TestDrive drive;
   std::filesystem::create_symlink("/dev/full", drive.Path("FULL.KIN"));
