@@ -9,11 +9,7 @@ foreach(program kinmake kinexpt)
 endforeach()
 
 set(KIN_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/${PROJECT_NAME})
-foreach(document README.md LICENSE)
-  if(EXISTS ${PROJECT_SOURCE_DIR}/${document})
-    install(FILES ${PROJECT_SOURCE_DIR}/${document} DESTINATION ${KIN_DOC_DIR})
-  endif()
-endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${KIN_DOC_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/examples/family.ged DESTINATION ${KIN_DOC_DIR}/examples)
 
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
