@@ -136,9 +136,7 @@ void DispatchLine() {
 void ConvertLines() {
   while (!Export.done && ReadTextLine(Files.input, Export.lineText)) {
     ++Export.linesRead;
-    ConsoleWrite("LINE: ");
-    ConsoleWriteNumber(Export.linesRead);
-    ConsoleReturn();
+    ConsoleCounter("LINE: ", Export.linesRead);
     const std::string_view line = TrimmedView(Export.lineText);
     if (line.empty()) {
       continue;

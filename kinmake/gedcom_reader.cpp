@@ -66,8 +66,7 @@ bool ReadGedcomLine() {
   } else {
     SplitGedcomLine();
   }
-  ConsoleWriteNumber(Import.linesRead);
-  ConsoleReturn();
+  ConsoleCounter({}, Import.linesRead);
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -10,7 +11,9 @@ namespace kin {
 
 namespace {
 
-constexpr std::size_t ConsoleBufferSize = 1 << 14;
+constexpr std::size_t ConsoleBufferSize = 1 << 16;
+// The clock is asked at every sixteenth carriage return only.
+constexpr unsigned ReturnsPerClockCheck = 16;
 constexpr long ReturnFlushNanoseconds = 100'000'000;  // a tenth of a second
 
 struct ConsoleState {
@@ -18,6 +21,7 @@ struct ConsoleState {
   std::size_t filled = 0;
   bool silent = false;
   timespec lastFlush{0, 0};
+  unsigned returnsSinceCheck = 0;
 
   ~ConsoleState() { Flush(); }
 
@@ -38,19 +42,18 @@ struct ConsoleState {
   }
 
   void Put(std::string_view text) {
-    if (silent || text.empty()) {
+    if (silent) {
       return;
     }
-    if (filled + text.size() > ConsoleBufferSize) {
-      Flush();
+    while (!text.empty()) {
+      if (filled == ConsoleBufferSize) {
+        Flush();
+      }
+      const std::size_t count = std::min(text.size(), ConsoleBufferSize - filled);
+      std::memcpy(buffer + filled, text.data(), count);
+      filled += count;
+      text.remove_prefix(count);
     }
-    if (text.size() > ConsoleBufferSize) {
-      filled = 0;
-      ::write(STDOUT_FILENO, text.data(), text.size());
-      return;
-    }
-    std::memcpy(buffer + filled, text.data(), text.size());
-    filled += text.size();
   }
 };
 
@@ -84,6 +87,44 @@ struct KeyboardState {
 };
 
 KeyboardState Keyboard;
+
+// The digits of the last count shown, right-aligned in the buffer.
+struct CounterState {
+  char digits[10];
+  std::size_t count = 0;  // 0 until a first number is formed
+  std::uint32_t number = 0;
+};
+
+CounterState Counter;
+
+void FormCounter(std::uint32_t number) {
+  Counter.count = 0;
+  std::uint32_t rest = number;
+  do {
+    Counter.digits[9 - Counter.count++] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  Counter.number = number;
+}
+
+void StepCounter() {
+  std::size_t position = 9;
+  for (;;) {
+    char& digit = Counter.digits[position];
+    if (digit != '9') {
+      ++digit;
+      break;
+    }
+    digit = '0';
+    if (position == 10 - Counter.count) {
+      Counter.digits[position - 1] = '1';
+      ++Counter.count;
+      break;
+    }
+    --position;
+  }
+  ++Counter.number;
+}
 
 }  // namespace
 
@@ -125,6 +166,10 @@ void ConsoleFlush() {
 
 void ConsoleReturn() {
   Console.Put("\r");
+  if (++Console.returnsSinceCheck < ReturnsPerClockCheck) {
+    return;
+  }
+  Console.returnsSinceCheck = 0;
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
   const long elapsed = (now.tv_sec - Console.lastFlush.tv_sec) * 1'000'000'000L +
@@ -132,6 +177,17 @@ void ConsoleReturn() {
   if (elapsed >= ReturnFlushNanoseconds) {
     Console.Flush();
   }
+}
+
+void ConsoleCounter(std::string_view prefix, std::uint32_t number) {
+  if (Counter.count != 0 && number == Counter.number + 1 && Counter.number != 0xFFFFFFFFu) {
+    StepCounter();
+  } else {
+    FormCounter(number);
+  }
+  Console.Put(prefix);
+  Console.Put(std::string_view(Counter.digits + 10 - Counter.count, Counter.count));
+  ConsoleReturn();
 }
 
 Text KeyboardReadLine() {

@@ -23,6 +23,11 @@ void ConsoleFlush();
 // at most every tenth of a second so that the live line counter never slows a run.
 void ConsoleReturn();
 
+// The live line counter: the prefix, the number in decimal and a carriage return, so the
+// next count overwrites it. A count one above the last is formed by stepping the digits of
+// the last, and, like ConsoleReturn, it is shown at most every tenth of a second.
+void ConsoleCounter(std::string_view prefix, std::uint32_t number);
+
 // Reads one line from the keyboard (up to 255 characters kept). At the end of the input
 // it returns an empty line at once, so a batch run never waits.
 Text KeyboardReadLine();

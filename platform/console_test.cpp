@@ -29,5 +29,17 @@ TEST(ConsoleWriteNumber, RightAlignsInItsField) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "   12|123456\xE2\x94\x80\n");
 }
 
+TEST(ConsoleCounter, WritesEveryCountAsItsDecimalDigits) {
+  testing::internal::CaptureStdout();
+  for (std::uint32_t number : {8u, 9u, 10u, 11u, 5u, 99u, 100u, 101u, 65535u, 0u, 1u, 999999u,
+                               1000000u}) {
+    ConsoleCounter("LINE: ", number);
+  }
+  ConsoleFlush();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "LINE: 8\rLINE: 9\rLINE: 10\rLINE: 11\rLINE: 5\rLINE: 99\rLINE: 100\rLINE: 101\r"
+            "LINE: 65535\rLINE: 0\rLINE: 1\rLINE: 999999\rLINE: 1000000\r");
+}
+
 }  // namespace
 }  // namespace kin
