@@ -1,5 +1,7 @@
 #include "kinmake/places.h"
 
+#include <cstdint>
+
 #include "common/text_utils.h"
 #include "kinmake/import_state.h"
 #include "kinmake/kin_writer.h"
@@ -26,25 +28,73 @@ void SplitPlaceWords(std::string_view text, const CharSet& delimiters, PlaceWord
   place.count = found > 0 ? found : 1;
 }
 
+// The rows of RegionTable by the length and first letter of their names and abbreviations,
+// each list in the order of the table, so that a word is compared with the few names it
+// can equal and still finds the first row that names it.
+constexpr std::size_t LongestRegionWord = 14;
+constexpr std::size_t RowsPerBucket = 8;
+
+struct RegionBucket {
+  std::uint8_t count = 0;
+  std::uint8_t rows[RowsPerBucket] = {};
+};
+
+struct RegionIndex {
+  RegionBucket buckets[LongestRegionWord + 1][26];
+};
+
+constexpr std::size_t LetterIndex(char c) {
+  return static_cast<std::size_t>(UpperChar(c) - 'A');
+}
+
+constexpr bool IsLetter(char c) {
+  return UpperChar(c) >= 'A' && UpperChar(c) <= 'Z';
+}
+
+constexpr RegionIndex BuildRegionIndex() {
+  RegionIndex index;
+  for (std::size_t row = 0; row < RegionTable.size(); ++row) {
+    for (std::string_view word : {RegionTable[row].name, RegionTable[row].abbreviation}) {
+      RegionBucket& bucket = index.buckets[word.size()][LetterIndex(word[0])];
+      if (bucket.count == 0 || bucket.rows[bucket.count - 1] != row) {
+        bucket.rows[bucket.count++] = static_cast<std::uint8_t>(row);
+      }
+    }
+  }
+  return index;
+}
+
+constexpr RegionIndex RegionLookup = BuildRegionIndex();
+
+// The first row whose name or abbreviation equals the word ignoring case, or -1.
+int RegionRow(std::string_view word) {
+  if (word.empty() || word.size() > LongestRegionWord || !IsLetter(word[0])) {
+    return -1;
+  }
+  const RegionBucket& bucket = RegionLookup.buckets[word.size()][LetterIndex(word[0])];
+  for (std::uint8_t i = 0; i < bucket.count; ++i) {
+    const Region& region = RegionTable[bucket.rows[i]];
+    if (EqualIgnoringCase(word, region.name) || EqualIgnoringCase(word, region.abbreviation)) {
+      return bucket.rows[i];
+    }
+  }
+  return -1;
+}
+
 // The first word, in word order, that names a region; USA is left where it stands.
 bool FindRegion(PlaceWords& place, PlaceLines& lines) {
   for (int index = 0; index < place.count; ++index) {
     std::string_view& word = place.words[index];
-    if (word.empty()) {
+    const int row = RegionRow(word);
+    if (row < 0) {
       continue;
     }
-    for (std::size_t row = 0; row < RegionTable.size(); ++row) {
-      const Region& region = RegionTable[row];
-      if (!SameWord(word, region.name) && !SameWord(word, region.abbreviation)) {
-        continue;
-      }
-      if (row == UsaRow) {
-        return false;
-      }
-      lines.region.Assign(word);
-      word = {};
-      return true;
+    if (static_cast<std::size_t>(row) == UsaRow) {
+      return false;
     }
+    lines.region.Assign(word);
+    word = {};
+    return true;
   }
   return false;
 }

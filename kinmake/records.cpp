@@ -138,6 +138,9 @@ void ImportLevel2() {
   // Dates and places belong to the KIN line of their level-1 line; under a line that
   // gave none they would land on some other line of the record.
   const bool belongs = Import.levelOneWrote || Import.inHeader;
+  // Dates and places give KIN lines only and no messages: the first pass, which writes
+  // none, need not convert them.
+  const bool converted = belongs && !Import.firstPass;
   if (tag == "CONT") {
     if (!Import.levelOneIllegal) {
       Import.level = '1';
@@ -145,11 +148,11 @@ void ImportLevel2() {
       WriteTextLine();
     }
   } else if (tag == "DATE") {
-    if (belongs) {
+    if (converted) {
       WriteDateLine();
     }
   } else if (tag == "PLAC") {
-    if (belongs) {
+    if (converted) {
       WritePlaceLines();
     }
   } else if (!Import.inHeader) {
