@@ -1,8 +1,8 @@
 #include "kinexpt/driver.h"
 
 #include "common/banner.h"
-#include "common/messages.h"
 #include "common/bounded_text.h"
+#include "common/messages.h"
 #include "common/program_env.h"
 #include "common/text_utils.h"
 #include "kinexpt/export_state.h"
@@ -134,10 +134,11 @@ void DispatchLine() {
 }
 
 void ConvertLines() {
-  while (!Export.done && ReadTextLine(Files.input, Export.lineText)) {
+  std::string_view lineRead;
+  while (!Export.done && ReadTextLineView(Files.input, lineRead)) {
     ++Export.linesRead;
     ConsoleCounter("LINE: ", Export.linesRead);
-    const std::string_view line = TrimmedView(Export.lineText);
+    const std::string_view line = TrimmedView(lineRead);
     if (line.empty()) {
       continue;
     }

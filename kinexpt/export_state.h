@@ -29,10 +29,9 @@ struct ExportState {
   Text inputName;
   Text outputName;
 
-  // The current line. `lineText` holds the line as read; `rest` is the trimmed line
-  // without its first two characters. `tag` and `value` are views into `lineText`, or into
-  // the record fields below once a conversion has replaced them.
-  Text lineText;
+  // The current line: `rest` is the trimmed line without its first two characters, a view
+  // into the input's buffer until the next line is read. `tag` and `value` are views into
+  // it, or into the record fields below once a conversion has replaced them.
   char level = 0;
   std::string_view rest;
   std::string_view tag;

@@ -12,13 +12,9 @@ void WriteGedLine(std::string_view line) {
 }
 
 void EchoLine() {
-  Text line;
-  line.Append(Export.level);
-  line.Append(' ');
-  line.Append(Export.tag);
-  line.Append(' ');
-  line.Append(Export.value);
-  WriteGedLine(line);
+  const char start[2] = {Export.level, ' '};
+  WriteTextLine(Files.output, {std::string_view(start, 2), Export.tag, " ", Export.value});
+  ++Export.linesWritten;
 }
 
 }  // namespace kin

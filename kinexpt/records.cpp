@@ -1,6 +1,7 @@
 #include "kinexpt/records.h"
 
 #include <cstdint>
+#include <iterator>
 
 #include "common/program_env.h"
 #include "common/text_utils.h"
@@ -70,13 +71,41 @@ constexpr FieldRow FieldTable[] = {
     {"CREA", FieldAction::Dropped},
 };
 
+// A tag of up to four characters as one number, so the table is searched by comparing
+// numbers; a longer tag has no key and names no field.
+constexpr std::uint32_t TagKey(std::string_view tag) {
+  std::uint32_t key = static_cast<std::uint32_t>(tag.size());
+  for (char c : tag) {
+    key = key << 8 | static_cast<unsigned char>(c);
+  }
+  return key;
+}
+
+struct FieldKeys {
+  std::uint32_t keys[std::size(FieldTable)];
+};
+
+constexpr FieldKeys BuildFieldKeys() {
+  FieldKeys table{};
+  for (std::size_t row = 0; row < std::size(FieldTable); ++row) {
+    table.keys[row] = TagKey(FieldTable[row].tag);
+  }
+  return table;
+}
+
+constexpr FieldKeys FieldTableKeys = BuildFieldKeys();
+
 FieldAction FindFieldAction(std::string_view tag) {
   if (tag.starts_with("EVT")) {
     return FieldAction::Event;
   }
-  for (const FieldRow& row : FieldTable) {
-    if (row.tag == tag) {
-      return row.action;
+  if (tag.size() > 4) {
+    return FieldAction::Unknown;
+  }
+  const std::uint32_t key = TagKey(tag);
+  for (std::size_t row = 0; row < std::size(FieldTable); ++row) {
+    if (FieldTableKeys.keys[row] == key) {
+      return FieldTable[row].action;
     }
   }
   return FieldAction::Unknown;

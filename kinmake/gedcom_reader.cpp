@@ -54,10 +54,11 @@ void SetTag(std::string_view tag) {
 }  // namespace
 
 bool ReadGedcomLine() {
-  if (!ReadTextLine(Files.input, Import.lineText)) {
+  std::string_view lineRead;
+  if (!ReadTextLineView(Files.input, lineRead)) {
     return false;
   }
-  Import.lineText.Assign(TrimmedView(Import.lineText.View()));
+  Import.lineText.Assign(TrimmedView(lineRead));
   ++Import.linesRead;
   const bool passedOver =
       Import.dropRecord && !Import.lineText.Empty() && Import.lineText[0] != '0';

@@ -185,8 +185,21 @@ void ConsoleCounter(std::string_view prefix, std::uint32_t number) {
   } else {
     FormCounter(number);
   }
-  Console.Put(prefix);
-  Console.Put(std::string_view(Counter.digits + 10 - Counter.count, Counter.count));
+  const std::size_t length = prefix.size() + Counter.count;
+  if (Console.silent) {
+    return;
+  }
+  if (length > 64 || ConsoleBufferSize - Console.filled < length) {
+    Console.Put(prefix);
+    Console.Put(std::string_view(Counter.digits + 10 - Counter.count, Counter.count));
+  } else {
+    char* end = Console.buffer + Console.filled;
+    if (!prefix.empty()) {
+      std::memcpy(end, prefix.data(), prefix.size());
+    }
+    std::memcpy(end + prefix.size(), Counter.digits + 10 - Counter.count, Counter.count);
+    Console.filled += length;
+  }
   ConsoleReturn();
 }
 

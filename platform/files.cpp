@@ -183,6 +183,17 @@ void Put(TextOutput& file, std::string_view bytes) {
   }
 }
 
+// Room for `count` more bytes in the buffer, writing it out first when it is too full.
+char* Reserve(TextOutput& file, std::size_t count) {
+  if (FileBufferSize - file.filled < count) {
+    const int number = Drain(file);
+    if (number != 0) {
+      RuntimeError(number);
+    }
+  }
+  return file.buffer + file.filled;
+}
+
 int CloseHandle(int& handle) {
   if (handle < 0) {
     return 0;
@@ -215,44 +226,104 @@ bool AtEndOfText(TextInput& file) {
   return false;
 }
 
-bool ReadTextLine(TextInput& file, Text& line) {
-  line.Clear();
+namespace {
+
+// The first CR, LF or code 26 in [start, end), or end. Eight bytes are tested at a time for
+// a code below 27; only such a byte is looked at on its own.
+const char* FindLineEnd(const char* start, const char* end) {
+  constexpr std::uint64_t Ones = 0x0101010101010101ull;
+  constexpr std::uint64_t Highs = 0x8080808080808080ull;
+  const char* at = start;
+  while (end - at >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, at, 8);
+    std::uint64_t low = (word - Ones * (CtrlZ + 1)) & ~word & Highs;
+    while (low != 0) {
+      const char* candidate = at + (__builtin_ctzll(low) >> 3);
+      const char c = *candidate;
+      if (c == '\r' || c == '\n' || c == CtrlZ) {
+        return candidate;
+      }
+      low &= low - 1;
+    }
+    at += 8;
+  }
+  for (; at < end; ++at) {
+    if (*at == '\r' || *at == '\n' || *at == CtrlZ) {
+      return at;
+    }
+  }
+  return end;
+}
+
+// Steps over the line end at `position`; code 26 ends the file.
+void PassLineEnd(TextInput& file) {
+  const char stop = file.buffer[file.position];
+  if (stop == CtrlZ) {
+    file.endOfData = true;
+    file.position = file.filled;
+    return;
+  }
+  ++file.position;
+  if (stop == '\r') {
+    // A line feed right after the carriage return belongs to the line end.
+    if (file.position == file.filled) {
+      Refill(file);
+    }
+    if (file.position < file.filled && file.buffer[file.position] == '\n') {
+      ++file.position;
+    }
+  }
+}
+
+}  // namespace
+
+bool ReadTextLineView(TextInput& file, std::string_view& line) {
   if (AtEndOfText(file)) {
     return false;
   }
-  for (;;) {
-    if (file.position == file.filled && !Refill(file)) {
-      return true;  // the end of the file ends the last line
-    }
-    const char* start = file.buffer + file.position;
-    const char* end = file.buffer + file.filled;
-    const char* stop = start;
-    while (stop < end && (static_cast<unsigned char>(*stop) > CtrlZ ||
-                          (*stop != '\r' && *stop != '\n' && *stop != CtrlZ))) {
-      ++stop;
-    }
-    line.Append(std::string_view(start, static_cast<std::size_t>(stop - start)));
-    file.position += static_cast<std::size_t>(stop - start);
-    if (stop == end) {
-      continue;
-    }
-    if (*stop == CtrlZ) {
-      file.endOfData = true;
-      file.position = file.filled;
-      return true;
-    }
-    ++file.position;
-    if (*stop == '\r') {
-      // A line feed right after the carriage return belongs to the line end.
-      if (file.position == file.filled) {
-        Refill(file);
-      }
-      if (file.position < file.filled && file.buffer[file.position] == '\n') {
-        ++file.position;
-      }
-    }
+  const char* start = file.buffer + file.position;
+  const char* end = file.buffer + file.filled;
+  const char* stop = FindLineEnd(start, end);
+  const auto length = static_cast<std::size_t>(stop - start);
+  // Most lines lie wholly in the buffer and are handed on where they stand; a CR that
+  // closes the buffer may make it refill, so such a line is copied first.
+  if (stop + 1 < end || (stop + 1 == end && *stop != '\r')) {
+    line = std::string_view(start, std::min(length, static_cast<std::size_t>(Text::Capacity)));
+    file.position += length;
+    PassLineEnd(file);
     return true;
   }
+  file.spill.Assign(std::string_view(start, length));
+  file.position += length;
+  for (;;) {
+    if (file.position == file.filled && !Refill(file)) {
+      break;  // the end of the file ends the last line
+    }
+    if (file.position < file.filled) {
+      start = file.buffer + file.position;
+      end = file.buffer + file.filled;
+      stop = FindLineEnd(start, end);
+      file.spill.Append(std::string_view(start, static_cast<std::size_t>(stop - start)));
+      file.position += static_cast<std::size_t>(stop - start);
+      if (stop < end) {
+        PassLineEnd(file);
+        break;
+      }
+    }
+  }
+  line = file.spill.View();
+  return true;
+}
+
+bool ReadTextLine(TextInput& file, Text& line) {
+  std::string_view view;
+  if (!ReadTextLineView(file, view)) {
+    line.Clear();
+    return false;
+  }
+  line.Assign(view);
+  return true;
 }
 
 bool StartsWithUtf16Mark(TextInput& file) {
@@ -280,8 +351,35 @@ int CreateTextOutput(TextOutput& file, std::string_view dosName) {
 }
 
 void WriteTextLine(TextOutput& file, std::string_view line) {
-  Put(file, line);
-  Put(file, "\r\n");
+  if (line.size() > LongestLine) {
+    Put(file, line);
+    Put(file, "\r\n");
+    return;
+  }
+  char* end = Reserve(file, line.size() + 2);
+  if (!line.empty()) {
+    std::memcpy(end, line.data(), line.size());
+  }
+  end[line.size()] = '\r';
+  end[line.size() + 1] = '\n';
+  file.filled += line.size() + 2;
+}
+
+void WriteTextLine(TextOutput& file, std::initializer_list<std::string_view> pieces) {
+  char* start = Reserve(file, LongestLine + 2);
+  char* end = start;
+  std::size_t room = LongestLine;
+  for (std::string_view piece : pieces) {
+    const std::size_t count = std::min(room, piece.size());
+    if (count > 0) {
+      std::memcpy(end, piece.data(), count);
+    }
+    end += count;
+    room -= count;
+  }
+  end[0] = '\r';
+  end[1] = '\n';
+  file.filled += static_cast<std::size_t>(end - start) + 2;
 }
 
 void WriteTextBytes(TextOutput& file, std::string_view bytes) {

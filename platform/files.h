@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 #include "common/bounded_text.h"
@@ -23,12 +24,16 @@ struct TextInput {
   std::size_t filled = 0;
   bool endOfData = false;   // the host has no more bytes, or code 26 was met
   bool startOfFile = true;  // the byte-order mark test is still to come
+  Text spill;               // a line that runs over the end of the buffer
   char buffer[FileBufferSize];
 };
 
 int OpenTextInput(TextInput& file, std::string_view fullDosName);
 // Reads the next line; false when the file has no more lines.
 bool ReadTextLine(TextInput& file, Text& line);
+// The same without a copy: the line as a view into the file's buffer, valid until the next
+// read of that file.
+bool ReadTextLineView(TextInput& file, std::string_view& line);
 // True when no further line can be read.
 bool AtEndOfText(TextInput& file);
 // The first bytes of the file are a UTF-16 byte-order mark (checked right after opening).
@@ -43,8 +48,13 @@ struct TextOutput {
 
 // Creates the file, replacing a file of that name.
 int CreateTextOutput(TextOutput& file, std::string_view fullDosName);
+// The longest line the converters build.
+inline constexpr std::size_t LongestLine = 255;
+
 // The line and CR LF.
 void WriteTextLine(TextOutput& file, std::string_view line);
+// The pieces one after the other as one line, cut at 255 characters, and CR LF.
+void WriteTextLine(TextOutput& file, std::initializer_list<std::string_view> pieces);
 // The bytes as they are, no line end.
 void WriteTextBytes(TextOutput& file, std::string_view bytes);
 int CloseTextOutput(TextOutput& file);

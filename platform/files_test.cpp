@@ -66,6 +66,58 @@ TEST(ReadTextLine, KeepsLineEndsThatStraddleBufferBlocks) {
   EXPECT_EQ(lines[1], "z");
 }
 
+// Lines as the rules split them, for comparison: CR, CR LF or LF end a line, code 26 ends
+// the file, 255 characters of a line are kept.
+std::vector<std::string> ReferenceLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::string line;
+  bool open = false;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c == '\x1a') {
+      break;
+    }
+    if (c == '\r' || c == '\n') {
+      lines.push_back(line.substr(0, 255));
+      line.clear();
+      open = false;
+      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+        ++i;
+      }
+      continue;
+    }
+    line += c;
+    open = true;
+  }
+  if (open) {
+    lines.push_back(line.substr(0, 255));
+  }
+  return lines;
+}
+
+TEST(ReadTextLineView, SplitsLikeTheRulesAroundTheEndOfEveryBufferBlock) {
+  TestDrive drive;
+  for (std::size_t shift = 0; shift < 6; ++shift) {
+    for (const std::string end : {"\r\n", "\n", "\r", "\x1a"}) {
+      for (std::size_t length : {std::size_t{3}, std::size_t{300}}) {
+        std::string bytes(FileBufferSize - length - shift, 'a');
+        bytes += "\r\n" + std::string(length, 'b') + end + "c\td" + end + "e";
+        SCOPED_TRACE(testing::Message() << "shift " << shift << " length " << length);
+        drive.Write("edge.txt", bytes);
+        TextInput file;
+        ASSERT_EQ(OpenTextInput(file, "EDGE.TXT"), 0);
+        std::vector<std::string> lines;
+        std::string_view line;
+        while (ReadTextLineView(file, line)) {
+          lines.emplace_back(line);
+        }
+        CloseTextInput(file);
+        EXPECT_EQ(lines, ReferenceLines(bytes));
+      }
+    }
+  }
+}
+
 TEST(TextInput, TellsAtEndAndUtf16Marks) {
   TestDrive drive;
   drive.Write("u.txt",
