@@ -11,6 +11,11 @@ void WriteGedLine(std::string_view line) {
   ++Export.linesWritten;
 }
 
+void WriteGedLine(std::initializer_list<std::string_view> pieces) {
+  WriteTextLine(Files.output, pieces);
+  ++Export.linesWritten;
+}
+
 void EchoLine() {
   const char start[2] = {Export.level, ' '};
   WriteTextLine(Files.output, {std::string_view(start, 2), Export.tag, " ", Export.value});

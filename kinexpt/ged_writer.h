@@ -1,12 +1,15 @@
 // The writer of the GEDCOM output: every GEDCOM line goes through WriteGedLine.
 #pragma once
 
+#include <initializer_list>
 #include <string_view>
 
 namespace kin {
 
 // Writes the line and a line end to the output and counts it.
 void WriteGedLine(std::string_view line);
+// The same for a line made of pieces, cut at 255 characters.
+void WriteGedLine(std::initializer_list<std::string_view> pieces);
 // Writes the current line back: level, blank, tag, blank, value (cut at 255 characters).
 // A line without a value therefore ends with a blank.
 void EchoLine();

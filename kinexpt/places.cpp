@@ -53,21 +53,19 @@ void AddAddressLine() {
 }
 
 void AddPlacePiece(std::uint8_t commas) {
-  Text piece;
+  // The commas and the value go straight onto the place: cutting the piece at 255
+  // characters first would leave the same first 255 characters.
   for (std::uint8_t i = 0; i < commas; ++i) {
-    piece.Append(',');
+    Export.placeText.Append(',');
   }
-  piece.Append(Export.value);
-  Export.placeText.Append(piece);
+  Export.placeText.Append(Export.value);
 }
 
 void WritePendingPlace() {
   if (!Export.placePending) {
     return;
   }
-  Text line(GedPlaceLine);
-  line.Append(Export.placeText);
-  WriteGedLine(line);
+  WriteGedLine({GedPlaceLine, Export.placeText.View()});
   Export.placeText.Clear();
   Export.placePending = false;
 }

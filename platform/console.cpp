@@ -88,41 +88,55 @@ struct KeyboardState {
 
 KeyboardState Keyboard;
 
-// The digits of the last count shown, right-aligned in the buffer.
+// The last count shown with its prefix, ending at a fixed place in a block that a single
+// fixed-size copy moves into the console buffer.
+constexpr std::size_t CounterEnd = 32;
+constexpr std::size_t CounterBlock = 32;
+
 struct CounterState {
-  char digits[10];
-  std::size_t count = 0;  // 0 until a first number is formed
+  char text[CounterEnd + CounterBlock] = {};
+  std::size_t start = CounterEnd;  // where the prefix begins
+  std::size_t digits = 0;          // 0 until a first number is formed
+  std::string_view prefix;
   std::uint32_t number = 0;
 };
 
 CounterState Counter;
 
-void FormCounter(std::uint32_t number) {
-  Counter.count = 0;
+void PlacePrefix(std::string_view prefix) {
+  Counter.prefix = prefix;
+  Counter.start = CounterEnd - Counter.digits - prefix.size();
+  if (!prefix.empty()) {
+    std::memcpy(Counter.text + Counter.start, prefix.data(), prefix.size());
+  }
+}
+
+void FormCounter(std::string_view prefix, std::uint32_t number) {
+  Counter.digits = 0;
   std::uint32_t rest = number;
   do {
-    Counter.digits[9 - Counter.count++] = static_cast<char>('0' + rest % 10);
+    Counter.text[CounterEnd - 1 - Counter.digits++] = static_cast<char>('0' + rest % 10);
     rest /= 10;
   } while (rest != 0);
   Counter.number = number;
+  PlacePrefix(prefix);
 }
 
+// Adds one to the digits in place; a carry out of the first digit adds a digit in front.
 void StepCounter() {
-  std::size_t position = 9;
-  for (;;) {
-    char& digit = Counter.digits[position];
-    if (digit != '9') {
-      ++digit;
-      break;
-    }
-    digit = '0';
-    if (position == 10 - Counter.count) {
-      Counter.digits[position - 1] = '1';
-      ++Counter.count;
-      break;
+  std::size_t position = CounterEnd - 1;
+  while (Counter.text[position] == '9') {
+    Counter.text[position] = '0';
+    if (position == CounterEnd - Counter.digits) {
+      Counter.text[position - 1] = '1';
+      ++Counter.digits;
+      PlacePrefix(Counter.prefix);
+      ++Counter.number;
+      return;
     }
     --position;
   }
+  ++Counter.text[position];
   ++Counter.number;
 }
 
@@ -180,24 +194,27 @@ void ConsoleReturn() {
 }
 
 void ConsoleCounter(std::string_view prefix, std::uint32_t number) {
-  if (Counter.count != 0 && number == Counter.number + 1 && Counter.number != 0xFFFFFFFFu) {
+  const bool samePrefix =
+      prefix.size() == Counter.prefix.size() && prefix.data() == Counter.prefix.data();
+  if (Counter.digits != 0 && samePrefix && number == Counter.number + 1 &&
+      Counter.number != 0xFFFFFFFFu) {
     StepCounter();
+  } else if (prefix.size() <= CounterEnd - 10) {
+    FormCounter(prefix, number);
   } else {
-    FormCounter(number);
+    ConsoleWrite(prefix);
+    ConsoleWriteNumber(number);
+    ConsoleReturn();
+    return;
   }
-  const std::size_t length = prefix.size() + Counter.count;
+  const std::size_t length = CounterEnd - Counter.start;
   if (Console.silent) {
     return;
   }
-  if (length > 64 || ConsoleBufferSize - Console.filled < length) {
-    Console.Put(prefix);
-    Console.Put(std::string_view(Counter.digits + 10 - Counter.count, Counter.count));
+  if (ConsoleBufferSize - Console.filled < CounterBlock) {
+    Console.Put(std::string_view(Counter.text + Counter.start, length));
   } else {
-    char* end = Console.buffer + Console.filled;
-    if (!prefix.empty()) {
-      std::memcpy(end, prefix.data(), prefix.size());
-    }
-    std::memcpy(end + prefix.size(), Counter.digits + 10 - Counter.count, Counter.count);
+    std::memcpy(Console.buffer + Console.filled, Counter.text + Counter.start, CounterBlock);
     Console.filled += length;
   }
   ConsoleReturn();

@@ -163,9 +163,8 @@ const DirectoryListing& Listing(const HostName& directory) {
       if (name == "." || name == "..") {
         continue;
       }
-      std::string upper = Upper(name);
-      if (upper != name) {
-        listing.byUpper[std::move(upper)].emplace_back(name);
+      if (std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+        listing.byUpper[Upper(name)].emplace_back(name);
       }
     }
     ::closedir(handle);
