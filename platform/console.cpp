@@ -112,6 +112,7 @@ void PlacePrefix(std::string_view prefix) {
 }
 
 void FormCounter(std::string_view prefix, std::uint32_t number) {
+  Counter.text[CounterEnd] = '\r';
   Counter.digits = 0;
   std::uint32_t rest = number;
   do {
@@ -178,8 +179,8 @@ void ConsoleFlush() {
   Console.Flush();
 }
 
-void ConsoleReturn() {
-  Console.Put("\r");
+// Shows the pending output when a tenth of a second has passed since it was last shown.
+void FlushWhenDue() {
   if (++Console.returnsSinceCheck < ReturnsPerClockCheck) {
     return;
   }
@@ -191,6 +192,11 @@ void ConsoleReturn() {
   if (elapsed >= ReturnFlushNanoseconds) {
     Console.Flush();
   }
+}
+
+void ConsoleReturn() {
+  Console.Put("\r");
+  FlushWhenDue();
 }
 
 void ConsoleCounter(std::string_view prefix, std::uint32_t number) {
@@ -207,7 +213,8 @@ void ConsoleCounter(std::string_view prefix, std::uint32_t number) {
     ConsoleReturn();
     return;
   }
-  const std::size_t length = CounterEnd - Counter.start;
+  // The text ends with the carriage return that lets the next count overwrite it.
+  const std::size_t length = CounterEnd + 1 - Counter.start;
   if (Console.silent) {
     return;
   }
@@ -217,7 +224,7 @@ void ConsoleCounter(std::string_view prefix, std::uint32_t number) {
     std::memcpy(Console.buffer + Console.filled, Counter.text + Counter.start, CounterBlock);
     Console.filled += length;
   }
-  ConsoleReturn();
+  FlushWhenDue();
 }
 
 Text KeyboardReadLine() {
