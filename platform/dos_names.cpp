@@ -361,46 +361,53 @@ void ForgetListing(std::string_view hostPath) {
   }
 }
 
-void NoteCreated(std::string_view hostPath) {
+namespace {
+
+// The cached listing of a file's directory and the file's name in upper case, for a name
+// that is not all upper case (only such names are listed); null otherwise.
+DirectoryListing* ListingOfMixedName(std::string_view hostPath, std::string_view& name,
+                                     char (&upperBuffer)[256], std::string_view& upper) {
   std::string_view directory;
-  std::string_view name;
   SplitHostPath(hostPath, directory, name);
-  char upperBuffer[256];
-  std::string_view upper;
   if (!UpperInto(name, upperBuffer, sizeof upperBuffer, upper) || upper == name) {
-    return;
+    return nullptr;
   }
   auto found = Drives.listings.find(directory);
-  if (found == Drives.listings.end()) {
+  return found == Drives.listings.end() ? nullptr : &found->second;
+}
+
+}  // namespace
+
+void NoteCreated(std::string_view hostPath) {
+  std::string_view name;
+  char upperBuffer[256];
+  std::string_view upper;
+  DirectoryListing* listing = ListingOfMixedName(hostPath, name, upperBuffer, upper);
+  if (listing == nullptr) {
     return;
   }
-  std::vector<std::string>& spellings = found->second.byUpper[std::string(upper)];
+  std::vector<std::string>& spellings = listing->byUpper[std::string(upper)];
   if (std::find(spellings.begin(), spellings.end(), name) == spellings.end()) {
     spellings.emplace_back(name);
   }
 }
 
 void NoteDeleted(std::string_view hostPath) {
-  std::string_view directory;
   std::string_view name;
-  SplitHostPath(hostPath, directory, name);
   char upperBuffer[256];
   std::string_view upper;
-  if (!UpperInto(name, upperBuffer, sizeof upperBuffer, upper) || upper == name) {
+  DirectoryListing* listing = ListingOfMixedName(hostPath, name, upperBuffer, upper);
+  if (listing == nullptr) {
     return;
   }
-  auto found = Drives.listings.find(directory);
-  if (found == Drives.listings.end()) {
-    return;
-  }
-  auto spellings = found->second.byUpper.find(upper);
-  if (spellings == found->second.byUpper.end()) {
+  auto spellings = listing->byUpper.find(upper);
+  if (spellings == listing->byUpper.end()) {
     return;
   }
   std::vector<std::string>& list = spellings->second;
   list.erase(std::remove(list.begin(), list.end(), name), list.end());
   if (list.empty()) {
-    found->second.byUpper.erase(spellings);
+    listing->byUpper.erase(spellings);
   }
 }
 
