@@ -8,7 +8,9 @@ lines of level 3 or more that kinmake copied inside submitter records), no file 
 but the announced ones, the input must stay as it was, and SECOND.KIN must equal FIRST.KIN
 except for the differences that the two converters make by design, each named below.
 
-Usage: roundtrip.py BIN_DIR (--public DIR | --generated GENERATOR COUNT)
+Usage: roundtrip.py BIN_DIR (--public DIR | --generated GENERATOR COUNT | --kin FILE)
+With --kin the round trip starts from a KIN file: kinexpt, then kinmake, and the KIN file
+kinmake writes must equal the first, every carried field included.
 Exit code 77 when the public files are not there (the test then counts as skipped).
 """
 
@@ -319,11 +321,31 @@ def round_trip(bin_dir, source, label):
     return problems, used
 
 
+def kin_round_trip(bin_dir, source):
+    """The problems of a round trip KIN -> GEDCOM -> KIN."""
+    with tempfile.TemporaryDirectory(prefix="kin-roundtrip-") as drive:
+        shutil.copyfile(source, os.path.join(drive, "FIRST.KIN"))
+        code, out, err = run(os.path.join(bin_dir, "kinexpt"), ["FIRST.KIN", "BACK.GED"], drive, drive)
+        if code != 0 or err or skipped_lines(out):
+            return [f"kinexpt exit {code}, {len(skipped_lines(out))} lines skipped"], set()
+        code, out, err = run(os.path.join(bin_dir, "kinmake"), ["BACK.GED", "SECOND.KIN"], drive, drive)
+        if code != 0 or err:
+            return [f"kinmake exit {code}"], set()
+        return compare(os.path.join(drive, "FIRST.KIN"), os.path.join(drive, "SECOND.KIN"))
+
+
 def main():
     if len(sys.argv) < 4:
         print(__doc__)
         return 2
     bin_dir, mode = sys.argv[1], sys.argv[2]
+    if mode == "--kin":
+        problems, used = kin_round_trip(bin_dir, sys.argv[3])
+        for problem in problems:
+            print(f"  {problem}")
+        print(f"differences: {', '.join(sorted(used))}")
+        print(f"{0 if problems else 1} passed, {1 if problems else 0} failed")
+        return 1 if problems else 0
     sources = []
     scratch = None
     if mode == "--public":
