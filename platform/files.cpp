@@ -230,7 +230,7 @@ namespace {
 
 // The first CR, LF or code 26 in [start, end), or end. Eight bytes are tested at a time for
 // a code below 27; only such a byte is looked at on its own.
-const char* FindLineEnd(const char* start, const char* end) {
+inline const char* FindLineEnd(const char* start, const char* end) {
   constexpr std::uint64_t Ones = 0x0101010101010101ull;
   constexpr std::uint64_t Highs = 0x8080808080808080ull;
   const char* at = start;
@@ -279,6 +279,25 @@ void PassLineEnd(TextInput& file) {
 }  // namespace
 
 bool ReadTextLineView(TextInput& file, std::string_view& line) {
+  // Most lines stand whole in the buffer with their line end and a byte after it: they are
+  // handed on where they stand.
+  if (!file.startOfFile && file.position < file.filled && file.buffer[file.position] != CtrlZ) {
+    const char* start = file.buffer + file.position;
+    const char* end = file.buffer + file.filled;
+    const char* stop = FindLineEnd(start, end);
+    if (stop + 1 < end) {
+      const auto length = static_cast<std::size_t>(stop - start);
+      line = std::string_view(start, std::min(length, static_cast<std::size_t>(Text::Capacity)));
+      if (*stop == CtrlZ) {
+        file.endOfData = true;
+        file.position = file.filled;
+      } else {
+        // A line feed right after the carriage return belongs to the line end.
+        file.position += length + (*stop == '\r' && stop[1] == '\n' ? 2 : 1);
+      }
+      return true;
+    }
+  }
   if (AtEndOfText(file)) {
     return false;
   }
@@ -286,8 +305,8 @@ bool ReadTextLineView(TextInput& file, std::string_view& line) {
   const char* end = file.buffer + file.filled;
   const char* stop = FindLineEnd(start, end);
   const auto length = static_cast<std::size_t>(stop - start);
-  // Most lines lie wholly in the buffer and are handed on where they stand; a CR that
-  // closes the buffer may make it refill, so such a line is copied first.
+  // A line end at the very end of the buffer may need the next block (a CR's line feed):
+  // such a line is copied first, as the buffer is filled again.
   if (stop + 1 < end || (stop + 1 == end && *stop != '\r')) {
     line = std::string_view(start, std::min(length, static_cast<std::size_t>(Text::Capacity)));
     file.position += length;
