@@ -183,6 +183,32 @@ void Put(TextOutput& file, std::string_view bytes) {
   }
 }
 
+// Copies a short run of bytes without a library call: two overlapping loads and stores
+// cover any length from 4 to 16, reading and writing only inside both runs.
+inline void CopyBytes(char* to, const char* from, std::size_t count) {
+  if (count >= 8 && count <= 16) {
+    std::uint64_t head;
+    std::uint64_t tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + count - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + count - 8, &tail, 8);
+  } else if (count >= 4 && count < 8) {
+    std::uint32_t head;
+    std::uint32_t tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + count - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + count - 4, &tail, 4);
+  } else if (count < 4) {
+    for (std::size_t i = 0; i < count; ++i) {
+      to[i] = from[i];
+    }
+  } else {
+    std::memcpy(to, from, count);
+  }
+}
+
 // Room for `count` more bytes in the buffer, writing it out first when it is too full.
 char* Reserve(TextOutput& file, std::size_t count) {
   if (FileBufferSize - file.filled < count) {
@@ -376,9 +402,7 @@ void WriteTextLine(TextOutput& file, std::string_view line) {
     return;
   }
   char* end = Reserve(file, line.size() + 2);
-  if (!line.empty()) {
-    std::memcpy(end, line.data(), line.size());
-  }
+  CopyBytes(end, line.data(), line.size());
   end[line.size()] = '\r';
   end[line.size() + 1] = '\n';
   file.filled += line.size() + 2;
@@ -390,9 +414,7 @@ void WriteTextLine(TextOutput& file, std::initializer_list<std::string_view> pie
   std::size_t room = LongestLine;
   for (std::string_view piece : pieces) {
     const std::size_t count = std::min(room, piece.size());
-    if (count > 0) {
-      std::memcpy(end, piece.data(), count);
-    }
+    CopyBytes(end, piece.data(), count);
     end += count;
     room -= count;
   }
