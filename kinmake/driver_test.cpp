@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "common/program_env.h"
+#include "kinmake/import_state.h"
 #include "platform/console.h"
 #include "platform/test_drive.h"
 
@@ -42,6 +43,30 @@ TEST(RunKinmake, StartsEveryRunFromTheStartValues) {
             "0 HEAD \r\n0 INDI 00000\r\n0 INDI 00001\r\n0 FAM  00000\r\n0 TRLR\r\n");
   EXPECT_EQ(drive.Read("PER00001.TXT"), "1 NOTE kept\r\n");
   EXPECT_EQ(drive.Read("MAR00000.TXT"), "1 NOTE family\r\n");
+}
+
+// The figures of the summary are 16-bit counts: past 65535 they start again at 0.
+TEST(RunKinmake, CountsLinesAndRecordsInSixteenBits) {
+  TestDrive drive;
+  ConsoleSetSilent(true);
+  std::string gedcom = "0 HEAD\r\n0 @I65535@ INDI\r\n";
+  for (int i = 0; i < 65536; ++i) {
+    gedcom += "1 SEX M\r\n";
+  }
+  gedcom += "0 @I1@ INDI\r\n0 @I1@ INDI\r\n0 TRLR\r\n";
+  drive.Write("BIG.GED", gedcom);
+  RunOn("BIG.GED", "BIG.KIN");
+  ConsoleSetSilent(false);
+
+  // 65,541 lines read and 196,609 written (65,534 placeholders of two lines each, three
+  // record lines, the sex lines, HEAD and TRLR); the individual after 65535 is 00000 again.
+  EXPECT_EQ(Import.linesRead, 5);
+  EXPECT_EQ(Import.linesWritten, 1);
+  EXPECT_EQ(Import.persons, 1);
+  const std::string end = "1 SEX  M\r\n0 INDI 65535\r\n0 INDI 00000\r\n0 TRLR\r\n";
+  const std::string kin = drive.Read("BIG.KIN");
+  ASSERT_GE(kin.size(), end.size());
+  EXPECT_EQ(kin.substr(kin.size() - end.size()), end);
 }
 
 }  // namespace
