@@ -8,9 +8,6 @@
 
 namespace kin {
 
-// Fills words[0..capacity) with the first words of the text (runs of characters outside
-// the delimiters), the rest with empty views; returns how many words were found, at most
-// `capacity`.
 // EqualIgnoringCase with the cheap test first: the word lists are tried for every word.
 inline bool SameWord(std::string_view a, std::string_view b) {
   return a.size() == b.size() &&
@@ -18,6 +15,9 @@ inline bool SameWord(std::string_view a, std::string_view b) {
          EqualIgnoringCase(a, b);
 }
 
+// Fills words[0..capacity) with the first words of the text (runs of characters outside
+// the delimiters), the rest with empty views; returns how many words were found, at most
+// `capacity`.
 int SplitWords(std::string_view text, const CharSet& delimiters, std::string_view* words,
                int capacity);
 
