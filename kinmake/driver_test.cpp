@@ -10,7 +10,9 @@
 
 #include "common/program_env.h"
 #include "kinmake/import_state.h"
+#include "kinmake/notes.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/test_drive.h"
 
 namespace kin {
@@ -67,6 +69,33 @@ TEST(RunKinmake, CountsLinesAndRecordsInSixteenBits) {
   const std::string kin = drive.Read("BIG.KIN");
   ASSERT_GE(kin.size(), end.size());
   EXPECT_EQ(kin.substr(kin.size() - end.size()), end);
+}
+
+// A text file that the first pass wrote and that is gone by the second (removed by hand in
+// between) is passed over like a record without notes; the run goes on.
+TEST(ConvertPass, PassesOverATextFileGoneBeforeTheSecondPass) {
+  TestDrive drive;
+  ConsoleSetSilent(true);
+  drive.Write("GONE.GED",
+              "0 HEAD\r\n0 @I1@ INDI\r\n1 NOTE AKA  - Ann\r\n1 NOTE kept\r\n0 TRLR\r\n");
+  ResetImportState();
+  Import.inputName = "C:\\GONE.GED";
+  Import.textDirectory = "C:\\";
+  ASSERT_EQ(OpenTextInput(Files.input, Import.inputName.View()), 0);
+  ASSERT_EQ(CreateTextOutput(Files.output, "C:\\GONE.KIN"), 0);
+  Import.firstPass = true;
+  ConvertPass();
+  CloseTextFile();
+  ASSERT_TRUE(std::filesystem::remove(drive.Path("PER00000.TXT")));
+  ASSERT_EQ(CloseTextInput(Files.input), 0);
+  ASSERT_EQ(OpenTextInput(Files.input, Import.inputName.View()), 0);
+  Import.firstPass = false;
+  ConvertPass();
+  EXPECT_EQ(CloseTextInput(Files.input), 0);
+  EXPECT_EQ(CloseTextOutput(Files.output), 0);
+  ConsoleSetSilent(false);
+
+  EXPECT_EQ(drive.Read("GONE.KIN"), "0 HEAD \r\n0 INDI 00000\r\n0 TRLR\r\n");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "common/program_env.h"
 #include "kinformat/carried_fields.h"
 #include "kinformat/kin_lines.h"
 #include "kinmake/import_state.h"
@@ -77,8 +78,9 @@ void LoadCarriedFields() {
     return;
   }
   ClearCarriedFields();
+  // Only a file that this run's first pass wrote, and that is still there, is read back.
   CreatedTextFiles& created = CreatedFilesOf(Import.textFileKind);
-  if (!created.test(Import.textFileNumber)) {
+  if (!created.test(Import.textFileNumber) || !FileExists(Import.textFileName.View())) {
     return;
   }
   ReadTextFileBack();
