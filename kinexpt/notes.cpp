@@ -112,9 +112,10 @@ void FlushRecordNotes() {
     return;
   }
   Export.noteOpen = false;
-  // Lines collected before the first record (in the header) have no record file of their
-  // own: they close the header record in the output.
-  const bool intoOutput = Export.isIndividual || Export.recordId.Empty();
+  // Lines collected before the first individual or family (in the header) have no record
+  // file of their own: they close the header record in the output, also when a record line
+  // reported as invalid stood before them.
+  const bool intoOutput = Export.isIndividual || !Export.isFamily;
   if (intoOutput && !Export.notesSpilled) {
     CopyBufferToOutput();
     return;
