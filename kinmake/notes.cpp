@@ -58,6 +58,12 @@ void WriteTextLine() {
     return;
   }
   if (!Import.textOpen) {
+    // A record text file never replaces the GEDCOM file being read or the KIN file being
+    // written, even when they bear its name: the run ends as for a file it may not write.
+    const Text fullName = ExpandPath(Import.textFileName.View());
+    if (fullName.View() == Import.inputName.View() || fullName.View() == Import.outputName.View()) {
+      RuntimeError(AccessDenied);
+    }
     CheckIo(CreateTextOutput(Files.textFile, Import.textFileName.View()));
     Import.textOpen = true;
     ++Import.textFiles;
