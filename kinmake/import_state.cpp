@@ -51,6 +51,8 @@ void ResetImportState() {
   s.textFileKind = RecordKind::None;
   s.textFileNumber = 0;
   s.textOpen = false;
+  s.textFileCarriedOnly = false;
+  s.eventNotesWritten = 0;
   for (Text& field : s.carriedFields) {
     field.Clear();
   }

@@ -53,6 +53,10 @@ struct ImportState {
   std::uint16_t textFileNumber = 0;
   bool textOpen = false;
   std::array<Text, CarriedFieldCount> carriedFields;
+  // The record's text file held nothing but carried fields: it is deleted when the record
+  // ends, unless an event note in it found no event line to stand under.
+  bool textFileCarriedOnly = false;
+  std::uint16_t eventNotesWritten = 0;  // a bit per carried field written under its event
   CreatedTextFiles createdIndividualFiles;
   CreatedTextFiles createdFamilyFiles;
 

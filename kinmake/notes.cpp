@@ -50,6 +50,35 @@ void WritePending(std::string_view lineStart, CarriedField field) {
   value.Clear();
 }
 
+// The record names its own text file, which holds its notes; when the notes came with a
+// file name of their own, the new file takes the place of all the fields.
+void KeepTextFile() {
+  Text& file = Carried(CarriedField::File);
+  if (!file.Empty()) {
+    ClearCarriedFields();
+  }
+  file = Import.textFileName;
+}
+
+// A carried event note with no event line in its record would be lost with the file: the
+// file then stays as if it held notes; otherwise it is deleted.
+void SettleCarriedOnlyFile() {
+  Import.textFileCarriedOnly = false;
+  bool noteUnwritten = false;
+  for (CarriedField field : {CarriedField::Birt, CarriedField::Chr, CarriedField::Deat,
+                             CarriedField::Buri, CarriedField::Marr, CarriedField::Div}) {
+    const bool written = (Import.eventNotesWritten >> static_cast<unsigned>(field)) & 1u;
+    noteUnwritten = noteUnwritten || (!Carried(field).Empty() && !written);
+  }
+  if (noteUnwritten) {
+    KeepTextFile();
+    return;
+  }
+  CheckIo(DeleteFile(Import.textFileName.View()));
+  CreatedFilesOf(Import.textFileKind).reset(Import.textFileNumber);
+  --Import.textFiles;
+}
+
 }  // namespace
 
 void WriteTextLine() {
@@ -95,19 +124,13 @@ void LoadCarriedFields() {
       TakeCarriedField(index, row);
     }
   }
-  Text& file = Carried(CarriedField::File);
   if (Buffer.remaining == 0 && !Buffer.moreLines) {
-    // Every line was a carried field: the file has nothing left to keep.
-    CheckIo(DeleteFile(Import.textFileName.View()));
-    created.reset(Import.textFileNumber);
-    --Import.textFiles;
+    // Every line was a carried field: the file goes when the record ends, once its fields
+    // have found their lines.
+    Import.textFileCarriedOnly = true;
     return;
   }
-  if (!file.Empty()) {
-    // The notes came with a file name of their own: the new file replaces all fields.
-    ClearCarriedFields();
-  }
-  file = Import.textFileName;
+  KeepTextFile();
 }
 
 void TakeCarriedField(int index, int prefixRow) {
@@ -127,12 +150,17 @@ void TakeCarriedField(int index, int prefixRow) {
 }
 
 void ClearCarriedFields() {
+  Import.textFileCarriedOnly = false;
+  Import.eventNotesWritten = 0;
   for (Text& field : Import.carriedFields) {
     field.Clear();
   }
 }
 
 void WritePendingFields() {
+  if (Import.textFileCarriedOnly) {
+    SettleCarriedOnlyFile();
+  }
   WritePending(AliasLine, CarriedField::Aka);
   WritePending(NoteLine, CarriedField::Note);
   WritePending(FileLine, CarriedField::File);

@@ -65,13 +65,13 @@ void ConvertLevelOneTag() {
   if (tag == "NAME") {
     ConvertName();
   } else if (tag == "BIRT") {
-    WriteEventLine(BirthOrMarriageTag, Carried(CarriedField::Birt).View());
+    WriteEventLine(BirthOrMarriageTag, CarriedField::Birt);
   } else if (tag == "CHR ") {
-    WriteEventLine(ChristeningTag, Carried(CarriedField::Chr).View());
+    WriteEventLine(ChristeningTag, CarriedField::Chr);
   } else if (tag == "DEAT") {
-    WriteEventLine(DeathOrDivorceTag, Carried(CarriedField::Deat).View());
+    WriteEventLine(DeathOrDivorceTag, CarriedField::Deat);
   } else if (tag == "BURI") {
-    WriteEventLine(BurialTag, Carried(CarriedField::Buri).View());
+    WriteEventLine(BurialTag, CarriedField::Buri);
   } else if (tag == "OCCU") {
     WriteMarkedTextLine("FOOT - ");
   } else if (tag == "REFN") {
@@ -87,9 +87,9 @@ void ConvertLevelOneTag() {
   } else if (tag == "FAMC") {
     EchoWithTag(ChildInTag);
   } else if (tag == "MARR") {
-    WriteEventLine(BirthOrMarriageTag, Carried(CarriedField::Marr).View());
+    WriteEventLine(BirthOrMarriageTag, CarriedField::Marr);
   } else if (tag == "DIV ") {
-    WriteEventLine(DeathOrDivorceTag, Carried(CarriedField::Div).View());
+    WriteEventLine(DeathOrDivorceTag, CarriedField::Div);
   } else if (tag == "SEX " || tag == "TITL" || tag == "HUSB" || tag == "WIFE" || tag == "CHIL") {
     EchoLine();
   } else if (Import.inHeader) {
@@ -207,8 +207,10 @@ void WriteHeaderBlock() {
   WriteKinLine(HeaderVersionLine);
 }
 
-void WriteEventLine(std::string_view kinTag, std::string_view note) {
+void WriteEventLine(std::string_view kinTag, CarriedField noteField) {
   EchoWithTag(kinTag);
+  const std::string_view note = Carried(noteField).View();
+  Import.eventNotesWritten |= static_cast<std::uint16_t>(1u << static_cast<unsigned>(noteField));
   if (!note.empty()) {
     Text line(EventNoteLine);
     line.Append(note);

@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "kinformat/carried_fields.h"
+
 namespace kin {
 
 void ImportLevel0();
@@ -15,6 +17,6 @@ void StartIndividual();
 void StartFamily();
 void WriteHeaderBlock();
 // The event line with the KIN tag, then the event's carried note when there is one.
-void WriteEventLine(std::string_view kinTag, std::string_view note);
+void WriteEventLine(std::string_view kinTag, CarriedField note);
 
 }  // namespace kin
