@@ -14,8 +14,12 @@ void SplitKinLine(std::string_view trimmedLine) {
   if (!IsTaggedLevel(Export.level)) {
     return;
   }
-  const std::size_t blank = Export.rest.find(' ');
-  if (blank == std::string_view::npos) {
+  // Tags are short: a plain walk finds the blank after them sooner than a library search.
+  std::size_t blank = 0;
+  while (blank < Export.rest.size() && Export.rest[blank] != ' ') {
+    ++blank;
+  }
+  if (blank == Export.rest.size()) {
     Export.tag = Export.rest;
   } else {
     Export.tag = Export.rest.substr(0, blank);
