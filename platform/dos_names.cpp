@@ -363,51 +363,51 @@ void ForgetListing(std::string_view hostPath) {
 
 namespace {
 
-// The cached listing of a file's directory and the file's name in upper case, for a name
-// that is not all upper case (only such names are listed); null otherwise.
-DirectoryListing* ListingOfMixedName(std::string_view hostPath, std::string_view& name,
-                                     char (&upperBuffer)[256], std::string_view& upper) {
-  std::string_view directory;
-  SplitHostPath(hostPath, directory, name);
-  if (!UpperInto(name, upperBuffer, sizeof upperBuffer, upper) || upper == name) {
-    return nullptr;
+// A file's name in upper case and the cached listing of its directory, for a name that is
+// not all upper case (only such names are listed); `listing` is null otherwise.
+struct MixedName {
+  std::string_view name;
+  std::string_view upper;
+  DirectoryListing* listing = nullptr;
+  char upperBuffer[256];
+
+  explicit MixedName(std::string_view hostPath) {
+    std::string_view directory;
+    SplitHostPath(hostPath, directory, name);
+    if (!UpperInto(name, upperBuffer, sizeof upperBuffer, upper) || upper == name) {
+      return;
+    }
+    auto found = Drives.listings.find(directory);
+    listing = found == Drives.listings.end() ? nullptr : &found->second;
   }
-  auto found = Drives.listings.find(directory);
-  return found == Drives.listings.end() ? nullptr : &found->second;
-}
+};
 
 }  // namespace
 
 void NoteCreated(std::string_view hostPath) {
-  std::string_view name;
-  char upperBuffer[256];
-  std::string_view upper;
-  DirectoryListing* listing = ListingOfMixedName(hostPath, name, upperBuffer, upper);
-  if (listing == nullptr) {
+  const MixedName file(hostPath);
+  if (file.listing == nullptr) {
     return;
   }
-  std::vector<std::string>& spellings = listing->byUpper[std::string(upper)];
-  if (std::find(spellings.begin(), spellings.end(), name) == spellings.end()) {
-    spellings.emplace_back(name);
+  std::vector<std::string>& spellings = file.listing->byUpper[std::string(file.upper)];
+  if (std::find(spellings.begin(), spellings.end(), file.name) == spellings.end()) {
+    spellings.emplace_back(file.name);
   }
 }
 
 void NoteDeleted(std::string_view hostPath) {
-  std::string_view name;
-  char upperBuffer[256];
-  std::string_view upper;
-  DirectoryListing* listing = ListingOfMixedName(hostPath, name, upperBuffer, upper);
-  if (listing == nullptr) {
+  const MixedName file(hostPath);
+  if (file.listing == nullptr) {
     return;
   }
-  auto spellings = listing->byUpper.find(upper);
-  if (spellings == listing->byUpper.end()) {
+  auto spellings = file.listing->byUpper.find(file.upper);
+  if (spellings == file.listing->byUpper.end()) {
     return;
   }
   std::vector<std::string>& list = spellings->second;
-  list.erase(std::remove(list.begin(), list.end(), name), list.end());
+  list.erase(std::remove(list.begin(), list.end(), file.name), list.end());
   if (list.empty()) {
-    listing->byUpper.erase(spellings);
+    file.listing->byUpper.erase(spellings);
   }
 }
 

@@ -183,23 +183,24 @@ void Put(TextOutput& file, std::string_view bytes) {
   }
 }
 
-// Copies a short run of bytes without a library call: two overlapping loads and stores
-// cover any length from 4 to 16, reading and writing only inside both runs.
+// Copies `count` bytes, from one to two words' length, as two overlapping words: the first
+// word and the last, reading and writing only inside both runs.
+template <typename Word>
+inline void CopyAsTwoWords(char* to, const char* from, std::size_t count) {
+  Word head;
+  Word tail;
+  std::memcpy(&head, from, sizeof head);
+  std::memcpy(&tail, from + count - sizeof tail, sizeof tail);
+  std::memcpy(to, &head, sizeof head);
+  std::memcpy(to + count - sizeof tail, &tail, sizeof tail);
+}
+
+// Copies a short run of bytes without a library call.
 inline void CopyBytes(char* to, const char* from, std::size_t count) {
   if (count >= 8 && count <= 16) {
-    std::uint64_t head;
-    std::uint64_t tail;
-    std::memcpy(&head, from, 8);
-    std::memcpy(&tail, from + count - 8, 8);
-    std::memcpy(to, &head, 8);
-    std::memcpy(to + count - 8, &tail, 8);
+    CopyAsTwoWords<std::uint64_t>(to, from, count);
   } else if (count >= 4 && count < 8) {
-    std::uint32_t head;
-    std::uint32_t tail;
-    std::memcpy(&head, from, 4);
-    std::memcpy(&tail, from + count - 4, 4);
-    std::memcpy(to, &head, 4);
-    std::memcpy(to + count - 4, &tail, 4);
+    CopyAsTwoWords<std::uint32_t>(to, from, count);
   } else if (count < 4) {
     for (std::size_t i = 0; i < count; ++i) {
       to[i] = from[i];
