@@ -10,5 +10,22 @@ inline constexpr std::string_view SameFileMessage = "Input and output are the sa
 // Every second byte of such a file is a zero: its lines would come out as garbage.
 inline constexpr std::string_view Utf16InputMessage =
     "The input is a UTF-16 file: save it as 8-bit text (ANSI or UTF-8) first";
+// A FIFO or a device would block the run or never end; followed by the name.
+inline constexpr std::string_view NotRegularFileMessage = "The input is not a regular file: ";
+// DOS names hold no wildcards: such a name would create a file no DOS program could open.
+inline constexpr std::string_view WildcardNameMessage = "A file name cannot hold * or ?: ";
+// A name cut at 255 characters would name another file.
+inline constexpr std::string_view LongNameMessage = "A file name is longer than 255 characters: ";
+// Two runs writing the same files would mix their lines; followed by the folder.
+inline constexpr std::string_view BusyFolderMessage = "Another run is writing in ";
+// Numbers beyond 65535 would repeat: records would share text files and lose notes.
+inline constexpr std::string_view TooManyIndividualsMessage =
+    "Too many individuals: 65537 reached, a KIN file numbers at most 65536";
+inline constexpr std::string_view TooManyFamiliesMessage =
+    "Too many families: 65537 reached, a KIN file numbers at most 65536";
+// Followed by the number as the KIN file has it.
+inline constexpr std::string_view RecordNumberLimitMessage =
+    "A record number beyond 65535 would give two records one identifier: ";
+inline constexpr std::string_view BusyFolderTail = ": try again when it has ended";
 
 }  // namespace kin

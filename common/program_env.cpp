@@ -138,6 +138,14 @@ Text FullPath(std::string_view name) {
   return path;
 }
 
+Text FolderOf(std::string_view fullName) {
+  std::size_t length = fullName.size();
+  while (length > 3 && fullName[length - 1] != '\\') {
+    --length;
+  }
+  return FullPath(fullName.substr(0, length));
+}
+
 bool CopyFile(std::string_view source, std::string_view destination) {
   CopyStatus = CopyOk;
   ByteFile from;

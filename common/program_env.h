@@ -26,6 +26,8 @@ char SwitchLetter(std::uint8_t k);
 bool FileExists(std::string_view name);
 // Trimmed, expanded to drive and directory, upper-cased, without a closing backslash.
 Text FullPath(std::string_view name);
+// The folder of a full name: everything before its last backslash; a root keeps it (C:\).
+Text FolderOf(std::string_view fullName);
 // Only the expansion: drive and current directory in front, upper case, "." and ".."
 // resolved; no trim and no removal of a closing backslash.
 Text ExpandPath(std::string_view name);

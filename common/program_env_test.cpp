@@ -122,8 +122,10 @@ TEST(CopyFile, CopiesBytesAndReportsEachFailureInItsStatus) {
   EXPECT_FALSE(CopyFile("LORENOTE.TMP", "@F2@.TXT"));
   EXPECT_EQ(CopyStatus, CopyOpenFailed);
 
-  std::filesystem::create_symlink("/dev/full", drive.Path("@F3@.TXT"));
-  EXPECT_FALSE(CopyFile("LORENOTE.TMP", "@F3@.TXT"));
+  {
+    const FileSizeLimit full(4096);
+    EXPECT_FALSE(CopyFile("LORENOTE.TMP", "@F3@.TXT"));
+  }
   EXPECT_EQ(CopyStatus, CopyWrittenShort);
 }
 

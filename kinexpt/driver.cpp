@@ -2,8 +2,10 @@
 
 #include "common/banner.h"
 #include "common/bounded_text.h"
+#include "common/exit_status.h"
 #include "common/messages.h"
 #include "common/program_env.h"
+#include "common/run_checks.h"
 #include "common/text_utils.h"
 #include "kinexpt/export_state.h"
 #include "kinexpt/ged_writer.h"
@@ -15,6 +17,8 @@
 #include "platform/console.h"
 #include "platform/dos_names.h"
 #include "platform/files.h"
+#include "platform/folder_locks.h"
+#include "platform/interrupts.h"
 #include "platform/runtime_error.h"
 
 namespace kin {
@@ -55,8 +59,10 @@ bool TakeFileNames() {
     case 0:
       ConsoleWrite(InputPrompt);
       Export.inputName = KeyboardReadLine();
+      Export.typedNameCut = KeyboardLineCut();
       ConsoleWrite(OutputPrompt);
       Export.outputName = KeyboardReadLine();
+      Export.typedNameCut = Export.typedNameCut || KeyboardLineCut();
       return true;
     case 1:
       Export.inputName = ParamWord(1);
@@ -190,13 +196,27 @@ void WriteSummary() {
   }
 }
 
-void Convert() {
+// A record number that would wrap: nothing of this run stays, the earlier GEDCOM file is
+// kept.
+int RefuseOverLimit() {
+  CloseTextOutput(Files.output);
+  CheckIo(CloseTextInput(Files.input));
+  DeleteNoteFile();
+  DeleteMarriageNoteFiles();
+  ConsoleNewLine();
+  ConsoleWrite(RecordNumberLimitMessage);
+  ConsoleWriteLine(Export.limitNumber);
+  return RefusedExit;
+}
+
+// The GEDCOM file takes its place only when the whole KIN file was converted.
+int Convert() {
   CheckIo(OpenTextInput(Files.input, Export.inputName));
-  if (StartsWithUtf16Mark(Files.input)) {
-    ConsoleWriteLine(Utf16InputMessage);
-    CheckIo(CloseTextInput(Files.input));
-    return;
+  if (!CheckInputReadable(Files.input, Export.inputName)) {
+    return RefusedExit;
   }
+  ProtectFromWriting(Export.inputName);
+  ProtectFromWriting(Export.outputName);
   ConsoleWrite("Converting: ");
   ConsoleWrite(Export.inputName);
   ConsoleWrite(" to: ");
@@ -204,12 +224,40 @@ void Convert() {
   ConsoleNewLine();
   ConsoleWriteLine("Please stand-by...");
   ConsoleNewLine();
-  CheckIo(CreateTextOutput(Files.output, Export.outputName));
+  CheckIo(CreateReplacingOutput(Files.output, Export.outputName));
   ConvertLines();
-  CheckIo(CloseTextOutput(Files.output));
+  if (Export.beyondLimit) {
+    return RefuseOverLimit();
+  }
+  CheckIo(CommitTextOutput(Files.output));
   CheckIo(CloseTextInput(Files.input));
   DeleteNoteFile();
   WriteSummary();
+  return ConvertedExit;
+}
+
+// The names must name the files meant, the input must be there and be another file than the
+// output, and no other run may write in the GEDCOM file's folder or the current folder.
+int CheckAndConvert() {
+  if (!CheckFileNames({Export.inputName, Export.outputName}, Export.typedNameCut)) {
+    return RefusedExit;
+  }
+  if (!FileExists(Export.inputName)) {
+    ConsoleWrite(CouldNotFindMessage);
+    ConsoleWriteLine(Export.inputName);
+    return ConvertedExit;
+  }
+  if (SameFile(Export.inputName, Export.outputName)) {
+    ConsoleWriteLine(SameFileMessage);
+    return RefusedExit;
+  }
+  if (!CheckFoldersFree({FolderOf(Export.outputName).View(), FullPath(".").View()})) {
+    return RefusedExit;
+  }
+  const int exitCode = Convert();
+  UnlockFolders();
+  ClearProtectedFiles();
+  return exitCode;
 }
 
 }  // namespace
@@ -217,7 +265,9 @@ void Convert() {
 int RunKinexpt() {
   ResetDrives();
   ResetExport();
+  GuardAgainstInterrupts();
   WriteBanner(KinToGedTitle);
+  int exitCode = ConvertedExit;
   if (CommandLineTooLong()) {
     ConsoleWriteLine(CommandLineTooLongMessage);
   } else {
@@ -226,18 +276,11 @@ int RunKinexpt() {
       CompleteNames();
       ConsoleNewLine();
       ConsoleNewLine();
-      if (!FileExists(Export.inputName)) {
-        ConsoleWrite(CouldNotFindMessage);
-        ConsoleWriteLine(Export.inputName);
-      } else if (SameFile(Export.inputName, Export.outputName)) {
-        ConsoleWriteLine(SameFileMessage);
-      } else {
-        Convert();
-      }
+      exitCode = CheckAndConvert();
     }
   }
   ConsoleNewLine();
-  return 0;
+  return exitCode;
 }
 
 }  // namespace kin

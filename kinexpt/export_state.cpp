@@ -1,5 +1,7 @@
 #include "kinexpt/export_state.h"
 
+#include "platform/folder_locks.h"
+
 namespace kin {
 
 ExportState Export;
@@ -20,6 +22,8 @@ void ResetExport() {
   if (Files.notesIn.handle >= 0) {
     CloseTextInput(Files.notesIn);
   }
+  UnlockFolders();
+  ClearProtectedFiles();
 }
 
 }  // namespace kin

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -28,6 +29,7 @@ struct ExportState {
   std::uint8_t destination = PafDestination;
   Text inputName;
   Text outputName;
+  bool typedNameCut = false;  // a name typed at a prompt was longer than a text holds
 
   // The current line: `rest` is the trimmed line without its first two characters, a view
   // into the input's buffer until the next line is read. `tag` and `value` are views into
@@ -39,6 +41,7 @@ struct ExportState {
 
   // The record being converted.
   Text recordId;
+  std::uint16_t recordNumber = 0;  // the number in its identifier
   bool isIndividual = false;
   bool isFamily = false;
   bool inHeader = false;
@@ -60,6 +63,13 @@ struct ExportState {
   bool notesSpilled = false;  // they outgrew the note buffer and went on in the note file
   std::size_t noteBytes = 0;  // bytes of the note buffer in use
   BoundedText<16> linkText;   // the identifier a link line writes
+
+  // A record number that would wrap in 16 bits and give two records one identifier stops
+  // the run: it is kept for the message.
+  bool beyondLimit = false;
+  BoundedText<23> limitNumber;
+  // The marriage note files this run wrote, by the number in their name.
+  std::bitset<65536> createdNoteFiles;
 
   // Counters.
   std::uint32_t linesRead = 0;

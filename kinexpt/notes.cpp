@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/program_env.h"
+#include "common/text_utils.h"
 #include "kinexpt/export_state.h"
 #include "kinexpt/ged_writer.h"
 #include "kinformat/carried_fields.h"
@@ -78,6 +79,7 @@ void CopyNotesToMarriageFile() {
   fileName.Append(MarriageNoteExtension);
   if (CopyFile(NoteFileName, fileName)) {
     ++Export.marriageNoteFiles;
+    Export.createdNoteFiles.set(Export.recordNumber);
   } else {
     ConsoleWrite(CouldNotWriteMessage);
     ConsoleWriteLine(fileName);
@@ -130,6 +132,19 @@ void FlushRecordNotes() {
   } else {
     CopyNotesToMarriageFile();
   }
+}
+
+void DeleteMarriageNoteFiles() {
+  for (std::size_t number = 0; number < Export.createdNoteFiles.size(); ++number) {
+    if (Export.createdNoteFiles.test(number)) {
+      Text fileName("@F");
+      fileName.Append(DecimalText(static_cast<std::uint32_t>(number)).View());
+      fileName.Append('@');
+      fileName.Append(MarriageNoteExtension);
+      DeleteFile(fileName.View());
+    }
+  }
+  Export.createdNoteFiles.reset();
 }
 
 void DeleteNoteFile() {

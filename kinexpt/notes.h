@@ -20,5 +20,7 @@ void WriteDeletedNote();
 void FlushRecordNotes();
 // Closes the note file if it is open and deletes it, at the end of the run.
 void DeleteNoteFile();
+// Deletes the marriage note files this run wrote (a run that is refused keeps none).
+void DeleteMarriageNoteFiles();
 
 }  // namespace kin

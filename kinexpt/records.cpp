@@ -156,6 +156,17 @@ std::string_view StrippedNumber(std::string_view text) {
   return start < text.size() ? text.substr(start) : std::string_view("0");
 }
 
+bool RecordNumberFits(std::string_view text) {
+  std::int32_t number = 0;
+  if (!ReadWholeNumber(text, number) || (number >= -1 && number <= 65535)) {
+    return true;
+  }
+  Export.beyondLimit = true;
+  Export.done = true;
+  Export.limitNumber = text;
+  return false;
+}
+
 BoundedText<11> NextNumberText(std::string_view text) {
   std::int32_t number = 0;
   if (!ReadWholeNumber(text, number)) {
@@ -180,12 +191,20 @@ void ConvertLevel0() {
   }
   // A record line is level, kind, number: the GEDCOM line is level, identifier, kind.
   const std::string_view kind = Export.tag;
+  const std::string_view number = StrippedNumber(Export.value);
+  if ((kind == "INDI" || kind == "FAM") && !RecordNumberFits(number)) {
+    return;
+  }
+  const BoundedText<11> identifierNumber = NextNumberText(number);
+  std::int32_t readBack = 0;
+  ReadWholeNumber(identifierNumber.View(), readBack);
+  Export.recordNumber = static_cast<std::uint16_t>(readBack);
   Export.recordId.Clear();
   Export.recordId.Append('@');
   if (!kind.empty()) {
     Export.recordId.Append(kind[0]);
   }
-  Export.recordId.Append(NextNumberText(StrippedNumber(Export.value)));
+  Export.recordId.Append(identifierNumber);
   Export.recordId.Append('@');
   Export.tag = Export.recordId;
   Export.value = kind;
@@ -292,6 +311,9 @@ void ConvertLevel1() {
 }
 
 void WriteCrossReference(char letter, std::string_view gedTag) {
+  if (!RecordNumberFits(StrippedNumber(Export.value))) {
+    return;
+  }
   Export.linkText.Clear();
   Export.linkText.Append('@');
   Export.linkText.Append(letter);

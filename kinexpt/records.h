@@ -28,6 +28,9 @@ void ConvertLevel1();
 std::string_view StrippedNumber(std::string_view text);
 // The whole number in the text plus one, in 16 bits, as decimal text; 0 for no number.
 BoundedText<11> NextNumberText(std::string_view text);
+// False, and the run stops, when the text is a number that would wrap in 16 bits (below -1
+// or above 65535): two records would share an identifier and one of them would be lost.
+bool RecordNumberFits(std::string_view text);
 
 // A link line: the gedTag and "@", the letter, the record number plus one, "@".
 void WriteCrossReference(char letter, std::string_view gedTag);

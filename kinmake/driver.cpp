@@ -3,8 +3,10 @@
 #include <string_view>
 
 #include "common/banner.h"
+#include "common/exit_status.h"
 #include "common/messages.h"
 #include "common/program_env.h"
+#include "common/run_checks.h"
 #include "common/text_utils.h"
 #include "kinmake/gedcom_reader.h"
 #include "kinmake/import_state.h"
@@ -13,8 +15,11 @@
 #include "kinmake/notes.h"
 #include "kinmake/records.h"
 #include "platform/console.h"
+#include "kinformat/record_text_file.h"
 #include "platform/dos_names.h"
 #include "platform/files.h"
+#include "platform/folder_locks.h"
+#include "platform/interrupts.h"
 #include "platform/runtime_error.h"
 
 namespace kin {
@@ -47,8 +52,10 @@ bool ReadFileNames() {
     case 0:
       ConsoleWrite(" Input file (.GED): ");
       Import.inputName = KeyboardReadLine();
+      Import.typedNameCut = KeyboardLineCut();
       ConsoleWrite("Output file (.KIN): ");
       Import.outputName = KeyboardReadLine();
+      Import.typedNameCut = Import.typedNameCut || KeyboardLineCut();
       return true;
     case 1:
       Import.inputName = ParamWord(1);
@@ -86,12 +93,21 @@ void CompleteFileNames() {
 
 // The directory of the input: the individuals' text files are created there.
 void FindTextDirectory() {
-  const std::string_view input = Import.inputName.View();
-  std::size_t length = input.size();
-  while (length > 3 && input[length - 1] != '\\') {
-    --length;
-  }
-  Import.textDirectory = FullPath(input.substr(0, length));
+  Import.textDirectory = FolderOf(Import.inputName.View());
+}
+
+// The names must name the files meant: a wildcard or a cut name is refused.
+bool FileNamesAccepted() {
+  const Text firstTextFile = IndividualTextFileName(Import.textDirectory.View(), 0);
+  return CheckFileNames({Import.inputName.View(), Import.outputName.View(), firstTextFile.View()},
+                        Import.typedNameCut);
+}
+
+// No other run may write where this one writes: the KIN file's folder, the individuals'
+// text files beside the input, the families' in the current folder.
+bool FoldersFree() {
+  return CheckFoldersFree({FolderOf(Import.outputName.View()).View(), Import.textDirectory.View(),
+                           FullPath(".").View()});
 }
 
 void WriteFirstPassTitle() {
@@ -131,30 +147,61 @@ void WriteSummary() {
   ConsoleNewLine();
 }
 
-// Converts the input in two passes; false when the input cannot be read as 8-bit text.
-bool Convert() {
-  CheckIo(OpenTextInput(Files.input, Import.inputName.View()));
-  if (StartsWithUtf16Mark(Files.input)) {
-    ConsoleWriteLine(Utf16InputMessage);
-    CheckIo(CloseTextInput(Files.input));
-    return false;
+void RemoveCreatedTextFiles() {
+  CloseTextFile();
+  for (std::uint32_t number = 0; number < Import.createdIndividualFiles.size(); ++number) {
+    const auto record = static_cast<std::uint16_t>(number);
+    if (Import.createdIndividualFiles.test(number)) {
+      DeleteFile(IndividualTextFileName(Import.textDirectory.View(), record).View());
+    }
+    if (Import.createdFamilyFiles.test(number)) {
+      DeleteFile(FamilyTextFileName(record).View());
+    }
   }
-  CheckIo(CreateTextOutput(Files.output, Import.outputName.View()));
+  Import.createdIndividualFiles.reset();
+  Import.createdFamilyFiles.reset();
+}
+
+// More records of a kind than a KIN file can number: their text files would be shared and
+// their numbers would repeat, so nothing of this run stays and the earlier KIN file is kept.
+int RefuseOverLimit() {
+  RemoveCreatedTextFiles();
+  CheckIo(CloseTextInput(Files.input));
+  CloseTextOutput(Files.output);
+  ConsoleNewLine();
+  ConsoleWriteLine(Import.limitKind == RecordKind::Individual ? TooManyIndividualsMessage
+                                                              : TooManyFamiliesMessage);
+  return RefusedExit;
+}
+
+// Converts the input in two passes; the KIN file takes its place only when both ran.
+int Convert() {
+  CheckIo(OpenTextInput(Files.input, Import.inputName.View()));
+  if (!CheckInputReadable(Files.input, Import.inputName.View())) {
+    return RefusedExit;
+  }
+  ProtectFromWriting(Import.inputName.View());
+  ProtectFromWriting(Import.outputName.View());
+  CheckIo(CreateReplacingOutput(Files.output, Import.outputName.View()));
   Import.textFiles = 0;
 
   Import.firstPass = true;
   WriteFirstPassTitle();
   ConvertPass();
   CloseTextFile();
-  CheckIo(CloseTextInput(Files.input));
-  CheckIo(OpenTextInput(Files.input, Import.inputName.View()));
+  if (Import.limitKind != RecordKind::None) {
+    return RefuseOverLimit();
+  }
+  // The same open file from its start: a name that now points elsewhere cannot change it.
+  CheckIo(RewindTextInput(Files.input));
 
   Import.firstPass = false;
   WriteSecondPassTitle();
   ConvertPass();
   CheckIo(CloseTextInput(Files.input));
-  CheckIo(CloseTextOutput(Files.output));
-  return true;
+  CheckIo(CommitTextOutput(Files.output));
+  WriteSummary();
+  return ConvertedExit;
 }
 
 void DispatchLine() {
@@ -201,30 +248,37 @@ void StartRecord() {
 int RunKinmake() {
   ResetImportState();
   ResetDrives();
+  GuardAgainstInterrupts();
   WriteBanner(GedToKinTitle);
   if (CommandLineTooLong()) {
     ConsoleWriteLine("Command line too long");
-    return 0;
+    return ConvertedExit;
   }
   ReadSwitches();
   if (!Import.okToRun || !ReadFileNames()) {
-    return 0;
+    return ConvertedExit;
   }
   CompleteFileNames();
   FindTextDirectory();
   ConsoleNewLine();
   ConsoleNewLine();
+  if (!FileNamesAccepted()) {
+    return RefusedExit;
+  }
   if (!FileExists(Import.inputName.View())) {
-    return 0;
+    return ConvertedExit;
   }
   if (SameFile(Import.inputName.View(), Import.outputName.View())) {
     ConsoleWriteLine(SameFileMessage);
-    return 0;
+    return RefusedExit;
   }
-  if (Convert()) {
-    WriteSummary();
+  if (!FoldersFree()) {
+    return RefusedExit;
   }
-  return 0;
+  const int exitCode = Convert();
+  UnlockFolders();
+  ClearProtectedFiles();
+  return exitCode;
 }
 
 void ConvertPass() {
@@ -232,6 +286,8 @@ void ConvertPass() {
   Import.linesWritten = 0;
   Import.persons = 0;
   Import.marriages = 0;
+  Import.individualRecords = 0;
+  Import.familyRecords = 0;
   Import.done = false;
   Import.textOpen = false;
   ClearCarriedFields();

@@ -55,17 +55,17 @@ TEST(RunKinmake, CountsLinesAndRecordsInSixteenBits) {
   for (int i = 0; i < 65536; ++i) {
     gedcom += "1 SEX M\r\n";
   }
-  gedcom += "0 @I1@ INDI\r\n0 @I1@ INDI\r\n0 TRLR\r\n";
+  gedcom += "0 @I1@ INDI\r\n0 TRLR\r\n";
   drive.Write("BIG.GED", gedcom);
   RunOn("BIG.GED", "BIG.KIN");
   ConsoleSetSilent(false);
 
-  // 65,541 lines read and 196,609 written (65,534 placeholders of two lines each, three
-  // record lines, the sex lines, HEAD and TRLR); the individual after 65535 is 00000 again.
-  EXPECT_EQ(Import.linesRead, 5);
-  EXPECT_EQ(Import.linesWritten, 1);
-  EXPECT_EQ(Import.persons, 1);
-  const std::string end = "1 SEX  M\r\n0 INDI 65535\r\n0 INDI 00000\r\n0 TRLR\r\n";
+  // 65,540 lines read and 196,608 written (65,534 placeholders of two lines each, two
+  // record lines, the sex lines, HEAD and TRLR); 65,536 persons, as many as a KIN file holds.
+  EXPECT_EQ(Import.linesRead, 4);
+  EXPECT_EQ(Import.linesWritten, 0);
+  EXPECT_EQ(Import.persons, 0);
+  const std::string end = "1 SEX  M\r\n0 INDI 65535\r\n0 TRLR\r\n";
   const std::string kin = drive.Read("BIG.KIN");
   ASSERT_GE(kin.size(), end.size());
   EXPECT_EQ(kin.substr(kin.size() - end.size()), end);

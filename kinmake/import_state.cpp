@@ -1,5 +1,7 @@
 #include "kinmake/import_state.h"
 
+#include "platform/folder_locks.h"
+
 namespace kin {
 
 ImportState Import;
@@ -33,6 +35,7 @@ void ResetImportState() {
   s.inputName.Clear();
   s.outputName.Clear();
   s.textDirectory.Clear();
+  s.typedNameCut = false;
   s.lineText.Clear();
   s.level = ' ';
   s.tag.Clear();
@@ -63,6 +66,11 @@ void ResetImportState() {
   s.persons = 0;
   s.marriages = 0;
   s.textFiles = 0;
+  s.individualRecords = 0;
+  s.familyRecords = 0;
+  s.limitKind = RecordKind::None;
+  UnlockFolders();
+  ClearProtectedFiles();
 }
 
 CreatedTextFiles& CreatedFilesOf(RecordKind kind) {

@@ -20,12 +20,16 @@ enum class RecordKind : std::uint8_t { None, Individual, Family };
 // and the second pass reads back only those, never a file an earlier run left behind.
 using CreatedTextFiles = std::bitset<65536>;
 
+// The most individuals, and the most families, that a KIN file can number (0 to 65535).
+inline constexpr std::uint32_t RecordLimit = 65536;
+
 struct ImportState {
   // Run settings.
   bool okToRun = false;
   Text inputName;
   Text outputName;
   Text textDirectory;
+  bool typedNameCut = false;  // a name typed at a prompt was longer than a text holds
 
   // The current line: the trimmed line as read, then its split parts.
   Text lineText;
@@ -59,6 +63,12 @@ struct ImportState {
   std::uint16_t eventNotesWritten = 0;  // a bit per carried field written under its event
   CreatedTextFiles createdIndividualFiles;
   CreatedTextFiles createdFamilyFiles;
+
+  // Record lines of each kind in the pass, placeholders included, counted beyond 16 bits:
+  // a KIN file numbers at most RecordLimit of each. The kind that went beyond, if any.
+  std::uint32_t individualRecords = 0;
+  std::uint32_t familyRecords = 0;
+  RecordKind limitKind = RecordKind::None;
 
   // 16 bits on purpose: the summary shows counts that wrap past 65535.
   std::uint16_t linesRead = 0;

@@ -88,7 +88,8 @@ void WriteTextLine() {
   }
   if (!Import.textOpen) {
     // A record text file never replaces the GEDCOM file being read or the KIN file being
-    // written, even when they bear its name: the run ends as for a file it may not write.
+    // written, even when they bear its name or are its file under another name (the
+    // platform refuses those): the run ends as for a file it may not write.
     const Text fullName = ExpandPath(Import.textFileName.View());
     if (fullName.View() == Import.inputName.View() || fullName.View() == Import.outputName.View()) {
       RuntimeError(AccessDenied);

@@ -160,14 +160,29 @@ void ImportLevel2() {
   }
 }
 
+// One more record line of a kind would repeat a number: the pass stops there.
+bool BeyondRecordLimit(std::uint32_t records, RecordKind kind) {
+  if (records < RecordLimit) {
+    return false;
+  }
+  Import.limitKind = kind;
+  Import.done = true;
+  return true;
+}
+
 void StartIndividual() {
   Import.isIndividual = true;
+  if (BeyondRecordLimit(Import.individualRecords, RecordKind::Individual)) {
+    return;
+  }
   const std::uint16_t number = RecordNumber();
   while (Import.persons < number) {
     WriteRecordLine(IndividualRecordLine, Import.persons);
     WriteKinLine(PlaceholderSurnameLine);
     ++Import.persons;
+    ++Import.individualRecords;
   }
+  ++Import.individualRecords;
   WriteRecordLine(IndividualRecordLine, Import.persons);
   UseTextFile(RecordKind::Individual, Import.persons,
               IndividualTextFileName(Import.textDirectory.View(), Import.persons));
@@ -176,11 +191,16 @@ void StartIndividual() {
 }
 
 void StartFamily() {
+  if (BeyondRecordLimit(Import.familyRecords, RecordKind::Family)) {
+    return;
+  }
   const std::uint16_t number = RecordNumber();
   while (Import.marriages < number) {
     WriteRecordLine(PlaceholderFamilyLine, Import.marriages);
     ++Import.marriages;
+    ++Import.familyRecords;
   }
+  ++Import.familyRecords;
   // The family's own number, which differs from the count when families repeat.
   WriteRecordLine(FamilyRecordLine, number);
   UseTextFile(RecordKind::Family, Import.marriages, FamilyTextFileName(Import.marriages));

@@ -64,6 +64,7 @@ struct KeyboardState {
   std::size_t position = 0;
   std::size_t filled = 0;
   bool atEnd = false;
+  bool lastLineCut = false;  // the last line read was longer than a text holds
 
   // The next byte, or -1 at the end of the input.
   int Next() {
@@ -230,13 +231,25 @@ void ConsoleCounter(std::string_view prefix, std::uint32_t number) {
 Text KeyboardReadLine() {
   Console.Flush();
   Text line;
+  std::size_t typed = 0;
+  bool endsInReturn = false;
   for (int c = Keyboard.Next(); c >= 0 && c != '\n'; c = Keyboard.Next()) {
     line.Append(static_cast<char>(c));
+    ++typed;
+    endsInReturn = c == '\r';
   }
-  if (!line.Empty() && line.Back() == '\r') {
-    line.Truncate(line.Size() - 1);
+  if (endsInReturn) {
+    --typed;
+    if (typed < Text::Capacity) {
+      line.Truncate(line.Size() - 1);
+    }
   }
+  Keyboard.lastLineCut = typed > Text::Capacity;
   return line;
+}
+
+bool KeyboardLineCut() {
+  return Keyboard.lastLineCut;
 }
 
 void ConsoleSetSilent(bool silent) {

@@ -31,6 +31,8 @@ void ConsoleCounter(std::string_view prefix, std::uint32_t number);
 // Reads one line from the keyboard (up to 255 characters kept). At the end of the input
 // it returns an empty line at once, so a batch run never waits.
 Text KeyboardReadLine();
+// The last line read from the keyboard was longer than 255 characters and came back cut.
+bool KeyboardLineCut();
 
 // The box-drawing character of the banner (code 196 of code page 437) in UTF-8.
 inline constexpr std::string_view BoxHorizontal = "\xE2\x94\x80";

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/dos_names.h"
@@ -40,6 +42,24 @@ void Unregister(TextOutput* file) {
 // The host names of the file being worked on; one flow, so one pair serves every step.
 HostName Resolved;
 HostName ResolvedAgain;
+
+// Files that no create may write into: the run's input and its existing output.
+struct ProtectedFile {
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+constexpr int MaxProtectedFiles = 4;
+ProtectedFile ProtectedFiles[MaxProtectedFiles];
+int ProtectedCount = 0;
+
+bool IsProtected(const struct stat& status) {
+  for (int i = 0; i < ProtectedCount; ++i) {
+    if (ProtectedFiles[i].device == status.st_dev && ProtectedFiles[i].inode == status.st_ino) {
+      return true;
+    }
+  }
+  return false;
+}
 
 // A missing file is "file not found" when its directory exists, else "path not found".
 int MissingNumber(const HostName& host) {
@@ -84,7 +104,7 @@ int OnExistingFile(std::string_view dosName, Step step) {
 int OpenForReading(std::string_view dosName, int& handle) {
   const int result = OnExistingFile(dosName, [&handle](const char* hostPath) {
     do {
-      handle = ::open(hostPath, O_RDONLY | O_CLOEXEC);
+      handle = ::open(hostPath, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     } while (handle < 0 && errno == EINTR);
     return handle < 0 ? errno : 0;
   });
@@ -103,17 +123,127 @@ int OpenForReading(std::string_view dosName, int& handle) {
   return 0;
 }
 
+int OpenNewFile(const char* hostPath, int& handle) {
+  do {
+    handle = ::open(hostPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  } while (handle < 0 && errno == EINTR);
+  return handle < 0 ? errno : 0;
+}
+
+// What stands at a name that is about to be created: 0 when it may be replaced, else the
+// DOS number of the refusal. A folder, a protected file (unless it is the output itself,
+// `ownTarget`) and a file that may not be written are refused as a create through them was.
+int ReplaceableEntry(const char* hostPath, bool ownTarget, bool& exists) {
+  struct stat status {};
+  exists = false;
+  if (::lstat(hostPath, &status) != 0) {
+    return errno == ENOENT ? 0 : OpenErrorNumber(errno);
+  }
+  exists = true;
+  if (S_ISDIR(status.st_mode)) {
+    return AccessDenied;
+  }
+  if (S_ISLNK(status.st_mode)) {
+    return 0;  // a link is replaced as a name; what it points to is never touched
+  }
+  if (!ownTarget && IsProtected(status)) {
+    return AccessDenied;
+  }
+  if (::faccessat(AT_FDCWD, hostPath, W_OK, AT_EACCESS) != 0 && errno == EACCES) {
+    return AccessDenied;
+  }
+  return 0;
+}
+
+// Creates a file of its own at the host name: whatever stands there is removed first, so
+// no link is followed and no other name of an existing file is written through.
+int CreateFresh(const HostName& host, int& handle) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int opened = OpenNewFile(host.CString(), handle);
+    if (opened == 0) {
+      return 0;
+    }
+    if (opened != EEXIST) {
+      return opened == ENOENT ? MissingNumber(host) : OpenErrorNumber(opened);
+    }
+    bool exists = false;
+    const int refusal = ReplaceableEntry(host.CString(), false, exists);
+    if (refusal != 0) {
+      return refusal;
+    }
+    if (exists && ::unlink(host.CString()) != 0 && errno != ENOENT) {
+      return OpenErrorNumber(errno);
+    }
+  }
+  return AccessDenied;  // another program keeps putting a file at the name
+}
+
 int CreateForWriting(std::string_view dosName, int& handle) {
   if (!ResolveHostName(ExpandDosName(dosName).View(), Resolved)) {
     return PathNotFound;
   }
-  do {
-    handle = ::open(Resolved.CString(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  } while (handle < 0 && errno == EINTR);
-  if (handle < 0) {
-    return errno == ENOENT ? MissingNumber(Resolved) : OpenErrorNumber(errno);
+  const int number = CreateFresh(Resolved, handle);
+  if (number == 0) {
+    NoteCreated(Resolved.View());
   }
-  NoteCreated(Resolved.View());
+  return number;
+}
+
+bool CopyHostName(HostName& to, std::string_view from) {
+  if (from.size() >= HostName::Capacity) {
+    return false;
+  }
+  std::memcpy(to.path, from.data(), from.size());
+  to.length = from.size();
+  to.path[to.length] = '\0';
+  return true;
+}
+
+// The temporary name beside the target: ".NAME.<process>-<attempt>.tmp", hidden and unique.
+bool TemporaryNameFor(const HostName& target, int attempt, HostName& temporary) {
+  const std::string_view path = target.View();
+  const std::size_t slash = path.rfind('/');
+  const std::string_view folder = path.substr(0, slash + 1);
+  const std::string_view name = path.substr(slash + 1).substr(0, 200);
+  char tail[48];
+  const int tailLength =
+      std::snprintf(tail, sizeof tail, ".%ld-%d.tmp", static_cast<long>(::getpid()), attempt);
+  if (folder.size() + 1 + name.size() + static_cast<std::size_t>(tailLength) >=
+      HostName::Capacity) {
+    return false;
+  }
+  CopyHostName(temporary, folder);
+  std::memcpy(temporary.path + temporary.length, ".", 1);
+  std::memcpy(temporary.path + temporary.length + 1, name.data(), name.size());
+  temporary.length += 1 + name.size();
+  std::memcpy(temporary.path + temporary.length, tail, static_cast<std::size_t>(tailLength) + 1);
+  temporary.length += static_cast<std::size_t>(tailLength);
+  return true;
+}
+
+// The existing target keeps its name with "~" appended: a second name for the same file
+// where the file system allows it, so the target never stops existing, else a rename.
+int KeepBackup(const HostName& target) {
+  HostName backup;
+  if (!CopyHostName(backup, target.View()) || backup.length + 1 >= HostName::Capacity) {
+    return PathNotFound;
+  }
+  backup.path[backup.length++] = '~';
+  backup.path[backup.length] = '\0';
+  struct stat status {};
+  if (::lstat(backup.CString(), &status) == 0) {
+    if (S_ISDIR(status.st_mode)) {
+      return AccessDenied;
+    }
+    if (::unlink(backup.CString()) != 0 && errno != ENOENT) {
+      return OpenErrorNumber(errno);
+    }
+  }
+  if (::linkat(AT_FDCWD, target.CString(), AT_FDCWD, backup.CString(), 0) != 0 &&
+      ::rename(target.CString(), backup.CString()) != 0) {
+    return OpenErrorNumber(errno);
+  }
+  NoteCreated(backup.View());
   return 0;
 }
 
@@ -372,10 +502,48 @@ bool ReadTextLine(TextInput& file, Text& line) {
   return true;
 }
 
-bool StartsWithUtf16Mark(TextInput& file) {
+bool LooksLikeUtf16(TextInput& file) {
   Start(file);
-  return file.filled >= 2 && ((file.buffer[0] == '\xFF' && file.buffer[1] == '\xFE') ||
-                              (file.buffer[0] == '\xFE' && file.buffer[1] == '\xFF'));
+  const auto* bytes = reinterpret_cast<const unsigned char*>(file.buffer);
+  if (file.filled >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) ||
+                           (bytes[0] == 0xFE && bytes[1] == 0xFF))) {
+    return true;
+  }
+  // Without the mark: every character of the first line is a letter and a zero byte, the
+  // zero always on the same side. 8-bit text has no zero bytes in its lines.
+  const std::size_t pairs = std::min<std::size_t>(file.filled, 256) / 2;
+  int zeroSide = -1;
+  std::size_t counted = 0;
+  for (std::size_t i = 0; i < pairs; ++i) {
+    const unsigned char first = bytes[2 * i];
+    const unsigned char second = bytes[2 * i + 1];
+    const int side = first == 0 && second != 0 ? 0 : (second == 0 && first != 0 ? 1 : -1);
+    if (side < 0 || (zeroSide >= 0 && side != zeroSide)) {
+      return false;
+    }
+    zeroSide = side;
+    ++counted;
+    if ((side == 1 ? first : second) == '\n') {
+      break;
+    }
+  }
+  return counted >= 2;
+}
+
+int RewindTextInput(TextInput& file) {
+  if (::lseek(file.handle, 0, SEEK_SET) != 0) {
+    return DiskReadError;
+  }
+  file.position = 0;
+  file.filled = 0;
+  file.endOfData = false;
+  file.startOfFile = true;
+  return 0;
+}
+
+bool IsRegularFile(const TextInput& file) {
+  struct stat status {};
+  return ::fstat(file.handle, &status) == 0 && S_ISREG(status.st_mode);
 }
 
 int CloseTextInput(TextInput& file) {
@@ -389,10 +557,70 @@ int CloseTextInput(TextInput& file) {
 
 int CreateTextOutput(TextOutput& file, std::string_view dosName) {
   file.filled = 0;
+  file.replacing = false;
   const int number = CreateForWriting(dosName, file.handle);
   if (number == 0) {
     Register(&file);
   }
+  return number;
+}
+
+int CreateReplacingOutput(TextOutput& file, std::string_view dosName) {
+  file.filled = 0;
+  file.replacing = false;
+  if (!ResolveHostName(ExpandDosName(dosName).View(), file.targetName)) {
+    return PathNotFound;
+  }
+  bool exists = false;
+  const int refusal = ReplaceableEntry(file.targetName.CString(), true, exists);
+  if (refusal != 0) {
+    return refusal;
+  }
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (!TemporaryNameFor(file.targetName, attempt, file.temporaryName)) {
+      return PathNotFound;
+    }
+    const int opened = OpenNewFile(file.temporaryName.CString(), file.handle);
+    if (opened == EEXIST) {
+      continue;
+    }
+    if (opened != 0) {
+      return opened == ENOENT ? MissingNumber(file.targetName) : OpenErrorNumber(opened);
+    }
+    // A replaced file keeps its permissions, as it did when it was written over.
+    struct stat status {};
+    if (exists && ::lstat(file.targetName.CString(), &status) == 0 && S_ISREG(status.st_mode)) {
+      ::fchmod(file.handle, status.st_mode & 07777);
+    }
+    file.replacing = true;
+    Register(&file);
+    return 0;
+  }
+  return AccessDenied;
+}
+
+int CommitTextOutput(TextOutput& file) {
+  if (!file.replacing) {
+    return CloseTextOutput(file);
+  }
+  const int drained = Drain(file);
+  const int closed = CloseHandle(file.handle);
+  int number = drained != 0 ? drained : closed;
+  struct stat status {};
+  if (number == 0 && ::lstat(file.targetName.CString(), &status) == 0) {
+    number = S_ISDIR(status.st_mode) ? AccessDenied : KeepBackup(file.targetName);
+  }
+  if (number == 0 && ::rename(file.temporaryName.CString(), file.targetName.CString()) != 0) {
+    number = OpenErrorNumber(errno);
+  }
+  if (number != 0) {
+    ::unlink(file.temporaryName.CString());
+  } else {
+    NoteCreated(file.targetName.View());
+  }
+  // Registered up to here, so a signal during the commit still removes the temporary file.
+  Unregister(&file);
+  file.replacing = false;
   return number;
 }
 
@@ -433,6 +661,14 @@ int CloseTextOutput(TextOutput& file) {
     return 0;
   }
   Unregister(&file);
+  if (file.replacing) {
+    // Not committed: the run did not end in order, and the target stays as it was.
+    file.filled = 0;
+    CloseHandle(file.handle);
+    ::unlink(file.temporaryName.CString());
+    file.replacing = false;
+    return 0;
+  }
   const int drained = Drain(file);
   const int closed = CloseHandle(file.handle);
   return drained != 0 ? drained : closed;
@@ -442,10 +678,23 @@ bool TextOutputOpen(const TextOutput& file) {
   return file.handle >= 0;
 }
 
-void FlushOpenOutputs() {
+void SettleOpenOutputs() {
   for (TextOutput* file : OpenOutputs) {
-    if (file != nullptr) {
+    if (file == nullptr) {
+      continue;
+    }
+    if (file->replacing) {
+      CloseTextOutput(*file);
+    } else {
       Drain(*file);
+    }
+  }
+}
+
+void RemoveUnfinishedOutputs() {
+  for (TextOutput* file : OpenOutputs) {
+    if (file != nullptr && file->replacing) {
+      ::unlink(file->temporaryName.CString());
     }
   }
 }
@@ -489,6 +738,20 @@ std::size_t WriteBytes(ByteFile& file, const char* bytes, std::size_t count) {
 
 int CloseByteFile(ByteFile& file) {
   return CloseHandle(file.handle);
+}
+
+void ProtectFromWriting(std::string_view dosName) {
+  struct stat status {};
+  if (ProtectedCount == MaxProtectedFiles ||
+      !ResolveHostName(ExpandDosName(dosName).View(), Resolved) ||
+      ::stat(Resolved.CString(), &status) != 0) {
+    return;
+  }
+  ProtectedFiles[ProtectedCount++] = {status.st_dev, status.st_ino};
+}
+
+void ClearProtectedFiles() {
+  ProtectedCount = 0;
 }
 
 bool SameFile(std::string_view firstDosName, std::string_view secondDosName) {

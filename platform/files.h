@@ -5,6 +5,8 @@
 // at the very start is skipped. Write: each line ends in CR LF.
 // Steps that can fail return 0 or a DOS error number; reads and writes of text files
 // end the program with RuntimeError on an error of the host.
+// Nothing is ever written through a symbolic link or into a file protected as the input or
+// the output of the run: a link at a name that is created is replaced as a name.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +15,7 @@
 #include <string_view>
 
 #include "common/bounded_text.h"
+#include "platform/dos_names.h"
 
 namespace kin {
 
@@ -28,7 +31,12 @@ struct TextInput {
   char buffer[FileBufferSize];
 };
 
+// Never waits for a writer: a FIFO opens at once (and is then no regular file).
 int OpenTextInput(TextInput& file, std::string_view fullDosName);
+// Back to the first line, as if the file had been opened again.
+int RewindTextInput(TextInput& file);
+// The open input is a regular file, not a FIFO, a device or a socket.
+bool IsRegularFile(const TextInput& file);
 // Reads the next line; false when the file has no more lines.
 bool ReadTextLine(TextInput& file, Text& line);
 // The same without a copy: the line as a view into the file's buffer, valid until the next
@@ -36,18 +44,31 @@ bool ReadTextLine(TextInput& file, Text& line);
 bool ReadTextLineView(TextInput& file, std::string_view& line);
 // True when no further line can be read.
 bool AtEndOfText(TextInput& file);
-// The first bytes of the file are a UTF-16 byte-order mark (checked right after opening).
-bool StartsWithUtf16Mark(TextInput& file);
+// The file begins with a UTF-16 byte-order mark, or its first line has a zero byte in every
+// other position (UTF-16 without the mark); checked right after opening.
+bool LooksLikeUtf16(TextInput& file);
 int CloseTextInput(TextInput& file);
 
 struct TextOutput {
   int handle = -1;
   std::size_t filled = 0;
+  // Written under a temporary name beside the target until CommitTextOutput renames it.
+  bool replacing = false;
+  HostName temporaryName;
+  HostName targetName;
   char buffer[FileBufferSize];
 };
 
-// Creates the file, replacing a file of that name.
+// Creates the file, replacing a file of that name: an existing file is removed first (a link
+// is removed as a link), so the new file is always a file of its own.
 int CreateTextOutput(TextOutput& file, std::string_view fullDosName);
+// Creates a converter's output under a temporary name in the target's folder; the target
+// stays as it was until CommitTextOutput. Refused as for a plain create when the target is
+// a folder or a file that may not be written.
+int CreateReplacingOutput(TextOutput& file, std::string_view fullDosName);
+// Writes out and closes a replacing output, keeps an existing target under its name with
+// "~" appended (replacing an older backup) and renames the temporary file into place.
+int CommitTextOutput(TextOutput& file);
 // The longest line the converters build.
 inline constexpr std::size_t LongestLine = 255;
 
@@ -57,10 +78,15 @@ void WriteTextLine(TextOutput& file, std::string_view line);
 void WriteTextLine(TextOutput& file, std::initializer_list<std::string_view> pieces);
 // The bytes as they are, no line end.
 void WriteTextBytes(TextOutput& file, std::string_view bytes);
+// Writes out and closes the file; a replacing output not yet committed is removed instead,
+// and its target stays as it was.
 int CloseTextOutput(TextOutput& file);
 bool TextOutputOpen(const TextOutput& file);
-// Writes out what every open output holds (before a fatal error ends the program).
-void FlushOpenOutputs();
+// Before a fatal error ends the program: plain outputs write out what they hold, replacing
+// outputs are removed, so no target is left cut.
+void SettleOpenOutputs();
+// Removes the temporary files of replacing outputs; only calls that a signal handler may make.
+void RemoveUnfinishedOutputs();
 
 struct ByteFile {
   int handle = -1;
@@ -73,6 +99,11 @@ std::size_t ReadBytes(ByteFile& file, char* bytes, std::size_t capacity);
 // Writes the bytes; the count written, fewer when the disk is full. Other errors are fatal.
 std::size_t WriteBytes(ByteFile& file, const char* bytes, std::size_t count);
 int CloseByteFile(ByteFile& file);
+
+// The file a name denotes (through links) is never written, truncated or replaced by a
+// record text file, a note file or a copy: the run's input and an existing output.
+void ProtectFromWriting(std::string_view fullDosName);
+void ClearProtectedFiles();
 
 // True when the two names are the same name, or denote the same existing file (through
 // another drive mapped to the same folder, or a link).

@@ -125,11 +125,11 @@ TEST(TextInput, TellsAtEndAndUtf16Marks) {
               "0\0");
   TextInput file;
   ASSERT_EQ(OpenTextInput(file, "U.TXT"), 0);
-  EXPECT_TRUE(StartsWithUtf16Mark(file));
+  EXPECT_TRUE(LooksLikeUtf16(file));
   CloseTextInput(file);
   drive.Write("one.txt", "a\r\n");
   ASSERT_EQ(OpenTextInput(file, "ONE.TXT"), 0);
-  EXPECT_FALSE(StartsWithUtf16Mark(file));
+  EXPECT_FALSE(LooksLikeUtf16(file));
   EXPECT_FALSE(AtEndOfText(file));
   Text line;
   EXPECT_TRUE(ReadTextLine(file, line));
@@ -175,18 +175,19 @@ TEST(SameFile, SeesOneFileThroughAnotherNameOrALink) {
 
 TEST(FileErrors, AFullDiskEndsTheRunWithDiskWriteError) {
   TestDrive drive;
-  std::filesystem::create_symlink("/dev/full", drive.Path("FULL.KIN"));
   EXPECT_EXIT(
       {
+        const FileSizeLimit full(0);
         static TextOutput file;
         CheckIo(CreateTextOutput(file, "FULL.KIN"));
         WriteTextLine(file, "0 HEAD ");
         CheckIo(CloseTextOutput(file));
       },
       testing::ExitedWithCode(101), "");
+  const FileSizeLimit full(2);
   ByteFile bytes;
-  ASSERT_EQ(CreateByteOutput(bytes, "FULL.KIN"), 0);
-  EXPECT_EQ(WriteBytes(bytes, "abc", 3), 0u);
+  ASSERT_EQ(CreateByteOutput(bytes, "FULL.TXT"), 0);
+  EXPECT_EQ(WriteBytes(bytes, "abc", 3), 2u);
   CloseByteFile(bytes);
 }
 

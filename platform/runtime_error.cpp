@@ -56,8 +56,9 @@ void SetRuntimeErrorHandler(RuntimeErrorHandler handler) {
 }
 
 void RuntimeError(int number) {
-  // What the converters wrote so far stays in their files.
-  FlushOpenOutputs();
+  // What the converters wrote so far stays in their record and note files; an output being
+  // written under a temporary name is removed, so the file it replaces stays whole.
+  SettleOpenOutputs();
   ConsoleWrite("Runtime error ");
   ConsoleWriteNumber(static_cast<std::uint32_t>(number));
   ConsoleNewLine();

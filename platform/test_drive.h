@@ -1,6 +1,8 @@
 // A fresh temporary folder mapped as drive C: for tests that touch files.
 #pragma once
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,6 +13,23 @@
 #include "platform/dos_names.h"
 
 namespace kin {
+
+// A file-size limit while it lives, as `ulimit -f` sets one: a write beyond it fails the way
+// a full disk fails it.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &previous_);
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = previous_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &previous_); }
+
+ private:
+  rlimit previous_{};
+};
 
 class TestDrive {
  public:

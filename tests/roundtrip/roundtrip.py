@@ -284,7 +284,7 @@ def round_trip(bin_dir, source, label):
         with open(source, "rb") as f:
             if f.read(2) in (b"\xff\xfe", b"\xfe\xff"):
                 code, out, err = run(kinmake, ["SOURCE.GED", "FIRST.KIN"], first_dir, drive)
-                if code != 0 or b"UTF-16" not in out or set(os.listdir(first_dir)) != {"SOURCE.GED"}:
+                if code != 1 or b"UTF-16" not in out or set(os.listdir(first_dir)) != {"SOURCE.GED"}:
                     problems.append("a UTF-16 file is not refused cleanly")
                 return problems, set()
         before = snapshot(first_dir)

@@ -1,0 +1,11 @@
+// The exit status of a run that ends in order; a fatal file error exits with its DOS number.
+#pragma once
+
+namespace kin {
+
+// The conversion ran to its summary (data errors reported on the way do not change it).
+inline constexpr int ConvertedExit = 0;
+// Nothing was converted: the run refused to write, and every file stays as it was.
+inline constexpr int RefusedExit = 1;
+
+}  // namespace kin

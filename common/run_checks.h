@@ -1,0 +1,20 @@
+// The checks both converters make before they write anything. Each writes its message on
+// the console and gives false when the run must not go on; nothing is touched then.
+#pragma once
+
+#include <initializer_list>
+#include <string_view>
+
+#include "platform/files.h"
+
+namespace kin {
+
+// The completed names: none may hold a wildcard or have been cut, at the keyboard
+// (`typedNameCut`) or by completion (a full name fills all 255 characters).
+bool CheckFileNames(std::initializer_list<std::string_view> fullNames, bool typedNameCut);
+// No other run is writing in the folders; they stay locked for this run.
+bool CheckFoldersFree(std::initializer_list<std::string_view> folders);
+// The open input is a regular file of 8-bit text; the input is closed when it is not.
+bool CheckInputReadable(TextInput& input, std::string_view inputName);
+
+}  // namespace kin

@@ -1,0 +1,85 @@
+#include "platform/folder_locks.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/dos_names.h"
+
+namespace kin {
+
+namespace {
+
+constexpr int MaxLockedFolders = 4;
+
+struct LockedFolder {
+  int handle = -1;
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+LockedFolder Locked[MaxLockedFolders];
+int LockedCount = 0;
+HostName FolderHost;
+
+bool AlreadyLocked(const struct stat& status) {
+  for (int i = 0; i < LockedCount; ++i) {
+    if (Locked[i].device == status.st_dev && Locked[i].inode == status.st_ino) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// 0 when the folder is locked (or cannot be opened), EWOULDBLOCK when another run holds it.
+int LockOne(std::string_view folder) {
+  if (LockedCount == MaxLockedFolders || !ResolveHostName(ExpandDosName(folder).View(), FolderHost)) {
+    return 0;
+  }
+  const int handle = ::open(FolderHost.CString(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (handle < 0) {
+    return 0;
+  }
+  struct stat status {};
+  if (::fstat(handle, &status) != 0 || AlreadyLocked(status)) {
+    ::close(handle);
+    return 0;
+  }
+  int result = 0;
+  do {
+    result = ::flock(handle, LOCK_EX | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) {
+    const int error = errno;
+    ::close(handle);
+    // A file system without locks cannot hold a second run off: the run goes on.
+    return error == EWOULDBLOCK ? EWOULDBLOCK : 0;
+  }
+  Locked[LockedCount++] = {handle, status.st_dev, status.st_ino};
+  return 0;
+}
+
+}  // namespace
+
+bool LockFolders(std::initializer_list<std::string_view> folders, Text& busyFolder) {
+  for (std::string_view folder : folders) {
+    if (LockOne(folder) != 0) {
+      busyFolder = ExpandDosName(folder);
+      UnlockFolders();
+      return false;
+    }
+  }
+  return true;
+}
+
+void UnlockFolders() {
+  for (int i = 0; i < LockedCount; ++i) {
+    ::close(Locked[i].handle);
+  }
+  LockedCount = 0;
+}
+
+}  // namespace kin
