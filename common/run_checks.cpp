@@ -16,9 +16,10 @@ void Refuse(std::string_view message, std::string_view name) {
 
 }  // namespace
 
-bool CheckFileNames(std::initializer_list<std::string_view> fullNames, bool typedNameCut) {
-  for (std::string_view name : fullNames) {
-    if (typedNameCut || name.size() >= Text::Capacity) {
+bool CheckFileNames(std::initializer_list<NameToCheck> names) {
+  for (const NameToCheck& check : names) {
+    const std::string_view name = check.fullName;
+    if (check.typedCut || name.size() >= Text::Capacity) {
       Refuse(LongNameMessage, name);
       return false;
     }

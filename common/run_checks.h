@@ -9,9 +9,14 @@
 
 namespace kin {
 
-// The completed names: none may hold a wildcard or have been cut, at the keyboard
-// (`typedNameCut`) or by completion (a full name fills all 255 characters).
-bool CheckFileNames(std::initializer_list<std::string_view> fullNames, bool typedNameCut);
+// A completed name, and whether it was typed at a prompt longer than a text holds.
+struct NameToCheck {
+  std::string_view fullName;
+  bool typedCut = false;
+};
+// None of the names may hold a wildcard or have been cut, at the keyboard or by completion
+// (a full name that fills all 255 characters).
+bool CheckFileNames(std::initializer_list<NameToCheck> names);
 // No other run is writing in the folders; they stay locked for this run.
 bool CheckFoldersFree(std::initializer_list<std::string_view> folders);
 // The open input is a regular file of 8-bit text; the input is closed when it is not.

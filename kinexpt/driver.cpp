@@ -59,10 +59,10 @@ bool TakeFileNames() {
     case 0:
       ConsoleWrite(InputPrompt);
       Export.inputName = KeyboardReadLine();
-      Export.typedNameCut = KeyboardLineCut();
+      Export.inputNameCut = KeyboardLineCut();
       ConsoleWrite(OutputPrompt);
       Export.outputName = KeyboardReadLine();
-      Export.typedNameCut = Export.typedNameCut || KeyboardLineCut();
+      Export.outputNameCut = KeyboardLineCut();
       return true;
     case 1:
       Export.inputName = ParamWord(1);
@@ -239,7 +239,8 @@ int Convert() {
 // The names must name the files meant, the input must be there and be another file than the
 // output, and no other run may write in the GEDCOM file's folder or the current folder.
 int CheckAndConvert() {
-  if (!CheckFileNames({Export.inputName, Export.outputName}, Export.typedNameCut)) {
+  if (!CheckFileNames(
+          {{Export.inputName, Export.inputNameCut}, {Export.outputName, Export.outputNameCut}})) {
     return RefusedExit;
   }
   if (!FileExists(Export.inputName)) {

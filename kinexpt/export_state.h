@@ -29,7 +29,9 @@ struct ExportState {
   std::uint8_t destination = PafDestination;
   Text inputName;
   Text outputName;
-  bool typedNameCut = false;  // a name typed at a prompt was longer than a text holds
+  // A name typed at a prompt was longer than a text holds.
+  bool inputNameCut = false;
+  bool outputNameCut = false;
 
   // The current line: `rest` is the trimmed line without its first two characters, a view
   // into the input's buffer until the next line is read. `tag` and `value` are views into

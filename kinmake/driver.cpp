@@ -52,10 +52,10 @@ bool ReadFileNames() {
     case 0:
       ConsoleWrite(" Input file (.GED): ");
       Import.inputName = KeyboardReadLine();
-      Import.typedNameCut = KeyboardLineCut();
+      Import.inputNameCut = KeyboardLineCut();
       ConsoleWrite("Output file (.KIN): ");
       Import.outputName = KeyboardReadLine();
-      Import.typedNameCut = Import.typedNameCut || KeyboardLineCut();
+      Import.outputNameCut = KeyboardLineCut();
       return true;
     case 1:
       Import.inputName = ParamWord(1);
@@ -99,8 +99,9 @@ void FindTextDirectory() {
 // The names must name the files meant: a wildcard or a cut name is refused.
 bool FileNamesAccepted() {
   const Text firstTextFile = IndividualTextFileName(Import.textDirectory.View(), 0);
-  return CheckFileNames({Import.inputName.View(), Import.outputName.View(), firstTextFile.View()},
-                        Import.typedNameCut);
+  return CheckFileNames({{Import.inputName.View(), Import.inputNameCut},
+                         {Import.outputName.View(), Import.outputNameCut},
+                         {firstTextFile.View()}});
 }
 
 // No other run may write where this one writes: the KIN file's folder, the individuals'

@@ -35,7 +35,8 @@ void ResetImportState() {
   s.inputName.Clear();
   s.outputName.Clear();
   s.textDirectory.Clear();
-  s.typedNameCut = false;
+  s.inputNameCut = false;
+  s.outputNameCut = false;
   s.lineText.Clear();
   s.level = ' ';
   s.tag.Clear();

@@ -29,7 +29,9 @@ struct ImportState {
   Text inputName;
   Text outputName;
   Text textDirectory;
-  bool typedNameCut = false;  // a name typed at a prompt was longer than a text holds
+  // A name typed at a prompt was longer than a text holds.
+  bool inputNameCut = false;
+  bool outputNameCut = false;
 
   // The current line: the trimmed line as read, then its split parts.
   Text lineText;
