@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -118,23 +119,68 @@ TEST(ReadTextLineView, SplitsLikeTheRulesAroundTheEndOfEveryBufferBlock) {
   }
 }
 
-TEST(TextInput, TellsAtEndAndUtf16Marks) {
+TEST(TextInput, TellsAtEnd) {
   TestDrive drive;
-  drive.Write("u.txt",
-              "\xFF\xFE"
-              "0\0");
-  TextInput file;
-  ASSERT_EQ(OpenTextInput(file, "U.TXT"), 0);
-  EXPECT_TRUE(LooksLikeUtf16(file));
-  CloseTextInput(file);
   drive.Write("one.txt", "a\r\n");
+  TextInput file;
   ASSERT_EQ(OpenTextInput(file, "ONE.TXT"), 0);
-  EXPECT_FALSE(LooksLikeUtf16(file));
   EXPECT_FALSE(AtEndOfText(file));
   Text line;
   EXPECT_TRUE(ReadTextLine(file, line));
   EXPECT_TRUE(AtEndOfText(file));
+  ASSERT_EQ(RewindTextInput(file), 0);
+  EXPECT_TRUE(ReadTextLine(file, line));
+  EXPECT_EQ(line.View(), "a");
   CloseTextInput(file);
+}
+
+TEST(LooksLikeUtf16, SeesTheMarkOrZeroBytesOnOneSideOfTheFirstLine) {
+  struct Case {
+    std::string_view bytes;
+    bool utf16;
+  };
+  using namespace std::string_view_literals;
+  const Case cases[] = {
+      {"\xFF\xFE"
+       "0\0"sv,
+       true},
+      {"\xFE\xFF\0"
+       "0"sv,
+       true},
+      {"0\0 \0H\0E\0A\0D\0\r\0\n\0"sv, true},  // little-endian, no mark
+      {"\0"
+       "0\0 \0H\0E\0A\0D\0\r\0\n"sv,
+       true},  // big-endian, no mark
+      {"0 HEAD\r\n1 SOUR X\r\n"sv, false},
+      {"0\0"sv, false},                    // one character is too little to tell
+      {"0\0 \0H\0E\0A\0D\r\n"sv, false},  // the zeros stop inside the first line
+      {""sv, false},
+  };
+  TestDrive drive;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+    drive.Write("in.txt", std::string(c.bytes));
+    TextInput file;
+    ASSERT_EQ(OpenTextInput(file, "IN.TXT"), 0);
+    EXPECT_EQ(LooksLikeUtf16(file), c.utf16);
+    CloseTextInput(file);
+  }
+}
+
+TEST(IsRegularFile, TellsAFifoOrADeviceFromAFile) {
+  TestDrive drive;
+  drive.Write("file.ged", "0 HEAD\r\n");
+  ASSERT_EQ(::mkfifo(drive.Path("FIFO.GED").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", drive.Path("ZERO.GED"));
+  TextInput file;
+  ASSERT_EQ(OpenTextInput(file, "FILE.GED"), 0);
+  EXPECT_TRUE(IsRegularFile(file));
+  CloseTextInput(file);
+  for (const char* name : {"FIFO.GED", "ZERO.GED"}) {
+    ASSERT_EQ(OpenTextInput(file, name), 0);  // a FIFO opens without waiting for a writer
+    EXPECT_FALSE(IsRegularFile(file));
+    CloseTextInput(file);
+  }
 }
 
 TEST(TextOutput, WritesCrLfLineEnds) {
@@ -189,6 +235,72 @@ TEST(FileErrors, AFullDiskEndsTheRunWithDiskWriteError) {
   ASSERT_EQ(CreateByteOutput(bytes, "FULL.TXT"), 0);
   EXPECT_EQ(WriteBytes(bytes, "abc", 3), 2u);
   CloseByteFile(bytes);
+}
+
+TEST(CreateTextOutput, ReplacesALinkAsANameAndNeverWritesAProtectedFile) {
+  TestDrive drive;
+  drive.Write("VICTIM.TXT", "theirs");
+  drive.Write("INPUT.GED", "0 HEAD\r\n");
+  std::filesystem::create_symlink("VICTIM.TXT", drive.Path("per00001.txt"));
+  std::filesystem::create_hard_link(drive.Path("INPUT.GED"), drive.Path("MAR00000.TXT"));
+  std::filesystem::create_symlink("INPUT.GED", drive.Path("MAR00001.TXT"));
+  ProtectFromWriting("INPUT.GED");
+  TextOutput file;
+  ASSERT_EQ(CreateTextOutput(file, "PER00001.TXT"), 0);
+  WriteTextLine(file, "ours");
+  ASSERT_EQ(CloseTextOutput(file), 0);
+  EXPECT_EQ(drive.Read("VICTIM.TXT"), "theirs");
+  EXPECT_FALSE(std::filesystem::is_symlink(drive.Path("per00001.txt")));
+  EXPECT_EQ(drive.Read("per00001.txt"), "ours\r\n");
+  // Another name of the input is refused; a link to it is only a name, and goes.
+  EXPECT_EQ(CreateTextOutput(file, "MAR00000.TXT"), AccessDenied);
+  ASSERT_EQ(CreateTextOutput(file, "MAR00001.TXT"), 0);
+  ASSERT_EQ(CloseTextOutput(file), 0);
+  EXPECT_EQ(drive.Read("INPUT.GED"), "0 HEAD\r\n");
+  ClearProtectedFiles();
+}
+
+TEST(ReplacingOutput, TakesItsPlaceOnlyWhenCommittedAndKeepsABackup) {
+  TestDrive drive;
+  drive.Write("FAMILY.KIN", "earlier");
+  drive.Write("FAMILY.KIN~", "older");
+  TextOutput file;
+  ASSERT_EQ(CreateReplacingOutput(file, "FAMILY.KIN"), 0);
+  WriteTextLine(file, "new");
+  EXPECT_EQ(drive.Read("FAMILY.KIN"), "earlier");
+  ASSERT_EQ(CommitTextOutput(file), 0);
+  EXPECT_EQ(drive.Read("FAMILY.KIN"), "new\r\n");
+  EXPECT_EQ(drive.Read("FAMILY.KIN~"), "earlier");
+
+  // Closed without a commit (a run that did not end in order): nothing of it stays.
+  ASSERT_EQ(CreateReplacingOutput(file, "FAMILY.KIN"), 0);
+  WriteTextLine(file, "cut");
+  CloseTextOutput(file);
+  EXPECT_EQ(drive.Read("FAMILY.KIN"), "new\r\n");
+  EXPECT_EQ(drive.Read("FAMILY.KIN~"), "earlier");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive.Root()), {}), 2);
+
+  ASSERT_EQ(CreateReplacingOutput(file, "NEW.GED"), 0);
+  ASSERT_EQ(CommitTextOutput(file), 0);
+  EXPECT_FALSE(std::filesystem::exists(drive.Path("NEW.GED~")));
+  std::filesystem::create_directories(drive.Path("DIR"));
+  EXPECT_EQ(CreateReplacingOutput(file, "DIR"), AccessDenied);
+  EXPECT_EQ(CreateReplacingOutput(file, "NODIR\\A.KIN"), PathNotFound);
+}
+
+TEST(RuntimeError, RemovesAReplacingOutputAndKeepsTheFileItWouldReplace) {
+  TestDrive drive;
+  drive.Write("FAMILY.KIN", "earlier");
+  EXPECT_EXIT(
+      {
+        static TextOutput file;
+        CheckIo(CreateReplacingOutput(file, "FAMILY.KIN"));
+        WriteTextLine(file, "cut");
+        RuntimeError(DiskWriteError);
+      },
+      testing::ExitedWithCode(101), "");
+  EXPECT_EQ(drive.Read("FAMILY.KIN"), "earlier");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive.Root()), {}), 1);
 }
 
 TEST(RuntimeError, WritesWhatOpenOutputsHoldBeforeTheEnd) {
