@@ -131,8 +131,8 @@ int OpenNewFile(const char* hostPath, int& handle) {
 }
 
 // What stands at a name that is about to be created: 0 when it may be replaced, else the
-// DOS number of the refusal. A folder, a protected file (unless it is the output itself,
-// `ownTarget`) and a file that may not be written are refused as a create through them was.
+// DOS number of the refusal. A folder, a device, a protected file (unless it is the output
+// itself, `ownTarget`) and a file that may not be written are refused.
 int ReplaceableEntry(const char* hostPath, bool ownTarget, bool& exists) {
   struct stat status {};
   exists = false;
@@ -145,6 +145,9 @@ int ReplaceableEntry(const char* hostPath, bool ownTarget, bool& exists) {
   }
   if (S_ISLNK(status.st_mode)) {
     return 0;  // a link is replaced as a name; what it points to is never touched
+  }
+  if (!S_ISREG(status.st_mode)) {
+    return AccessDenied;  // a device, FIFO or socket is never replaced
   }
   if (!ownTarget && IsProtected(status)) {
     return AccessDenied;
@@ -608,7 +611,8 @@ int CommitTextOutput(TextOutput& file) {
   int number = drained != 0 ? drained : closed;
   struct stat status {};
   if (number == 0 && ::lstat(file.targetName.CString(), &status) == 0) {
-    number = S_ISDIR(status.st_mode) ? AccessDenied : KeepBackup(file.targetName);
+    const bool replaceable = S_ISREG(status.st_mode) || S_ISLNK(status.st_mode);
+    number = replaceable ? KeepBackup(file.targetName) : AccessDenied;
   }
   if (number == 0 && ::rename(file.temporaryName.CString(), file.targetName.CString()) != 0) {
     number = OpenErrorNumber(errno);

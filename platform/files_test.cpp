@@ -258,6 +258,11 @@ TEST(CreateTextOutput, ReplacesALinkAsANameAndNeverWritesAProtectedFile) {
   ASSERT_EQ(CloseTextOutput(file), 0);
   EXPECT_EQ(drive.Read("INPUT.GED"), "0 HEAD\r\n");
   ClearProtectedFiles();
+  // A FIFO (or a device) at the name is never removed or replaced.
+  ASSERT_EQ(::mkfifo(drive.Path("FIFO.TXT").c_str(), 0600), 0);
+  EXPECT_EQ(CreateTextOutput(file, "FIFO.TXT"), AccessDenied);
+  EXPECT_EQ(CreateReplacingOutput(file, "FIFO.TXT"), AccessDenied);
+  EXPECT_TRUE(std::filesystem::is_fifo(drive.Path("FIFO.TXT")));
 }
 
 TEST(ReplacingOutput, TakesItsPlaceOnlyWhenCommittedAndKeepsABackup) {
