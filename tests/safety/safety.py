@@ -1,0 +1,953 @@
+#!/usr/bin/env python3
+"""Checks that the converters never harm a file they found, whatever ends or disturbs a run.
+
+Each group runs kinmake and kinexpt in fresh folders mapped as drive C: and checks, for every
+run, what the console said, the exit code and the whole folder afterwards: each file that
+was there before (the input, the earlier KIN or GEDCOM file, the targets of links) is the
+same file with the same bytes unless the check names the change, and no file appears but
+the announced ones; a temporary output `.NAME.<process>-<n>.tmp` never stays.
+
+  interrupt      SIGINT, SIGTERM and SIGHUP in kinmake's first and second pass and while
+                 kinexpt converts individuals and families, and runs ended by a runtime
+                 error: the earlier output stays as it was, the temporary output is removed
+  links          a link at a name a run creates is replaced as a name, never written through;
+                 a record text file, LORENOTE.TMP or a marriage note file that is the input or
+                 the output under another name is refused
+  limit          more individuals or families than a KIN file numbers, and KIN record numbers
+                 beyond 65535, are refused and leave nothing of the run; the limit converts
+  lock           a second run writing in a folder that a run writes in is refused at once
+  special_input  a FIFO or a device as the input is refused at once; a FIFO at a name a run
+                 creates is refused, never opened nor removed
+  backup         an output replaces an earlier file, which stays as its backup NAME~
+
+A run that is to be interrupted is first held with SIGSTOP, so the folder can be checked in
+the state that the signal then meets; the signal is delivered when the run goes on.
+
+Usage: safety.py BIN_DIR GROUP
+"""
+
+import fcntl
+import hashlib
+import os
+import re
+import shutil
+import signal
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+
+TIME_BOUND = 120  # seconds for one run of a converter
+POLL_SECONDS = 0.002
+TODAY = "1996-12-09"
+TEMPORARY_OUTPUT = re.compile(r"\.[^/]+\.\d+-\d+\.tmp")
+RECORD_TEXT_FILE = re.compile(r"(PER|MAR)\d{5}\.TXT")
+MARRIAGE_NOTE_FILE = re.compile(r"@F\d+@\.TXT|LORENOTE\.TMP")
+
+# What a name must hold after a run, besides exact bytes: any regular file, or nothing.
+ANY_FILE = "any file"
+GONE = "gone"
+
+EARLIER_KIN = b"0 HEAD \r\n0 INDI 00000\r\n1 FIRS Earlier\r\n1 LAST Run\r\n0 TRLR\r\n"
+EARLIER_GED = b"0 HEAD \r\n0 @I1@ INDI\r\n1 NAME Earlier /Run/\r\n0 TRLR \r\n"
+VICTIM = b"a file outside the drive that no run may write\n"
+
+
+def gedcom(individuals, families=0, noted=(), noted_families=(), extra=b""):
+    """A GEDCOM file of plain individuals @I1@.. and families @F1@..; the numbers in
+    `noted` and `noted_families` carry a note, so their record text files are made."""
+    parts = [b"0 HEAD\n1 CHAR ANSI\n"]
+    for i in range(1, individuals + 1):
+        parts.append(b"0 @I%d@ INDI\n1 NAME Given%d /Family%d/\n" % (i, i, i % 97))
+        if i in noted:
+            parts.append(b"1 NOTE note of %d\n" % i)
+    for f in range(1, families + 1):
+        parts.append(b"0 @F%d@ FAM\n" % f)
+        if f in noted_families:
+            parts.append(b"1 NOTE note of family %d\n" % f)
+    parts.append(extra)
+    parts.append(b"0 TRLR\n")
+    return b"".join(parts)
+
+
+def big_gedcom(individuals):
+    """A file large enough that each of kinmake's passes lasts long enough to be caught: every
+    individual has events and a note of three lines, every second couple a family note."""
+    parts = [b"0 HEAD\n1 CHAR ANSI\n"]
+    for i in range(1, individuals + 1):
+        parts.append(
+            b"0 @I%d@ INDI\n1 NAME Given%d Middle /Family%d/\n1 SEX %s\n"
+            b"1 BIRT\n2 DATE 12 MAR %d\n2 PLAC Springfield, Sangamon, Illinois\n"
+            b"1 DEAT\n2 DATE ABT %d\n2 PLAC Salem, Marion, Oregon, USA\n"
+            b"1 NOTE a note of individual %d\n2 CONT that goes on\n2 CONT for three lines\n"
+            b"1 FAMS @F%d@\n"
+            % (i, i, i % 97, b"MF"[i % 2:i % 2 + 1], 1800 + i % 150, 1860 + i % 150, i,
+               (i + 1) // 2))
+    for f in range(1, individuals // 2 + 1):
+        parts.append(b"0 @F%d@ FAM\n1 HUSB @I%d@\n1 WIFE @I%d@\n1 MARR\n2 DATE 1 JUN %d\n"
+                     % (f, 2 * f - 1, 2 * f, 1830 + f % 150))
+        if f % 2:
+            parts.append(b"1 NOTE a note of family %d\n" % f)
+    parts.append(b"0 TRLR\n")
+    return b"".join(parts)
+
+
+def big_kin(individuals):
+    """A KIN file large enough that kinexpt's conversion can be caught; every tenth family
+    has notes, so marriage note files and LORENOTE.TMP are in use."""
+    parts = [b"0 HEAD \r\n"]
+    for i in range(individuals):
+        parts.append(b"0 INDI %05d\r\n1 FIRS Given%d\r\n1 MIDD Middle\r\n1 LAST Family%d\r\n"
+                     b"1 SEX  %s\r\n1 EVT1\r\n2 DATE 000 03-12-%d\r\n2 DETL Springfield\r\n"
+                     b"2 ADR1 Sangamon\r\n2 ADR2 Illinois\r\n1 NOTE a note of individual %d\r\n"
+                     b"1 MREC %05d\r\n"
+                     % (i, i, i % 97, b"MF"[i % 2:i % 2 + 1], 1800 + i % 150, i, i // 2))
+    for f in range(individuals // 2):
+        parts.append(b"0 FAM  %05d\r\n1 HUSB %05d\r\n1 WIFE %05d\r\n" % (f, 2 * f, 2 * f + 1))
+        if f % 10 == 0:
+            parts.append(b"1 NOTE a note of family %d\r\n" % f)
+    parts.append(b"0 TRLR \r\n")
+    return b"".join(parts)
+
+
+def entry(path):
+    """What stands at a path, as far as a check compares it: a file is the same file (inode)
+    with the same bytes and permissions."""
+    status = os.lstat(path)
+    if stat.S_ISLNK(status.st_mode):
+        return ("link", os.readlink(path))
+    if stat.S_ISDIR(status.st_mode):
+        return ("folder",)
+    if stat.S_ISFIFO(status.st_mode):
+        return ("fifo", status.st_ino)
+    if stat.S_ISREG(status.st_mode):
+        with open(path, "rb") as f:
+            digest = hashlib.sha256(f.read()).hexdigest()
+        return ("file", digest, status.st_ino, stat.S_IMODE(status.st_mode))
+    return ("other", status.st_mode)
+
+
+def default_signals():
+    # The converters guard only signals that are not ignored: start them as a shell would.
+    for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        signal.signal(number, signal.SIG_DFL)
+
+
+def console_lines(out):
+    return re.split(rb"[\r\n]", out)
+
+
+class Result:
+    def __init__(self, code, out, err, before, after):
+        self.code, self.out, self.err, self.before, self.after = code, out, err, before, after
+
+
+class Case:
+    """One check: a folder holding drive C: (c/) and, beside it, files outside the drive."""
+
+    def __init__(self, group, label):
+        self.group = group
+        self.label = label
+        group.count += 1
+        self.root = os.path.join(group.base, f"case{group.count}")
+        self.drive = os.path.join(self.root, "c")
+        os.makedirs(self.drive)
+        self.problems = []
+        self.runs = 0
+
+    def path(self, name):
+        return os.path.normpath(os.path.join(self.drive, name))
+
+    def write(self, name, data, mode=None):
+        path = self.path(name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
+        if mode is not None:
+            os.chmod(path, mode)
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def listing(self):
+        """Every entry of the case folder by its name relative to the drive (`../victim` is
+        beside the drive)."""
+        found = {}
+        for folder, folders, files in os.walk(self.root):
+            for name in folders + files:
+                path = os.path.join(folder, name)
+                key = os.path.relpath(path, self.drive)
+                if key != ".":
+                    found[key] = entry(path)
+        return found
+
+    def environment(self):
+        env = {k: v for k, v in os.environ.items() if not k.startswith("KIN_")}
+        env["KIN_DRIVE_C"] = self.drive
+        env["KIN_TODAY"] = TODAY
+        return env
+
+    def program(self, name):
+        return os.path.join(self.group.bin_dir, name)
+
+    def run(self, program, *args, cwd=""):
+        before = self.listing()
+        try:
+            with open(self.group.keyboard, "rb") as keyboard:
+                done = subprocess.run([self.program(program), *args], cwd=self.path(cwd),
+                                      env=self.environment(), stdin=keyboard,
+                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                      timeout=TIME_BOUND, preexec_fn=default_signals)
+            code, out, err = done.returncode, done.stdout, done.stderr
+        except subprocess.TimeoutExpired as expired:
+            code, out, err = None, expired.stdout or b"", expired.stderr or b""
+            self.problems.append(f"{program} {' '.join(args)} did not end within {TIME_BOUND} s")
+        return Result(code, out, err, before, self.listing())
+
+    def start(self, program, *args, cwd=""):
+        """A run in the background whose console goes to a file beside the case folder."""
+        self.runs += 1
+        console = f"{self.root}.run{self.runs}.out"
+        errors = f"{self.root}.run{self.runs}.err"
+        with open(console, "wb") as out, open(errors, "wb") as err, \
+                open(self.group.keyboard, "rb") as keyboard:
+            process = subprocess.Popen([self.program(program), *args], cwd=self.path(cwd),
+                                       env=self.environment(), stdin=keyboard,
+                                       stdout=out, stderr=err, preexec_fn=default_signals,
+                                       start_new_session=True)
+        return Background(process, console, errors)
+
+    def expect(self, result, code, says=(), never_says=(), changes=None, may_appear=None):
+        """The exit code, whole console lines that must be there, texts that must not, and
+        the folder: names in `changes` must hold what is given there (bytes, ANY_FILE, GONE,
+        an entry tuple or a function of the path that returns a problem or None); names that
+        match `may_appear` may be created or replaced by regular files; every other entry
+        must be as it was."""
+        changes = changes or {}
+        earlier_problems = len(self.problems)
+        if result.code != code:
+            self.problems.append(f"exit code {result.code}, expected {code}")
+        if result.err:
+            self.problems.append(f"standard error: {result.err[:600]!r}")
+        lines = console_lines(result.out)
+        for line in says:
+            if line.encode("latin-1") not in lines:
+                self.problems.append(f"the console did not say {line!r}")
+        for text in never_says:
+            if text.encode("latin-1") in result.out:
+                self.problems.append(f"the console said {text!r}")
+        if len(self.problems) > earlier_problems:
+            tail = result.out[-500:].replace(b"\r", b"\n")
+            self.problems.append(f"the console ended: {tail!r}")
+        for name, wanted in changes.items():
+            self.problems.extend(self.holds(name, result.after.get(name), wanted))
+        for name in sorted(set(result.before) | set(result.after)):
+            if name in changes:
+                continue
+            was, now = result.before.get(name), result.after.get(name)
+            if was == now:
+                continue
+            if now is None:
+                self.problems.append(f"{name} was removed")
+            elif TEMPORARY_OUTPUT.fullmatch(os.path.basename(name)):
+                self.problems.append(f"the temporary output {name} stayed")
+            elif may_appear and may_appear.fullmatch(os.path.basename(name)) and now[0] == "file":
+                continue
+            elif was is None:
+                self.problems.append(f"{name} appeared")
+            else:
+                self.problems.append(f"{name} changed: {was[0]} became {now[0]}")
+
+    def holds(self, name, now, wanted):
+        if wanted is GONE:
+            return [] if now is None else [f"{name} should be gone, it is a {now[0]}"]
+        if now is None:
+            return [f"{name} is missing"]
+        if wanted is ANY_FILE:
+            return [] if now[0] == "file" else [f"{name} should be a file, it is a {now[0]}"]
+        if isinstance(wanted, bytes):
+            if now[0] != "file":
+                return [f"{name} should be a file, it is a {now[0]}"]
+            held = self.read(name)
+            return [] if held == wanted else [f"{name} holds {held[:300]!r}, expected {wanted[:300]!r}"]
+        if isinstance(wanted, tuple):
+            return [] if now == wanted else [f"{name} is {now}, expected {wanted}"]
+        problem = wanted(self.path(name))
+        return [f"{name}: {problem}"] if problem else []
+
+    def finish(self):
+        self.group.report(self.label, self.problems)
+
+
+class Background:
+    """A run going on in the background, watched through the file its console goes to."""
+
+    def __init__(self, process, console, errors):
+        self.process = process
+        self.console_path = console
+        self.errors_path = errors
+        self.out = b""
+
+    def console(self):
+        with open(self.console_path, "rb") as f:
+            f.seek(len(self.out))
+            self.out += f.read()
+        return self.out
+
+    def errors(self):
+        with open(self.errors_path, "rb") as f:
+            return f.read()
+
+    def hold_when(self, ready):
+        """Polls until ready(console) is true, then stops the run with SIGSTOP and waits until
+        it is stopped. False when the run ended first."""
+        deadline = time.monotonic() + TIME_BOUND
+        while time.monotonic() < deadline:
+            if self.process.poll() is not None:
+                return False
+            if ready(self.console()):
+                os.kill(self.process.pid, signal.SIGSTOP)
+                return self.wait_stopped()
+            time.sleep(POLL_SECONDS)
+        return False
+
+    def wait_stopped(self):
+        deadline = time.monotonic() + TIME_BOUND
+        while time.monotonic() < deadline:
+            try:
+                with open(f"/proc/{self.process.pid}/stat", "rb") as f:
+                    state = f.read().rsplit(b")", 1)[1].split()[0]
+            except OSError:
+                return False
+            if state in (b"T", b"t"):
+                self.console()  # whatever it wrote before it stopped
+                return True
+            if state in (b"Z", b"X"):
+                return False
+            time.sleep(POLL_SECONDS)
+        return False
+
+    def signal_and_wait(self, number):
+        """Delivers the signal and lets the run go on to meet it; the exit code."""
+        os.kill(self.process.pid, number)
+        return self.resume()
+
+    def resume(self):
+        os.kill(self.process.pid, signal.SIGCONT)
+        try:
+            code = self.process.wait(timeout=TIME_BOUND)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            code = self.process.wait()
+        self.console()
+        return code
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+
+class Group:
+    def __init__(self, bin_dir, name):
+        self.bin_dir = bin_dir
+        self.name = name
+        self.base = tempfile.mkdtemp(prefix=f"kin-safety-{name}-")
+        self.count = 0
+        self.failed = 0
+        # No keyboard: an empty file, so every keyboard read ends at once (as /dev/null
+        # would, where it is a device).
+        self.keyboard = os.path.join(self.base, "keyboard")
+        open(self.keyboard, "wb").close()
+
+    def case(self, label):
+        return Case(self, label)
+
+    def report(self, label, problems):
+        if problems:
+            self.failed += 1
+            print(f"FAIL {self.name}: {label}")
+            for problem in problems:
+                print(f"  {problem}")
+        else:
+            print(f"ok   {self.name}: {label}")
+        sys.stdout.flush()
+
+
+def temporary_outputs(case, folder, target, pid):
+    pattern = re.compile(r"\.%s\.%d-\d+\.tmp" % (re.escape(target), pid))
+    return [n for n in os.listdir(case.path(folder)) if pattern.fullmatch(n)]
+
+
+# ---------------------------------------------------------------------------------------
+# interrupt
+
+# Each phase: the console line that shows it, the text that must not be there yet when the
+# run is held, and the file whose presence shows the run is well inside it (besides a
+# temporary output that holds lines, once the output is being written).
+PHASES = {
+    "its first pass": ("Pass1, extracting NOTES", "Pass2, Converting:", "PER00000.TXT"),
+    "its second pass": ("Pass2, Converting: C:\\FAMILY.GED", "     Read:", None),
+    "the individuals": ("Converting: C:\\FAMILY.KIN to: C:\\FAMILY.GED", "     Read:", None),
+    "the families": ("Converting: C:\\FAMILY.KIN to: C:\\FAMILY.GED", "     Read:", "@F1@.TXT"),
+}
+# (program, phase, signal): each signal at least once, each phase of both programs.
+INTERRUPTS = [
+    ("kinmake", "its first pass", signal.SIGTERM),
+    ("kinmake", "its first pass", signal.SIGHUP),
+    ("kinmake", "its second pass", signal.SIGTERM),
+    ("kinmake", "its second pass", signal.SIGINT),
+    ("kinexpt", "the individuals", signal.SIGTERM),
+    ("kinexpt", "the families", signal.SIGINT),
+    ("kinexpt", "the families", signal.SIGHUP),
+]
+BIG_INDIVIDUALS = 40000
+
+
+def interrupted_run(group, program, phase, number, big_input):
+    case = group.case(f"{program} stopped by {signal.Signals(number).name} in {phase}")
+    shown, hidden, sign = PHASES[phase]
+    if program == "kinmake":
+        case.write("FAMILY.GED", big_input)
+        case.write("FAMILY.KIN", EARLIER_KIN)
+        target, created = "FAMILY.KIN", RECORD_TEXT_FILE
+    else:
+        case.write("FAMILY.KIN", big_input)
+        case.write("FAMILY.GED", EARLIER_GED)
+        target, created = "FAMILY.GED", MARRIAGE_NOTE_FILE
+    seen, not_yet = shown.encode(), hidden.encode()
+    before = case.listing()
+    run = case.start(program, "FAMILY")
+
+    def temporary_size():
+        names = temporary_outputs(case, "", target, run.process.pid)
+        return os.path.getsize(case.path(names[0])) if names else -1
+
+    def ready(console):
+        if seen not in console or not_yet in console:
+            return False
+        if sign and not os.path.exists(case.path(sign)):
+            return False
+        # Kinmake's first pass writes record text files only; later the output fills.
+        return temporary_size() >= 0 if phase == "its first pass" else temporary_size() > 0
+
+    try:
+        if not run.hold_when(ready):
+            case.problems.append(f"the run ended before it could be held in {phase}: "
+                                 "make the input larger")
+        else:
+            if not_yet in run.out:
+                case.problems.append(f"the run had left {phase} when it was held: "
+                                     "make the input larger")
+            if len(temporary_outputs(case, "", target, run.process.pid)) != 1:
+                case.problems.append("no temporary output named after the run while it ran")
+            if os.path.lexists(case.path(target + "~")):
+                case.problems.append("a backup was made before the run ended")
+            code = run.signal_and_wait(number)
+            result = Result(code, run.out, run.errors(), before, case.listing())
+            case.expect(result, -number, says=[shown], never_says=[hidden], may_appear=created)
+    finally:
+        run.kill()
+    case.finish()
+
+
+def runtime_error_runs(group):
+    # A run that ends with a runtime error removes its temporary output; the earlier output
+    # stays the same file with the same bytes.
+    case = group.case("kinmake ended by a runtime error keeps the earlier KIN file")
+    case.write("FAMILY.GED", gedcom(2, noted={1}))
+    case.write("FAMILY.KIN", EARLIER_KIN)
+    os.mkdir(case.path("PER00000.TXT"))  # a record text file that cannot be created
+    result = case.run("kinmake", "FAMILY")
+    case.expect(result, 5, says=["Runtime error 5"], never_says=["Pass2"])
+    case.finish()
+
+    case = group.case("kinexpt ended by a runtime error keeps the earlier GEDCOM file")
+    case.write("FAMILY.KIN", b"0 HEAD \r\n0 FAM  00000\r\n1 NOTE kept\r\n0 TRLR \r\n")
+    case.write("FAMILY.GED", EARLIER_GED)
+    os.mkdir(case.path("LORENOTE.TMP"))
+    result = case.run("kinexpt", "FAMILY")
+    case.expect(result, 5, says=["Runtime error 5"], never_says=["Read:"])
+    case.finish()
+
+
+def interrupt(group):
+    inputs = {"kinmake": big_gedcom(BIG_INDIVIDUALS), "kinexpt": big_kin(BIG_INDIVIDUALS)}
+    for program, phase, number in INTERRUPTS:
+        interrupted_run(group, program, phase, number, inputs[program])
+    runtime_error_runs(group)
+
+
+# ---------------------------------------------------------------------------------------
+# links
+
+NOTED_FAMILY = gedcom(2, families=1, noted={1, 2}, noted_families={1})
+FAMILY_NOTE_KIN = (b"0 HEAD \r\n0 INDI 00000\r\n1 FIRS Ann\r\n1 LAST Lee\r\n"
+                   b"0 FAM  00000\r\n1 HUSB 00000\r\n1 NOTE a family note\r\n0 TRLR \r\n")
+
+# (what the link stands for, program, input name, input, link name, what the name holds
+# after the run, link targets to try). A link is replaced as a name whatever it points at:
+# a file outside the drive, nothing, or the input itself.
+OUTSIDE, DANGLING, INPUT = "../victim", "../absent", "the input"
+LINKS = [
+    ("record text file", "kinmake", "FAMILY.GED", NOTED_FAMILY, "PER00000.TXT",
+     b"1 NOTE note of 1\r\n", (OUTSIDE, DANGLING, INPUT)),
+    ("record text file in lower case", "kinmake", "FAMILY.GED", NOTED_FAMILY, "per00001.txt",
+     b"1 NOTE note of 2\r\n", (OUTSIDE, DANGLING, INPUT)),
+    ("family text file", "kinmake", "FAMILY.GED", NOTED_FAMILY, "MAR00000.TXT",
+     b"1 NOTE note of family 1\r\n", (OUTSIDE, DANGLING, INPUT)),
+    ("KIN file", "kinmake", "FAMILY.GED", NOTED_FAMILY, "FAMILY.KIN", ANY_FILE, (OUTSIDE, DANGLING)),
+    ("KIN file's backup", "kinmake", "FAMILY.GED", NOTED_FAMILY, "FAMILY.KIN~", EARLIER_KIN,
+     (OUTSIDE, DANGLING, INPUT)),
+    ("marriage note file", "kinexpt", "FAMILY.KIN", FAMILY_NOTE_KIN, "@F1@.TXT",
+     b"1 NOTE NOTE - a family note\r\n", (OUTSIDE, DANGLING, INPUT)),
+    ("LORENOTE.TMP", "kinexpt", "FAMILY.KIN", FAMILY_NOTE_KIN, "LORENOTE.TMP", GONE,
+     (OUTSIDE, DANGLING, INPUT)),
+    ("GEDCOM file", "kinexpt", "FAMILY.KIN", FAMILY_NOTE_KIN, "FAMILY.GED", ANY_FILE,
+     (OUTSIDE, DANGLING)),
+]
+
+
+def replaced_links(group):
+    shown = {OUTSIDE: "a file outside the drive", DANGLING: "nothing", INPUT: "the input"}
+    for label, program, input_name, data, link, holds, targets in LINKS:
+        for target in targets:
+            case = group.case(f"{program}: a link at the {label} to {shown[target]} is replaced")
+            case.write(input_name, data)
+            with open(os.path.join(case.root, "victim"), "wb") as f:
+                f.write(VICTIM)
+            output = "FAMILY.KIN" if program == "kinmake" else "FAMILY.GED"
+            if link == "FAMILY.KIN~":
+                case.write("FAMILY.KIN", EARLIER_KIN)
+            os.symlink(input_name if target is INPUT else target, case.path(link))
+            link_entry = case.listing()[link]
+            result = case.run(program, "FAMILY")
+            changes = {link: holds, output: ANY_FILE}
+            if link == output:
+                # The earlier output was the link: it is kept as the backup, still a link.
+                changes[output + "~"] = link_entry
+            elif link == "FAMILY.KIN~":
+                changes[link] = EARLIER_KIN
+            if program == "kinmake":
+                changes.update({n: ANY_FILE for n in ("PER00000.TXT", "PER00001.TXT", "MAR00000.TXT")
+                                if n.lower() != link.lower()})
+            else:
+                changes.setdefault("@F1@.TXT", ANY_FILE)
+            case.expect(result, 0, changes=changes)
+            if os.path.lexists(os.path.join(case.root, "absent")):
+                case.problems.append("a file was created through a dangling link")
+            case.finish()
+
+
+# A record text file, LORENOTE.TMP or marriage note file whose name is the input or the
+# existing output under another name (a link or a hard link) is never written: kinmake and a
+# LORENOTE.TMP end the run with a runtime error, a marriage note file is reported and passed
+# over. (label, program, argument, files, links as (kind, existing name, new name), exit
+# code, console line, what changes; EARLIER is the file that stood at the name without "~").
+EARLIER = "the earlier file"
+REFUSED_NAMES = [
+    ("kinmake: the input is a link to the record text file it would create", "kinmake", "fam.ged",
+     {"PER00000.TXT": gedcom(1, noted={1})}, [("link", "PER00000.TXT", "fam.ged")],
+     5, "Runtime error 5", {}),
+    ("kinmake: the input has a second name, the family text file it would create", "kinmake", "FAMILY",
+     {"FAMILY.GED": b"0 HEAD\n0 @F1@ FAM\n1 NOTE x\n0 TRLR\n"}, [("hard", "FAMILY.GED", "MAR00000.TXT")],
+     5, "Runtime error 5", {}),
+    ("kinmake: the earlier KIN file has a second name, a record text file", "kinmake", "FAMILY",
+     {"FAMILY.GED": gedcom(1, noted={1}), "FAMILY.KIN": EARLIER_KIN},
+     [("hard", "FAMILY.KIN", "PER00000.TXT")], 5, "Runtime error 5", {}),
+    ("kinmake: the KIN file named is a link to a record text file", "kinmake", "FAMILY",
+     {"FAMILY.GED": gedcom(1, noted={1}), "PER00000.TXT": EARLIER_KIN},
+     [("link", "PER00000.TXT", "FAMILY.KIN")], 5, "Runtime error 5", {}),
+    ("kinexpt: the input has a second name, the marriage note file", "kinexpt", "FAMILY",
+     {"FAMILY.KIN": FAMILY_NOTE_KIN}, [("hard", "FAMILY.KIN", "@F1@.TXT")],
+     0, "Could not write: @F1@.TXT", {"FAMILY.GED": ANY_FILE}),
+    ("kinexpt: the input is a link to the marriage note file", "kinexpt", "FAMILY",
+     {"@F1@.TXT": FAMILY_NOTE_KIN}, [("link", "@F1@.TXT", "FAMILY.KIN")],
+     0, "Could not write: @F1@.TXT", {"FAMILY.GED": ANY_FILE}),
+    # The earlier file keeps its second name and becomes the backup; the new file replaces it.
+    ("kinexpt: the earlier GEDCOM file has a second name, the marriage note file", "kinexpt", "FAMILY",
+     {"FAMILY.KIN": FAMILY_NOTE_KIN, "FAMILY.GED": EARLIER_GED}, [("hard", "FAMILY.GED", "@F1@.TXT")],
+     0, "Could not write: @F1@.TXT", {"FAMILY.GED": ANY_FILE, "FAMILY.GED~": EARLIER}),
+    ("kinexpt: the input has a second name, LORENOTE.TMP", "kinexpt", "FAMILY",
+     {"FAMILY.KIN": FAMILY_NOTE_KIN, "FAMILY.GED": EARLIER_GED}, [("hard", "FAMILY.KIN", "LORENOTE.TMP")],
+     5, "Runtime error 5", {}),
+]
+
+
+def refused_links(group):
+    for label, program, argument, files, made_links, code, message, changes in REFUSED_NAMES:
+        case = group.case(label)
+        for name, data in files.items():
+            case.write(name, data)
+        for kind, existing, name in made_links:
+            if kind == "hard":
+                os.link(case.path(existing), case.path(name))
+            else:
+                os.symlink(existing, case.path(name))
+        result = case.run(program, argument)
+        changes = {name: result.before.get(name[:-1]) if wanted is EARLIER else wanted
+                   for name, wanted in changes.items()}
+        case.expect(result, code, says=[message], never_says=["Pass2", "Read:"] if code else [],
+                    changes=changes)
+        case.finish()
+
+
+def links(group):
+    replaced_links(group)
+    refused_links(group)
+
+
+# ---------------------------------------------------------------------------------------
+# limit
+
+LIMIT = 65536
+TOO_MANY_INDIVIDUALS = "Too many individuals: 65537 reached, a KIN file numbers at most 65536"
+TOO_MANY_FAMILIES = "Too many families: 65537 reached, a KIN file numbers at most 65536"
+BEYOND = "A record number beyond 65535 would give two records one identifier: "
+
+
+def record_numbers(data, kind):
+    return [int(line[7:12]) for line in data.split(b"\r\n") if line.startswith(b"0 " + kind)]
+
+
+def kinmake_over_limit(group):
+    # The first pass stops at the first record beyond the limit: no KIN file, no backup, and
+    # the record text files this run made are removed again; one an earlier run left stays.
+    # Placeholders for the numbers skipped count as records.
+    placeholders = gedcom(0, extra=b"0 @I1@ INDI\n1 NOTE first\n0 @I65535@ INDI\n1 NOTE last\n"
+                                   b"0 @F1@ FAM\n1 NOTE family\n0 @I2@ INDI\n1 NOTE 65536th\n"
+                                   b"0 @I3@ INDI\n1 NOTE beyond\n")
+    cases = [
+        ("65,537 individuals", gedcom(LIMIT + 1, families=1, noted={1, 2, 3}, noted_families={1}),
+         TOO_MANY_INDIVIDUALS),
+        ("65,537 families", gedcom(2, families=LIMIT + 1, noted={1}, noted_families={1, 2, 3}),
+         TOO_MANY_FAMILIES),
+        ("65,537 individuals counting placeholders", placeholders, TOO_MANY_INDIVIDUALS),
+    ]
+    for label, data, message in cases:
+        case = group.case(f"kinmake refuses {label}")
+        case.write("FAMILY.GED", data)
+        case.write("FAMILY.KIN", EARLIER_KIN)
+        case.write("PER00009.TXT", b"1 NOTE left by an earlier run\r\n")
+        result = case.run("kinmake", "FAMILY")
+        case.expect(result, 1, says=[message], never_says=["Pass2"])
+        case.finish()
+
+
+def kinmake_at_limit(group):
+    # GEDCOM identifiers go up to 65535 (65536 counts as 0, no number); the 65,536th record of
+    # each kind repeats an identifier, and still gets a KIN record and a text file of its own.
+    extra = b"0 @I1@ INDI\n1 NOTE the 65536th\n0 @F1@ FAM\n1 NOTE the 65536th family\n"
+    case = group.case("kinmake converts 65,536 individuals and 65,536 families")
+    case.write("FAMILY.GED", gedcom(LIMIT - 1, families=LIMIT - 1, noted={1}, extra=extra))
+    case.write("FAMILY.KIN", EARLIER_KIN)
+
+    def every_record_once(path):
+        with open(path, "rb") as f:
+            data = f.read()
+        if record_numbers(data, b"INDI") != list(range(LIMIT)):
+            return "the individuals are not numbered 0 to 65535 once each"
+        if len(record_numbers(data, b"FAM ")) != LIMIT:
+            return "there are not 65,536 families"
+        return None
+
+    result = case.run("kinmake", "FAMILY")
+    case.expect(result, 0, says=["TextFiles: 3"], never_says=["Invalid number", "Too many"], changes={
+        "FAMILY.KIN": every_record_once,
+        "FAMILY.KIN~": result.before["FAMILY.KIN"],
+        "PER00000.TXT": b"1 NOTE note of 1\r\n",
+        "PER65535.TXT": b"1 NOTE the 65536th\r\n",
+        "MAR65535.TXT": b"1 NOTE the 65536th family\r\n",
+    })
+    case.finish()
+
+
+FAMILY_FIRST = b"0 HEAD \r\n0 FAM  00000\r\n1 NOTE a family note\r\n0 INDI 00000\r\n1 LAST Lee\r\n"
+# (what is beyond, KIN lines after a family with a note, the number the console names or
+# None when the file converts).
+KIN_NUMBERS = [
+    ("an individual's record number", b"0 INDI 70000\r\n1 LAST Far\r\n", "70000"),
+    ("a family's record number", b"0 FAM  070000\r\n", "70000"),
+    ("a child link", b"0 FAM  00001\r\n1 CHIL 70000\r\n", "70000"),
+    ("a husband link of 65536", b"0 FAM  00001\r\n1 HUSB 65536\r\n", "65536"),
+    ("nothing: the last number, 65535", b"0 INDI 65535\r\n0 FAM  00001\r\n1 WIFE 65535\r\n", None),
+]
+
+
+def kinexpt_numbers(group):
+    for label, lines, number in KIN_NUMBERS:
+        refused = number is not None
+        case = group.case(f"kinexpt {'refuses' if refused else 'converts'} {label}")
+        case.write("FAMILY.KIN", FAMILY_FIRST + lines + b"0 TRLR \r\n")
+        case.write("FAMILY.GED", EARLIER_GED)
+        case.write("@F9@.TXT", b"1 NOTE left by an earlier run\r\n")
+        result = case.run("kinexpt", "FAMILY")
+        if refused:
+            case.expect(result, 1, says=[BEYOND + number], never_says=["Read:"])
+        else:
+            def has_last(path):
+                # Identifiers count modulo 65,536: number 65535 is @I0@, taken by no other.
+                with open(path, "rb") as f:
+                    data = f.read()
+                if b"0 @I0@ INDI\r\n" not in data or b"1 WIFE @I0@\r\n" not in data:
+                    return "the record and link of number 65535 are not @I0@"
+                return None
+            case.expect(result, 0, changes={"FAMILY.GED": has_last, "FAMILY.GED~": EARLIER_GED,
+                                            "@F1@.TXT": b"1 NOTE NOTE - a family note\r\n"})
+        case.finish()
+
+
+def limit(group):
+    kinmake_over_limit(group)
+    kinmake_at_limit(group)
+    kinexpt_numbers(group)
+
+
+# ---------------------------------------------------------------------------------------
+# lock
+
+BUSY = "Another run is writing in {}: try again when it has ended"
+
+# (program, working folder, arguments, folder held, the DOS name refused or None when the run
+# goes on). kinmake writes in the KIN file's folder, the input's and the current one;
+# kinexpt in the GEDCOM file's folder and the current one, not in the input's.
+HELD_FOLDERS = [
+    ("kinmake", "", ["FAMILY.GED"], "", "C:\\"),
+    ("kinmake", "WORK", ["C:\\GED\\FAMILY.GED", "C:\\OUT\\FAMILY.KIN"], "OUT", "C:\\OUT"),
+    ("kinmake", "WORK", ["C:\\GED\\FAMILY.GED", "C:\\OUT\\FAMILY.KIN"], "GED", "C:\\GED"),
+    ("kinmake", "WORK", ["C:\\GED\\FAMILY.GED", "C:\\OUT\\FAMILY.KIN"], "WORK", "C:\\WORK"),
+    ("kinmake", "WORK", ["C:\\GED\\FAMILY.GED", "C:\\LINKED\\FAMILY.KIN"], "OUT", "C:\\LINKED"),
+    ("kinexpt", "", ["FAMILY.KIN"], "", "C:\\"),
+    ("kinexpt", "WORK", ["C:\\KIN\\FAMILY.KIN", "C:\\OUT\\FAMILY.GED"], "OUT", "C:\\OUT"),
+    ("kinexpt", "WORK", ["C:\\KIN\\FAMILY.KIN", "C:\\OUT\\FAMILY.GED"], "WORK", "C:\\WORK"),
+    ("kinexpt", "WORK", ["C:\\KIN\\FAMILY.KIN", "C:\\OUT\\FAMILY.GED"], "KIN", None),
+]
+
+
+def lock_fixture(case):
+    for folder in ("GED", "KIN", "OUT", "WORK"):
+        os.makedirs(case.path(folder), exist_ok=True)
+    os.symlink("OUT", case.path("LINKED"))
+    for folder in ("", "GED"):
+        case.write(os.path.join(folder, "FAMILY.GED"), gedcom(2, families=1, noted={1}, noted_families={1}))
+    for folder in ("", "KIN"):
+        case.write(os.path.join(folder, "FAMILY.KIN"), FAMILY_NOTE_KIN)
+    case.write("OUT/FAMILY.KIN", EARLIER_KIN)
+    case.write("OUT/FAMILY.GED", EARLIER_GED)
+
+
+def held_folders(group):
+    for program, cwd, args, held, refused in HELD_FOLDERS:
+        shown = "C:\\" + held
+        outcome = f"refused, naming {refused}" if refused else "goes on"
+        case = group.case(f"{program} {' '.join(args)} in C:\\{cwd} while {shown} is held: {outcome}")
+        lock_fixture(case)
+        handle = os.open(case.path(held), os.O_RDONLY)
+        try:
+            fcntl.flock(handle, fcntl.LOCK_EX)
+            result = case.run(program, *args, cwd=cwd)
+        finally:
+            os.close(handle)
+        if refused:
+            case.expect(result, 1, says=[BUSY.format(refused)], never_says=["Pass1", "Converting:"])
+        else:
+            case.expect(result, 0, changes={"OUT/FAMILY.GED": ANY_FILE, "OUT/FAMILY.GED~": EARLIER_GED,
+                                            "WORK/@F1@.TXT": ANY_FILE})
+        case.finish()
+
+
+def two_runs(group):
+    # A real run holds its folders: a second run that writes there is refused while the first
+    # goes on, and the first ends as if it had been alone.
+    big = big_gedcom(BIG_INDIVIDUALS // 2)
+    reference = group.case("reference conversion of the large file, alone")
+    reference.write("FAMILY.GED", big)
+    alone = reference.run("kinmake", "FAMILY")
+    reference.expect(alone, 0, may_appear=RECORD_TEXT_FILE, changes={"FAMILY.KIN": ANY_FILE})
+    reference.finish()
+
+    case = group.case("a second run in the folder of a running kinmake is refused")
+    case.write("FAMILY.GED", big)
+    case.write("OTHER.GED", gedcom(1, noted={1}))
+    case.write("OTHER.KIN", FAMILY_NOTE_KIN)
+    os.makedirs(case.path("WORK"))
+    before = case.listing()
+    first = case.start("kinmake", "FAMILY")
+    try:
+        def converting(console):
+            return b"Pass1, extracting NOTES" in console and os.path.exists(case.path("PER00000.TXT"))
+
+        if not first.hold_when(converting):
+            case.problems.append("the first run ended before it could be held: make the input larger")
+        else:
+            busy = BUSY.format("C:\\")
+            for program, args, cwd in (("kinmake", ["OTHER"], ""), ("kinexpt", ["OTHER"], ""),
+                                       ("kinmake", ["C:\\OTHER.GED", "C:\\WORK\\OTHER.KIN"], "WORK")):
+                second = case.run(program, *args, cwd=cwd)
+                case.expect(second, 1, says=[busy], never_says=["Pass1", "Converting:"])
+            code = first.resume()
+            result = Result(code, first.out, first.errors(), before, case.listing())
+            same_as_alone = {name: reference.read(name) for name in alone.after
+                             if name not in alone.before}
+            case.expect(result, 0, says=["  Persons: %d" % (BIG_INDIVIDUALS // 2)],
+                        changes=same_as_alone)
+    finally:
+        first.kill()
+    case.finish()
+
+
+def lock(group):
+    held_folders(group)
+    two_runs(group)
+
+
+# ---------------------------------------------------------------------------------------
+# special_input
+
+NOT_REGULAR = "The input is not a regular file: "
+
+# (program, input name, what stands there: "fifo" or the target of a link).
+SPECIAL_INPUTS = [
+    ("kinmake", "FAMILY.GED", "fifo"),
+    ("kinmake", "FAMILY.GED", "/dev/zero"),
+    ("kinmake", "family.ged", "PIPE"),
+    ("kinexpt", "FAMILY.KIN", "fifo"),
+    ("kinexpt", "FAMILY.KIN", "/dev/zero"),
+    ("kinexpt", "family.kin", "PIPE"),
+]
+
+
+def special_inputs(group):
+    for program, name, what in SPECIAL_INPUTS:
+        shown = {"fifo": "a FIFO", "PIPE": "a link to a FIFO"}.get(what, f"a link to {what}")
+        case = group.case(f"{program} refuses {shown} as its input {name}")
+        # The output the run would replace stays as it was.
+        if program == "kinmake":
+            case.write("FAMILY.KIN", EARLIER_KIN)
+        else:
+            case.write("FAMILY.GED", EARLIER_GED)
+        if what == "fifo":
+            os.mkfifo(case.path(name))
+        else:
+            if what == "PIPE":
+                os.mkfifo(case.path(what))
+            os.symlink(what, case.path(name))
+        case.expect(case.run(program, "FAMILY"), 1, says=[NOT_REGULAR + "C:\\" + name.upper()],
+                    never_says=["Pass1", "Converting:"])
+        case.finish()
+
+
+# A FIFO at a name a run creates is refused and stays, never opened (it would block the run
+# for ever) nor removed. (program, FIFO's name, exit code, console line, what changes.)
+FIFOS_AT_CREATED_NAMES = [
+    ("kinmake", "PER00000.TXT", 5, "Runtime error 5", {}),
+    ("kinmake", "FAMILY.KIN", 5, "Runtime error 5", {}),
+    ("kinexpt", "@F1@.TXT", 0, "Could not write: @F1@.TXT", {"FAMILY.GED": ANY_FILE}),
+    ("kinexpt", "LORENOTE.TMP", 5, "Runtime error 5", {}),
+    ("kinexpt", "FAMILY.GED", 5, "Runtime error 5", {}),
+]
+
+
+def fifos_at_created_names(group):
+    for program, fifo, code, message, changes in FIFOS_AT_CREATED_NAMES:
+        case = group.case(f"{program} refuses a FIFO at {fifo} without opening it")
+        if program == "kinmake":
+            case.write("FAMILY.GED", NOTED_FAMILY)
+            earlier = ("FAMILY.KIN", EARLIER_KIN)
+        else:
+            case.write("FAMILY.KIN", FAMILY_NOTE_KIN)
+            earlier = ("FAMILY.GED", EARLIER_GED)
+        if earlier[0] != fifo:
+            case.write(*earlier)
+        os.mkfifo(case.path(fifo))
+        result = case.run(program, "FAMILY")
+        if code == 0:
+            changes = dict(changes, **{earlier[0] + "~": result.before[earlier[0]]})
+        case.expect(result, code, says=[message], never_says=["Pass2", "Read:"] if code else [],
+                    changes=changes)
+        case.finish()
+
+
+def special_input(group):
+    special_inputs(group)
+    fifos_at_created_names(group)
+
+
+# ---------------------------------------------------------------------------------------
+# backup
+
+
+def backup(group):
+    first, second = gedcom(2, noted={1}), gedcom(3, noted={3})
+    case = group.case("kinmake keeps the earlier KIN file as FAMILY.KIN~, replacing an older one")
+    case.write("FAMILY.GED", first)
+    result = case.run("kinmake", "FAMILY")
+    case.expect(result, 0, says=["TextFiles: 1"],
+                changes={"FAMILY.KIN": ANY_FILE, "PER00000.TXT": b"1 NOTE note of 1\r\n"})
+    kin_of_first = case.read("FAMILY.KIN") if result.code == 0 else None
+
+    case.write("FAMILY.GED", second)
+    result = case.run("kinmake", "FAMILY")
+    # The record text file of the first run is not this run's: it stays as it was.
+    case.expect(result, 0, says=["TextFiles: 1"],
+                changes={"FAMILY.KIN": ANY_FILE, "FAMILY.KIN~": result.before.get("FAMILY.KIN"),
+                         "PER00002.TXT": b"1 NOTE note of 3\r\n"})
+
+    case.write("FAMILY.GED", first)
+    result = case.run("kinmake", "FAMILY")
+    # The same input gives the same KIN file again; the backup is now the second run's.
+    case.expect(result, 0, says=["TextFiles: 1"],
+                changes={"FAMILY.KIN": kin_of_first, "FAMILY.KIN~": result.before.get("FAMILY.KIN"),
+                         "PER00000.TXT": b"1 NOTE note of 1\r\n"})
+    case.finish()
+
+    case = group.case("kinexpt keeps the earlier family.ged as family.ged~, with its permissions")
+    case.write("FAMILY.KIN", FAMILY_NOTE_KIN)
+    case.write("family.ged", EARLIER_GED, mode=0o600)
+    result = case.run("kinexpt", "family")
+
+    def new_gedcom_kept_private(path):
+        mode = stat.S_IMODE(os.stat(path).st_mode)
+        if mode != 0o600:
+            return f"permissions {mode:o}, expected 600"
+        with open(path, "rb") as f:
+            data = f.read()
+        return None if data.startswith(b"0 HEAD") and b"1 NAME Ann  /Lee/" in data else "not the new GEDCOM"
+
+    # The lower-case file is the one named: no FAMILY.GED appears beside it.
+    case.expect(result, 0, says=["Converting: C:\\FAMILY.KIN to: C:\\FAMILY.GED"],
+                changes={"family.ged": new_gedcom_kept_private, "family.ged~": result.before["family.ged"],
+                         "@F1@.TXT": b"1 NOTE NOTE - a family note\r\n"})
+    case.finish()
+
+
+GROUPS = {
+    "interrupt": interrupt,
+    "links": links,
+    "limit": limit,
+    "lock": lock,
+    "special_input": special_input,
+    "backup": backup,
+}
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[2] not in GROUPS:
+        print(__doc__)
+        return 2
+    group = Group(os.path.abspath(sys.argv[1]), sys.argv[2])
+    try:
+        GROUPS[group.name](group)
+    finally:
+        if group.failed:
+            print(f"kept the folders of the checks: {group.base}")
+        else:
+            shutil.rmtree(group.base, ignore_errors=True)
+    print(f"{group.count - group.failed} passed, {group.failed} failed")
+    return 1 if group.failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
