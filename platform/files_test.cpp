@@ -293,32 +293,25 @@ TEST(ReplacingOutput, TakesItsPlaceOnlyWhenCommittedAndKeepsABackup) {
   EXPECT_EQ(CreateReplacingOutput(file, "NODIR\\A.KIN"), PathNotFound);
 }
 
-TEST(RuntimeError, RemovesAReplacingOutputAndKeepsTheFileItWouldReplace) {
+// A fatal error keeps what a record text file holds so far, and removes an output being
+// written under a temporary name, so the file it would replace stays whole.
+TEST(RuntimeError, KeepsWhatPlainOutputsHoldAndRemovesReplacingOutputs) {
   TestDrive drive;
   drive.Write("FAMILY.KIN", "earlier");
   EXPECT_EXIT(
       {
-        static TextOutput file;
-        CheckIo(CreateReplacingOutput(file, "FAMILY.KIN"));
-        WriteTextLine(file, "cut");
+        static TextOutput textFile;
+        static TextOutput output;
+        CheckIo(CreateTextOutput(textFile, "PER00000.TXT"));
+        CheckIo(CreateReplacingOutput(output, "FAMILY.KIN"));
+        WriteTextLine(textFile, "kept");
+        WriteTextLine(output, "cut");
         RuntimeError(DiskWriteError);
       },
       testing::ExitedWithCode(101), "");
+  EXPECT_EQ(drive.Read("PER00000.TXT"), "kept\r\n");
   EXPECT_EQ(drive.Read("FAMILY.KIN"), "earlier");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive.Root()), {}), 1);
-}
-
-TEST(RuntimeError, WritesWhatOpenOutputsHoldBeforeTheEnd) {
-  TestDrive drive;
-  EXPECT_EXIT(
-      {
-        static TextOutput file;
-        CheckIo(CreateTextOutput(file, "PART.KIN"));
-        WriteTextLine(file, "kept");
-        RuntimeError(AccessDenied);
-      },
-      testing::ExitedWithCode(5), "");
-  EXPECT_EQ(drive.Read("PART.KIN"), "kept\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive.Root()), {}), 2);
 }
 
 }  // namespace
