@@ -5,7 +5,9 @@ namespace kin {
 
 // The conversion ran to its summary (data errors reported on the way do not change it).
 inline constexpr int ConvertedExit = 0;
-// Nothing was converted: the run refused to write, and every file stays as it was.
+// Nothing was converted because of the command line or a refusal; every file stays as it was.
 inline constexpr int RefusedExit = 1;
+// The input file does not exist.
+inline constexpr int MissingInputExit = 2;
 
 }  // namespace kin

@@ -5,6 +5,13 @@
 
 namespace kin {
 
+// Followed by the full name of an input that does not exist.
+inline constexpr std::string_view CouldNotFindMessage = "Could not find: ";
+inline constexpr std::string_view CommandLineTooLongMessage = "Command line too long";
+// The causes named on standard error for a command line that is refused.
+inline constexpr std::string_view TooManyNamesCause = "too many file names (two at most)";
+inline constexpr std::string_view CommandLineTooLongCause =
+    "command line too long (80 characters at most, one blank before each argument)";
 // Creating the output would empty the very file about to be read.
 inline constexpr std::string_view SameFileMessage = "Input and output are the same file";
 // Every second byte of such a file is a zero: its lines would come out as garbage.
@@ -23,6 +30,11 @@ inline constexpr std::string_view TooManyIndividualsMessage =
     "Too many individuals: 65537 reached, a KIN file numbers at most 65536";
 inline constexpr std::string_view TooManyFamiliesMessage =
     "Too many families: 65537 reached, a KIN file numbers at most 65536";
+// A host path on the command line that no mapped drive holds; followed by the path, the tail
+// and the folder drive C: is mapped to.
+inline constexpr std::string_view OutsidePathMessage = "The path ";
+inline constexpr std::string_view OutsidePathTail =
+    " lies outside every mapped drive: map a drive to a folder that holds it (KIN_DRIVE_C is ";
 // Followed by the number as the KIN file has it.
 inline constexpr std::string_view RecordNumberLimitMessage =
     "A record number beyond 65535 would give two records one identifier: ";

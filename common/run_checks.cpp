@@ -1,17 +1,22 @@
 #include "common/run_checks.h"
 
+#include <string>
+
 #include "common/bounded_text.h"
 #include "common/messages.h"
+#include "common/program_env.h"
 #include "platform/console.h"
+#include "platform/diagnostics.h"
 #include "platform/folder_locks.h"
 
 namespace kin {
 
 namespace {
 
-void Refuse(std::string_view message, std::string_view name) {
+void Refuse(std::string_view message, std::string_view name, std::string_view cause) {
   ConsoleWrite(message);
   ConsoleWriteLine(name);
+  ReportFileFailure(name, cause);
 }
 
 }  // namespace
@@ -20,11 +25,11 @@ bool CheckFileNames(std::initializer_list<NameToCheck> names) {
   for (const NameToCheck& check : names) {
     const std::string_view name = check.fullName;
     if (check.typedCut || name.size() >= Text::Capacity) {
-      Refuse(LongNameMessage, name);
+      Refuse(LongNameMessage, name, "file name longer than 255 characters");
       return false;
     }
     if (name.find_first_of("*?") != std::string_view::npos) {
-      Refuse(WildcardNameMessage, name);
+      Refuse(WildcardNameMessage, name, "wildcard in the file name");
       return false;
     }
   }
@@ -39,18 +44,46 @@ bool CheckFoldersFree(std::initializer_list<std::string_view> folders) {
   ConsoleWrite(BusyFolderMessage);
   ConsoleWrite(busyFolder.View());
   ConsoleWriteLine(BusyFolderTail);
+  ReportFileFailure(busyFolder.View(), "another run is writing in this folder");
   return false;
 }
 
 bool CheckInputReadable(TextInput& input, std::string_view inputName) {
   if (!IsRegularFile(input)) {
-    Refuse(NotRegularFileMessage, inputName);
+    Refuse(NotRegularFileMessage, inputName, "not a regular file");
   } else if (LooksLikeUtf16(input)) {
     ConsoleWriteLine(Utf16InputMessage);
+    ReportFileFailure(inputName, "UTF-16 text");
   } else {
     return true;
   }
   CloseTextInput(input);
+  return false;
+}
+
+void ReportUnknownSwitch(char letter) {
+  std::string cause = "unknown switch \"/";
+  if (letter != '\0') {
+    cause += letter;
+  }
+  cause += '"';
+  ReportFailure(cause);
+}
+
+bool CheckInputExists(std::string_view inputName) {
+  if (FileExists(inputName)) {
+    return true;
+  }
+  Refuse(CouldNotFindMessage, inputName, "file not found");
+  return false;
+}
+
+bool CheckNotSameFile(std::string_view inputName, std::string_view outputName) {
+  if (!SameFile(inputName, outputName)) {
+    return true;
+  }
+  ConsoleWriteLine(SameFileMessage);
+  ReportFileFailure(outputName, "input and output are the same file");
   return false;
 }
 

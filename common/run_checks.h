@@ -1,5 +1,6 @@
 // The checks both converters make before they write anything. Each writes its message on
-// the console and gives false when the run must not go on; nothing is touched then.
+// the console and the line of standard error, and gives false when the run must not go on;
+// nothing is touched then.
 #pragma once
 
 #include <initializer_list>
@@ -8,6 +9,9 @@
 #include "platform/files.h"
 
 namespace kin {
+
+// The line of standard error for the first switch letter the program does not know.
+void ReportUnknownSwitch(char letter);
 
 // A completed name, and whether it was typed at a prompt longer than a text holds.
 struct NameToCheck {
@@ -21,5 +25,9 @@ bool CheckFileNames(std::initializer_list<NameToCheck> names);
 bool CheckFoldersFree(std::initializer_list<std::string_view> folders);
 // The open input is a regular file of 8-bit text; the input is closed when it is not.
 bool CheckInputReadable(TextInput& input, std::string_view inputName);
+// The input exists; when it does not, its full name follows "Could not find: ".
+bool CheckInputExists(std::string_view inputName);
+// The two names are not one file; when they are, the output would empty the input.
+bool CheckNotSameFile(std::string_view inputName, std::string_view outputName);
 
 }  // namespace kin

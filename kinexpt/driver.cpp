@@ -15,6 +15,7 @@
 #include "kinexpt/records.h"
 #include "kinexpt/skipped.h"
 #include "platform/console.h"
+#include "platform/diagnostics.h"
 #include "platform/dos_names.h"
 #include "platform/files.h"
 #include "platform/folder_locks.h"
@@ -47,6 +48,9 @@ void ReadSwitches() {
         ConsoleWrite(letter);
         ConsoleWrite('"');
         ConsoleNewLine();
+        if (Export.okToRun) {
+          ReportUnknownSwitch(letter);
+        }
         Export.okToRun = false;
         break;
     }
@@ -74,6 +78,7 @@ bool TakeFileNames() {
       return true;
     default:
       ConsoleWriteLine(UsageMessage);
+      ReportFailure(TooManyNamesCause);
       return false;
   }
 }
@@ -206,6 +211,7 @@ int RefuseOverLimit() {
   ConsoleNewLine();
   ConsoleWrite(RecordNumberLimitMessage);
   ConsoleWriteLine(Export.limitNumber);
+  ReportFileFailure(Export.inputName, "a record number beyond 65535");
   return RefusedExit;
 }
 
@@ -243,13 +249,10 @@ int CheckAndConvert() {
           {{Export.inputName, Export.inputNameCut}, {Export.outputName, Export.outputNameCut}})) {
     return RefusedExit;
   }
-  if (!FileExists(Export.inputName)) {
-    ConsoleWrite(CouldNotFindMessage);
-    ConsoleWriteLine(Export.inputName);
-    return ConvertedExit;
+  if (!CheckInputExists(Export.inputName)) {
+    return MissingInputExit;
   }
-  if (SameFile(Export.inputName, Export.outputName)) {
-    ConsoleWriteLine(SameFileMessage);
+  if (!CheckNotSameFile(Export.inputName, Export.outputName)) {
     return RefusedExit;
   }
   if (!CheckFoldersFree({FolderOf(Export.outputName).View(), FullPath(".").View()})) {
@@ -268,9 +271,10 @@ int RunKinexpt() {
   ResetExport();
   GuardAgainstInterrupts();
   WriteBanner(KinToGedTitle);
-  int exitCode = ConvertedExit;
+  int exitCode = RefusedExit;
   if (CommandLineTooLong()) {
     ConsoleWriteLine(CommandLineTooLongMessage);
+    ReportFailure(CommandLineTooLongCause);
   } else {
     ReadSwitches();
     if (Export.okToRun && TakeFileNames()) {

@@ -6,12 +6,28 @@
 
 namespace kin {
 
-inline constexpr std::string_view CommandLineTooLongMessage = "Command line too long";
+// The text of kinexpt --help.
+inline constexpr std::string_view KinexptUsage =
+    "Usage: kinexpt [KINfile [GEDfile]] [/N] [/B] [/P]\n"
+    "Converts a KIN file into a GEDCOM file; the notes of each family go into a marriage\n"
+    "note file (@F1@.TXT) in the current folder.\n"
+    "\n"
+    "  KINfile    the KIN file; .KIN is added to a name without a dot\n"
+    "  GEDfile    the GEDCOM file; by default the KIN file's name with .GED\n"
+    "  /N         note lines without field markers\n"
+    "  /B /P      write for BROSKEEP, or for PAF (the default); the later one wins\n"
+    "  --help     this text; --version: the version\n"
+    "With no names the program asks for them.\n"
+    "\n"
+    "Names are DOS names (FAMILY, C:\\GEN\\FAMILY.KIN) or host paths (gen/family.kin,\n"
+    "/home/ann/gen/family.kin). KIN_DRIVE_A .. KIN_DRIVE_Z map drive letters to folders;\n"
+    "C: is / when KIN_DRIVE_C is unset.\n"
+    "A GEDCOM file that is replaced is kept with ~ appended (family.ged~).\n"
+    "Exit status: 0 converted, 1 refused, 2 input not found, N Runtime error N.\n";
 inline constexpr std::string_view UnknownSwitchMessage = "Unknown switch ";
 inline constexpr std::string_view UsageMessage = "USE ==> KINEXPT KINfile GEDfile";
 inline constexpr std::string_view InputPrompt = " Input file (.KIN): ";
 inline constexpr std::string_view OutputPrompt = "Output file (.GED): ";
-inline constexpr std::string_view CouldNotFindMessage = "Could not find: ";
 inline constexpr std::string_view KinExtension = ".KIN";
 inline constexpr std::string_view GedExtension = ".GED";
 

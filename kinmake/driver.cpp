@@ -8,6 +8,7 @@
 #include "common/program_env.h"
 #include "common/run_checks.h"
 #include "common/text_utils.h"
+#include "kinformat/record_text_file.h"
 #include "kinmake/gedcom_reader.h"
 #include "kinmake/import_state.h"
 #include "kinmake/kin_writer.h"
@@ -15,7 +16,7 @@
 #include "kinmake/notes.h"
 #include "kinmake/records.h"
 #include "platform/console.h"
-#include "kinformat/record_text_file.h"
+#include "platform/diagnostics.h"
 #include "platform/dos_names.h"
 #include "platform/files.h"
 #include "platform/folder_locks.h"
@@ -29,6 +30,7 @@ namespace {
 constexpr CharSet NameDelimiters(".");
 
 // N, B and P are the switches of the other converter: accepted, and they change nothing.
+// The first unknown switch is named on standard error.
 void ReadSwitches() {
   Import.okToRun = true;
   for (std::uint8_t k = 1; k <= SwitchCount(); ++k) {
@@ -41,6 +43,9 @@ void ReadSwitches() {
     ConsoleWrite(letter);
     ConsoleWrite('"');
     ConsoleNewLine();
+    if (Import.okToRun) {
+      ReportUnknownSwitch(letter);
+    }
     Import.okToRun = false;
   }
 }
@@ -67,6 +72,7 @@ bool ReadFileNames() {
       return true;
     default:
       ConsoleWriteLine("USE ==> KINMAKE GEDfile KINfile");
+      ReportFailure(TooManyNamesCause);
       return false;
   }
 }
@@ -170,8 +176,10 @@ int RefuseOverLimit() {
   CheckIo(CloseTextInput(Files.input));
   CloseTextOutput(Files.output);
   ConsoleNewLine();
-  ConsoleWriteLine(Import.limitKind == RecordKind::Individual ? TooManyIndividualsMessage
-                                                              : TooManyFamiliesMessage);
+  const bool individuals = Import.limitKind == RecordKind::Individual;
+  ConsoleWriteLine(individuals ? TooManyIndividualsMessage : TooManyFamiliesMessage);
+  ReportFileFailure(Import.inputName.View(),
+                    individuals ? "more than 65536 individuals" : "more than 65536 families");
   return RefusedExit;
 }
 
@@ -252,12 +260,13 @@ int RunKinmake() {
   GuardAgainstInterrupts();
   WriteBanner(GedToKinTitle);
   if (CommandLineTooLong()) {
-    ConsoleWriteLine("Command line too long");
-    return ConvertedExit;
+    ConsoleWriteLine(CommandLineTooLongMessage);
+    ReportFailure(CommandLineTooLongCause);
+    return RefusedExit;
   }
   ReadSwitches();
   if (!Import.okToRun || !ReadFileNames()) {
-    return ConvertedExit;
+    return RefusedExit;
   }
   CompleteFileNames();
   FindTextDirectory();
@@ -266,11 +275,10 @@ int RunKinmake() {
   if (!FileNamesAccepted()) {
     return RefusedExit;
   }
-  if (!FileExists(Import.inputName.View())) {
-    return ConvertedExit;
+  if (!CheckInputExists(Import.inputName.View())) {
+    return MissingInputExit;
   }
-  if (SameFile(Import.inputName.View(), Import.outputName.View())) {
-    ConsoleWriteLine(SameFileMessage);
+  if (!CheckNotSameFile(Import.inputName.View(), Import.outputName.View())) {
     return RefusedExit;
   }
   if (!FoldersFree()) {

@@ -8,6 +8,7 @@
 #include "kinformat/kin_lines.h"
 #include "kinmake/import_state.h"
 #include "kinmake/kin_writer.h"
+#include "platform/diagnostics.h"
 #include "platform/files.h"
 #include "platform/runtime_error.h"
 
@@ -92,6 +93,7 @@ void WriteTextLine() {
     // platform refuses those): the run ends as for a file it may not write.
     const Text fullName = ExpandPath(Import.textFileName.View());
     if (fullName.View() == Import.inputName.View() || fullName.View() == Import.outputName.View()) {
+      NoteFailedFile(fullName.View());
       RuntimeError(AccessDenied);
     }
     CheckIo(CreateTextOutput(Files.textFile, Import.textFileName.View()));

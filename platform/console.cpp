@@ -45,6 +45,14 @@ struct ConsoleState {
     if (silent) {
       return;
     }
+    // A zero byte never reaches the console: a console log stays text.
+    if (std::memchr(text.data(), '\0', text.size()) != nullptr) {
+      for (std::size_t zero = text.find('\0'); zero != std::string_view::npos;
+           zero = text.find('\0')) {
+        Put(text.substr(0, zero));
+        text.remove_prefix(zero + 1);
+      }
+    }
     while (!text.empty()) {
       if (filled == ConsoleBufferSize) {
         Flush();
@@ -255,6 +263,32 @@ bool KeyboardLineCut() {
 void ConsoleSetSilent(bool silent) {
   Console.filled = 0;
   Console.silent = silent;
+}
+
+bool ConsoleSilent() {
+  return Console.silent;
+}
+
+void ErrorWriteLine(std::string_view text) {
+  if (Console.silent) {
+    return;
+  }
+  Console.Flush();
+  char line[1024];
+  const std::size_t length = std::min(text.size(), sizeof line - 1);
+  std::memcpy(line, text.data(), length);
+  line[length] = '\n';
+  std::size_t written = 0;
+  while (written < length + 1) {
+    const ssize_t count = ::write(STDERR_FILENO, line + written, length + 1 - written);
+    if (count < 0 && errno == EINTR) {
+      continue;
+    }
+    if (count <= 0) {
+      return;
+    }
+    written += static_cast<std::size_t>(count);
+  }
 }
 
 }  // namespace kin

@@ -10,6 +10,7 @@
 
 namespace kin {
 
+// Zero bytes are left out: the console never writes one.
 void ConsoleWrite(std::string_view text);
 void ConsoleWrite(char c);
 // A decimal number, right-aligned in a field of `width` characters (0: no field).
@@ -37,7 +38,13 @@ bool KeyboardLineCut();
 // The box-drawing character of the banner (code 196 of code page 437) in UTF-8.
 inline constexpr std::string_view BoxHorizontal = "\xE2\x94\x80";
 
-// Where console output goes: standard output by default. The fuzzers send it nowhere.
+// Where console output goes: standard output by default. The fuzzers send it nowhere, and
+// the lines of standard error with it.
 void ConsoleSetSilent(bool silent);
+bool ConsoleSilent();
+
+// One line on standard error, after the console has shown what it holds. Standard output
+// keeps the console text alone.
+void ErrorWriteLine(std::string_view text);
 
 }  // namespace kin

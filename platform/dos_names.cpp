@@ -351,6 +351,33 @@ std::string HostPath(std::string_view fullDosName) {
   return std::string(host.View());
 }
 
+bool DosNameOfHostPath(std::string_view absoluteHostPath, std::string& dosName) {
+  EnsureLoaded();
+  const std::string path(absoluteHostPath);
+  int best = -1;
+  for (int i = 0; i < 26; ++i) {
+    const std::string& root = Drives.root[i];
+    if (!root.empty() && Contains(root, path) &&
+        (best < 0 || root.size() > Drives.root[best].size())) {
+      best = i;
+    }
+  }
+  if (best < 0) {
+    return false;
+  }
+  const std::string& root = Drives.root[best];
+  dosName.assign(1, static_cast<char>('A' + best));
+  dosName += ':';
+  const std::string rest = root == "/" ? path : path.substr(root.size());
+  for (char c : rest) {
+    dosName += c == '/' ? '\\' : c;
+  }
+  if (dosName.size() == 2) {
+    dosName += '\\';
+  }
+  return true;
+}
+
 void ForgetListing(std::string_view hostPath) {
   std::string_view directory;
   std::string_view name;

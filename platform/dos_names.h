@@ -49,6 +49,11 @@ bool ResolveHostName(std::string_view fullDosName, HostName& host);
 // The same as a string, for tests and tools.
 std::string HostPath(std::string_view fullDosName);
 
+// The DOS name of an absolute host path, through the mapped drive whose folder holds it (the
+// longest match): with C: unmapped, /home/ann/family.ged is C:\home\ann\family.ged. False
+// when no mapped drive holds it.
+bool DosNameOfHostPath(std::string_view absoluteHostPath, std::string& dosName);
+
 // The layer's cache learns of entries that the converters create or delete themselves.
 void NoteCreated(std::string_view hostPath);
 void NoteDeleted(std::string_view hostPath);

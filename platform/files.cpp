@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/diagnostics.h"
 #include "platform/dos_names.h"
 #include "platform/runtime_error.h"
 
@@ -51,6 +52,19 @@ struct ProtectedFile {
 constexpr int MaxProtectedFiles = 4;
 ProtectedFile ProtectedFiles[MaxProtectedFiles];
 int ProtectedCount = 0;
+
+// The result of a file step; a failure notes the file for the diagnostic.
+int Noted(int number, std::string_view name) {
+  if (number != 0) {
+    NoteFailedFile(name);
+  }
+  return number;
+}
+
+[[noreturn]] void FailOn(int number, std::string_view name) {
+  NoteFailedFile(name);
+  RuntimeError(number);
+}
 
 bool IsProtected(const struct stat& status) {
   for (int i = 0; i < ProtectedCount; ++i) {
@@ -260,7 +274,7 @@ bool Refill(TextInput& file) {
     count = ::read(file.handle, file.buffer, FileBufferSize);
   } while (count < 0 && errno == EINTR);
   if (count < 0) {
-    RuntimeError(ReadErrorNumber(errno));
+    FailOn(ReadErrorNumber(errno), file.name.View());
   }
   file.position = 0;
   file.filled = static_cast<std::size_t>(count);
@@ -306,7 +320,7 @@ void Put(TextOutput& file, std::string_view bytes) {
     if (file.filled == FileBufferSize) {
       const int number = Drain(file);
       if (number != 0) {
-        RuntimeError(number);
+        FailOn(number, file.name.View());
       }
     }
     const std::size_t count = std::min(bytes.size(), FileBufferSize - file.filled);
@@ -348,7 +362,7 @@ char* Reserve(TextOutput& file, std::size_t count) {
   if (FileBufferSize - file.filled < count) {
     const int number = Drain(file);
     if (number != 0) {
-      RuntimeError(number);
+      FailOn(number, file.name.View());
     }
   }
   return file.buffer + file.filled;
@@ -370,7 +384,8 @@ int OpenTextInput(TextInput& file, std::string_view dosName) {
   file.filled = 0;
   file.endOfData = false;
   file.startOfFile = true;
-  return OpenForReading(dosName, file.handle);
+  file.name.Assign(dosName);
+  return Noted(OpenForReading(dosName, file.handle), dosName);
 }
 
 bool AtEndOfText(TextInput& file) {
@@ -535,7 +550,7 @@ bool LooksLikeUtf16(TextInput& file) {
 
 int RewindTextInput(TextInput& file) {
   if (::lseek(file.handle, 0, SEEK_SET) != 0) {
-    return DiskReadError;
+    return Noted(DiskReadError, file.name.View());
   }
   file.position = 0;
   file.filled = 0;
@@ -555,20 +570,23 @@ int CloseTextInput(TextInput& file) {
   }
   const int result = ::close(file.handle);
   file.handle = -1;
-  return result == 0 || errno == EINTR ? 0 : DiskReadError;
+  return Noted(result == 0 || errno == EINTR ? 0 : DiskReadError, file.name.View());
 }
 
 int CreateTextOutput(TextOutput& file, std::string_view dosName) {
   file.filled = 0;
   file.replacing = false;
-  const int number = CreateForWriting(dosName, file.handle);
+  file.name.Assign(dosName);
+  const int number = Noted(CreateForWriting(dosName, file.handle), dosName);
   if (number == 0) {
     Register(&file);
   }
   return number;
 }
 
-int CreateReplacingOutput(TextOutput& file, std::string_view dosName) {
+namespace {
+
+int StartReplacing(TextOutput& file, std::string_view dosName) {
   file.filled = 0;
   file.replacing = false;
   if (!ResolveHostName(ExpandDosName(dosName).View(), file.targetName)) {
@@ -602,6 +620,13 @@ int CreateReplacingOutput(TextOutput& file, std::string_view dosName) {
   return AccessDenied;
 }
 
+}  // namespace
+
+int CreateReplacingOutput(TextOutput& file, std::string_view dosName) {
+  file.name.Assign(dosName);
+  return Noted(StartReplacing(file, dosName), dosName);
+}
+
 int CommitTextOutput(TextOutput& file) {
   if (!file.replacing) {
     return CloseTextOutput(file);
@@ -625,7 +650,7 @@ int CommitTextOutput(TextOutput& file) {
   // Registered up to here, so a signal during the commit still removes the temporary file.
   Unregister(&file);
   file.replacing = false;
-  return number;
+  return Noted(number, file.name.View());
 }
 
 void WriteTextLine(TextOutput& file, std::string_view line) {
@@ -675,7 +700,7 @@ int CloseTextOutput(TextOutput& file) {
   }
   const int drained = Drain(file);
   const int closed = CloseHandle(file.handle);
-  return drained != 0 ? drained : closed;
+  return Noted(drained != 0 ? drained : closed, file.name.View());
 }
 
 bool TextOutputOpen(const TextOutput& file) {
@@ -704,11 +729,13 @@ void RemoveUnfinishedOutputs() {
 }
 
 int OpenByteInput(ByteFile& file, std::string_view dosName) {
-  return OpenForReading(dosName, file.handle);
+  file.name.Assign(dosName);
+  return Noted(OpenForReading(dosName, file.handle), dosName);
 }
 
 int CreateByteOutput(ByteFile& file, std::string_view dosName) {
-  return CreateForWriting(dosName, file.handle);
+  file.name.Assign(dosName);
+  return Noted(CreateForWriting(dosName, file.handle), dosName);
 }
 
 std::size_t ReadBytes(ByteFile& file, char* bytes, std::size_t capacity) {
@@ -717,7 +744,7 @@ std::size_t ReadBytes(ByteFile& file, char* bytes, std::size_t capacity) {
     count = ::read(file.handle, bytes, capacity);
   } while (count < 0 && errno == EINTR);
   if (count < 0) {
-    RuntimeError(ReadErrorNumber(errno));
+    FailOn(ReadErrorNumber(errno), file.name.View());
   }
   return static_cast<std::size_t>(count);
 }
@@ -730,7 +757,7 @@ std::size_t WriteBytes(ByteFile& file, const char* bytes, std::size_t count) {
       continue;
     }
     if (result < 0 && errno != ENOSPC && errno != EFBIG && errno != EDQUOT) {
-      RuntimeError(WriteErrorNumber(errno));
+      FailOn(WriteErrorNumber(errno), file.name.View());
     }
     if (result <= 0) {
       break;  // the disk is full: the block is written short
@@ -741,7 +768,7 @@ std::size_t WriteBytes(ByteFile& file, const char* bytes, std::size_t count) {
 }
 
 int CloseByteFile(ByteFile& file) {
-  return CloseHandle(file.handle);
+  return Noted(CloseHandle(file.handle), file.name.View());
 }
 
 void ProtectFromWriting(std::string_view dosName) {
@@ -792,7 +819,7 @@ int DeleteFile(std::string_view dosName) {
     NoteDeleted(hostPath);
     return 0;
   });
-  return result < 0 ? AccessDenied : result;
+  return Noted(result < 0 ? AccessDenied : result, dosName);
 }
 
 }  // namespace kin

@@ -3,8 +3,9 @@
 // Read: a line ends at CR, CR LF or a lone LF; code 26 ends the file; at most 255
 // characters of a line are kept and the rest of it is skipped; a UTF-8 byte-order mark
 // at the very start is skipped. Write: each line ends in CR LF.
-// Steps that can fail return 0 or a DOS error number; reads and writes of text files
-// end the program with RuntimeError on an error of the host.
+// Steps that can fail return 0 or a DOS error number, and note the file for the diagnostic
+// of a runtime error; reads and writes of text files end the program with RuntimeError on
+// an error of the host.
 // Nothing is ever written through a symbolic link or into a file protected as the input or
 // the output of the run: a link at a name that is created is replaced as a name.
 #pragma once
@@ -23,6 +24,7 @@ inline constexpr std::size_t FileBufferSize = 1 << 16;
 
 struct TextInput {
   int handle = -1;
+  Text name;  // as opened, for the diagnostic of a failure
   std::size_t position = 0;
   std::size_t filled = 0;
   bool endOfData = false;   // the host has no more bytes, or code 26 was met
@@ -51,6 +53,7 @@ int CloseTextInput(TextInput& file);
 
 struct TextOutput {
   int handle = -1;
+  Text name;  // as created, for the diagnostic of a failure
   std::size_t filled = 0;
   // Written under a temporary name beside the target until CommitTextOutput renames it.
   bool replacing = false;
@@ -90,6 +93,7 @@ void RemoveUnfinishedOutputs();
 
 struct ByteFile {
   int handle = -1;
+  Text name;  // as opened, for the diagnostic of a failure
 };
 
 int OpenByteInput(ByteFile& file, std::string_view fullDosName);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/console.h"
+#include "platform/diagnostics.h"
 #include "platform/files.h"
 
 namespace kin {
@@ -62,6 +63,7 @@ void RuntimeError(int number) {
   ConsoleWrite("Runtime error ");
   ConsoleWriteNumber(static_cast<std::uint32_t>(number));
   ConsoleNewLine();
+  ReportRuntimeError(number);
   if (errorHandler != nullptr) {
     errorHandler(number);
   }

@@ -1,0 +1,106 @@
+#include "platform/diagnostics.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/dos_names.h"
+#include "platform/runtime_error.h"
+
+namespace kin {
+
+namespace {
+
+std::string Program = "kin";
+std::string FailedFileName;
+
+std::string_view RuntimeErrorCause(int number) {
+  switch (number) {
+    case FileNotFound:
+      return "file not found";
+    case PathNotFound:
+      return "path not found";
+    case TooManyOpenFiles:
+      return "too many open files";
+    case AccessDenied:
+      return "access denied";
+    case DiskReadError:
+      return "disk read error";
+    case DiskWriteError:
+      return "disk write error";
+    default:
+      return "file error";
+  }
+}
+
+// Why a DOS name has no host path.
+std::string Unmapped(std::string_view fullName) {
+  const char drive = fullName.size() >= 2 && fullName[1] == ':' ? fullName[0] : '?';
+  if (drive != '?' && DriveMapped(drive)) {
+    return "the path is too long";
+  }
+  if (!HasCurrentDrive()) {
+    char here[PATH_MAX];
+    const char* mappedC = std::getenv("KIN_DRIVE_C");
+    std::string why = "the working directory ";
+    why += ::getcwd(here, sizeof here) != nullptr ? here : "?";
+    why += " lies outside every mapped drive (KIN_DRIVE_C=";
+    why += mappedC != nullptr ? mappedC : "";
+    why += ")";
+    return why;
+  }
+  std::string why = "drive ";
+  why += drive;
+  why += ": is not mapped (KIN_DRIVE_";
+  why += drive;
+  why += ")";
+  return why;
+}
+
+}  // namespace
+
+void SetProgramName(std::string_view name) {
+  Program = name;
+}
+
+std::string_view ProgramName() {
+  return Program;
+}
+
+void ReportFailure(std::string_view cause) {
+  std::string line = Program;
+  line += ": ";
+  line += cause;
+  ErrorWriteLine(line);
+}
+
+void ReportFileFailure(std::string_view dosName, std::string_view cause) {
+  const Text fullName = ExpandDosName(dosName);
+  std::string line = Program;
+  line += ": ";
+  line += fullName.View();
+  line += " (";
+  const std::string host = HostPath(fullName.View());
+  line += host.empty() ? Unmapped(fullName.View()) : host;
+  line += "): ";
+  line += cause;
+  ErrorWriteLine(line);
+}
+
+void NoteFailedFile(std::string_view dosName) {
+  FailedFileName = dosName;
+}
+
+void ReportRuntimeError(int number) {
+  if (FailedFileName.empty()) {
+    ReportFailure(RuntimeErrorCause(number));
+  } else {
+    ReportFileFailure(FailedFileName, RuntimeErrorCause(number));
+  }
+  FailedFileName.clear();
+}
+
+}  // namespace kin
