@@ -148,9 +148,7 @@ int HexDigitValue(char c) {
   return -1;
 }
 
-}  // namespace
-
-bool ReadWholeNumber(std::string_view text, std::int32_t& value) {
+bool ReadNumber(std::string_view text, bool hexadecimalAllowed, std::int32_t& value) {
   value = 0;
   std::size_t position = 0;
   while (position < text.size() && text[position] == ' ') {
@@ -162,7 +160,7 @@ bool ReadWholeNumber(std::string_view text, std::int32_t& value) {
     ++position;
   }
   int base = 10;
-  if (position < text.size() && text[position] == '$') {
+  if (hexadecimalAllowed && position < text.size() && text[position] == '$') {
     base = 16;
     ++position;
   }
@@ -193,6 +191,16 @@ bool ReadWholeNumber(std::string_view text, std::int32_t& value) {
   }
   value = static_cast<std::int32_t>(signedValue);
   return true;
+}
+
+}  // namespace
+
+bool ReadWholeNumber(std::string_view text, std::int32_t& value) {
+  return ReadNumber(text, true, value);
+}
+
+bool ReadDecimalNumber(std::string_view text, std::int32_t& value) {
+  return ReadNumber(text, false, value);
 }
 
 BoundedText<11> DecimalText(std::uint32_t number) {

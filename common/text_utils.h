@@ -48,6 +48,8 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix);
 // or "$" and hexadecimal digits, and nothing after them. Any other text is no number:
 // the result is false and the value 0. A number beyond 32 bits is no number either.
 bool ReadWholeNumber(std::string_view text, std::int32_t& value);
+// The same for decimal digits only: "$1F" is no number.
+bool ReadDecimalNumber(std::string_view text, std::int32_t& value);
 
 // Decimal digits without leading zeros or blanks.
 BoundedText<11> DecimalText(std::uint32_t number);

@@ -158,7 +158,7 @@ std::string_view StrippedNumber(std::string_view text) {
 
 bool RecordNumberFits(std::string_view text) {
   std::int32_t number = 0;
-  if (!ReadWholeNumber(text, number) || (number >= -1 && number <= 65535)) {
+  if (!ReadDecimalNumber(text, number) || (number >= -1 && number <= 65535)) {
     return true;
   }
   Export.beyondLimit = true;
@@ -169,7 +169,7 @@ bool RecordNumberFits(std::string_view text) {
 
 BoundedText<11> NextNumberText(std::string_view text) {
   std::int32_t number = 0;
-  if (!ReadWholeNumber(text, number)) {
+  if (!ReadDecimalNumber(text, number)) {
     number = 0;
   }
   const auto next = static_cast<std::uint16_t>(static_cast<std::uint32_t>(number) + 1);
@@ -197,7 +197,7 @@ void ConvertLevel0() {
   }
   const BoundedText<11> identifierNumber = NextNumberText(number);
   std::int32_t readBack = 0;
-  ReadWholeNumber(identifierNumber.View(), readBack);
+  ReadDecimalNumber(identifierNumber.View(), readBack);
   Export.recordNumber = static_cast<std::uint16_t>(readBack);
   Export.recordId.Clear();
   Export.recordId.Append('@');

@@ -26,7 +26,8 @@ void ConvertLevel1();
 
 // A record number without its leading zeros and blanks; "0" when nothing is left.
 std::string_view StrippedNumber(std::string_view text);
-// The whole number in the text plus one, in 16 bits, as decimal text; 0 for no number.
+// The whole decimal number in the text plus one, in 16 bits, as decimal text; 0 for no
+// number ("$1F" is none).
 BoundedText<11> NextNumberText(std::string_view text);
 // False, and the run stops, when the text is a number that would wrap in 16 bits (below -1
 // or above 65535): two records would share an identifier and one of them would be lost.

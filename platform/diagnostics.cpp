@@ -96,7 +96,12 @@ void NoteFailedFile(std::string_view dosName) {
 
 void ReportRuntimeError(int number) {
   if (FailedFileName.empty()) {
-    ReportFailure(RuntimeErrorCause(number));
+    std::string cause(RuntimeErrorCause(number));
+    if (!HasCurrentDrive()) {
+      cause += ": ";
+      cause += Unmapped({});
+    }
+    ReportFailure(cause);
   } else {
     ReportFileFailure(FailedFileName, RuntimeErrorCause(number));
   }

@@ -271,6 +271,10 @@ Text ExpandDosName(std::string_view name) {
   } else {
     drive = CurrentDrive();
   }
+  // No name after the drive names the current folder itself, as "." does.
+  if (rest.empty()) {
+    rest = ".";
+  }
   // The path after the drive: the current directory in front of a relative name.
   char joined[2 * 256 + 2];
   std::size_t length = 0;

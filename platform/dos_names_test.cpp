@@ -20,6 +20,9 @@ TEST(Drives, CurrentDirectoryIsTheWorkingDirectoryInsideTheMappedDrive) {
   EXPECT_EQ(ExpandDosName("\\a\\.\\b\\").View(), "C:\\A\\B\\");
   EXPECT_EQ(ExpandDosName("d:x").View(), "D:\\X");
   EXPECT_EQ(ExpandDosName("C:\\..\\..").View(), "C:\\");
+  // No name names the current folder itself, as "." does.
+  EXPECT_EQ(ExpandDosName("").View(), ExpandDosName(".").View());
+  EXPECT_EQ(ExpandDosName("c:").View(), "C:\\WORK\\GEN");
 }
 
 TEST(Drives, TheLongestMappingWinsAndLinksAreResolved) {
