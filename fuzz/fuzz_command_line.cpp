@@ -1,12 +1,16 @@
-// Splits the fuzzed bytes as a command line (arguments separated by NUL bytes) and completes
-// every word as a file name, as both converters do at start.
+// Turns the fuzzed bytes (arguments separated by NUL bytes) into DOS arguments as the shell
+// words are turned, splits them as a command line and completes every word as a file name,
+// as both converters do at start.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/program_env.h"
 #include "common/text_utils.h"
 #include "fuzz/fuzz_drive.h"
+#include "platform/host_arguments.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const kin::FuzzDrive drive;
@@ -20,7 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       start = i + 1;
     }
   }
-  kin::SplitCommandLine({arguments, count});
+  std::vector<std::string> dosArguments;
+  std::string outsidePath;
+  if (!kin::DosArguments({arguments, count}, dosArguments, outsidePath)) {
+    return 0;
+  }
+  const std::vector<std::string_view> words(dosArguments.begin(), dosArguments.end());
+  kin::SplitCommandLine(words);
   volatile char sink = 0;
   for (int k = 0; k <= kin::SwitchCount() + 1; ++k) {
     sink = static_cast<char>(sink + kin::SwitchLetter(static_cast<std::uint8_t>(k)));
