@@ -229,7 +229,13 @@ class Case:
         earlier_problems = len(self.problems)
         if result.code != code:
             self.problems.append(f"exit code {result.code}, expected {code}")
-        if result.err:
+        # A run that ends with a status other than 0 names the file and the cause in one line
+        # of standard error; a conversion and a run stopped by a signal write none.
+        if result.code is not None and result.code > 0:
+            if not DIAGNOSTIC_LINE.fullmatch(result.err):
+                self.problems.append(f"standard error is not one diagnostic line: "
+                                     f"{result.err[:600]!r}")
+        elif result.err:
             self.problems.append(f"standard error: {result.err[:600]!r}")
         lines = console_lines(result.out)
         for line in says:
@@ -348,6 +354,9 @@ class Background:
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
+
+
+DIAGNOSTIC_LINE = re.compile(rb"(kinmake|kinexpt): [^\n]+\n")
 
 
 class Group:
