@@ -231,6 +231,7 @@ int Convert() {
   ConsoleWriteLine("Please stand-by...");
   ConsoleNewLine();
   CheckIo(CreateReplacingOutput(Files.output, Export.outputName));
+  SetScratchFile(NoteFileName);
   ConvertLines();
   if (Export.beyondLimit) {
     return RefuseOverLimit();
@@ -259,6 +260,7 @@ int CheckAndConvert() {
     return RefusedExit;
   }
   const int exitCode = Convert();
+  SetScratchFile({});
   UnlockFolders();
   ClearProtectedFiles();
   return exitCode;

@@ -44,6 +44,9 @@ void Unregister(TextOutput* file) {
 HostName Resolved;
 HostName ResolvedAgain;
 
+// The run's own file that an interrupted run removes (kinexpt's note file); empty if none.
+HostName ScratchFile;
+
 // Files that no create may write into: the run's input and its existing output.
 struct ProtectedFile {
   dev_t device = 0;
@@ -725,6 +728,16 @@ void RemoveUnfinishedOutputs() {
     if (file != nullptr && file->replacing) {
       ::unlink(file->temporaryName.CString());
     }
+  }
+  if (!ScratchFile.Empty()) {
+    ::unlink(ScratchFile.CString());
+  }
+}
+
+void SetScratchFile(std::string_view dosName) {
+  if (dosName.empty() || !ResolveHostName(ExpandDosName(dosName).View(), ScratchFile)) {
+    ScratchFile.length = 0;
+    ScratchFile.path[0] = '\0';
   }
 }
 

@@ -88,8 +88,12 @@ bool TextOutputOpen(const TextOutput& file);
 // Before a fatal error ends the program: plain outputs write out what they hold, replacing
 // outputs are removed, so no target is left cut.
 void SettleOpenOutputs();
-// Removes the temporary files of replacing outputs; only calls that a signal handler may make.
+// Removes the temporary files of replacing outputs and the scratch file; only calls that a
+// signal handler may make.
 void RemoveUnfinishedOutputs();
+// A file of the run's own that an interrupted run removes too (kinexpt's note file); an
+// empty name forgets it.
+void SetScratchFile(std::string_view fullDosName);
 
 struct ByteFile {
   int handle = -1;

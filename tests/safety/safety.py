@@ -421,11 +421,12 @@ def interrupted_run(group, program, phase, number, big_input):
     if program == "kinmake":
         case.write("FAMILY.GED", big_input)
         case.write("FAMILY.KIN", EARLIER_KIN)
-        target, created = "FAMILY.KIN", RECORD_TEXT_FILE
+        target, created, gone = "FAMILY.KIN", RECORD_TEXT_FILE, {}
     else:
         case.write("FAMILY.KIN", big_input)
         case.write("FAMILY.GED", EARLIER_GED)
-        target, created = "FAMILY.GED", MARRIAGE_NOTE_FILE
+        # The note file is the run's own: an interrupted run removes it too.
+        target, created, gone = "FAMILY.GED", MARRIAGE_NOTE_FILE, {"LORENOTE.TMP": GONE}
     seen, not_yet = shown.encode(), hidden.encode()
     before = case.listing()
     run = case.start(program, "FAMILY")
@@ -456,7 +457,8 @@ def interrupted_run(group, program, phase, number, big_input):
                 case.problems.append("a backup was made before the run ended")
             code = run.signal_and_wait(number)
             result = Result(code, run.out, run.errors(), before, case.listing())
-            case.expect(result, -number, says=[shown], never_says=[hidden], may_appear=created)
+            case.expect(result, -number, says=[shown], never_says=[hidden], changes=gone,
+                        may_appear=created)
     finally:
         run.kill()
     case.finish()
