@@ -178,6 +178,22 @@ bool CopyFile(std::string_view source, std::string_view destination) {
   return CopyStatus == CopyOk;
 }
 
+bool WriteWholeFile(std::string_view destination, std::string_view bytes) {
+  CopyStatus = CopyOk;
+  ByteFile to;
+  if (CreateByteOutput(to, destination) != 0) {
+    CopyStatus = CopyOpenFailed;
+    return false;
+  }
+  if (WriteBytes(to, bytes.data(), bytes.size()) < bytes.size()) {
+    CopyStatus = CopyWrittenShort;
+  }
+  if (CloseByteFile(to) != 0) {
+    CopyStatus = CopyCloseFailed;
+  }
+  return CopyStatus == CopyOk;
+}
+
 BoundedText<10> TodayText() {
   const CalendarDate today = SystemDate();
   BoundedText<10> text;

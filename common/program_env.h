@@ -40,6 +40,9 @@ inline constexpr std::uint16_t CopyCloseFailed = 512;
 inline constexpr std::uint16_t CopyOpenFailed = 2048;
 extern std::uint16_t CopyStatus;
 bool CopyFile(std::string_view source, std::string_view destination);
+// The same copy from bytes held in memory: the destination ends up as CopyFile would leave
+// it from a file of those bytes, and CopyStatus says the same (no source to open).
+bool WriteWholeFile(std::string_view destination, std::string_view bytes);
 
 // Today's date as MM-DD-YYYY.
 BoundedText<10> TodayText();

@@ -74,10 +74,16 @@ void CopyFileToOutput() {
   CheckIo(CloseTextInput(Files.notesIn));
 }
 
-void CopyNotesToMarriageFile() {
+// A family's notes go to the file named after it: from memory, or from the note file when
+// they outgrew memory.
+void WriteMarriageFile() {
   Text fileName(Export.recordId);
   fileName.Append(MarriageNoteExtension);
-  if (CopyFile(NoteFileName, fileName)) {
+  const bool written =
+      Export.notesSpilled
+          ? CopyFile(NoteFileName, fileName)
+          : WriteWholeFile(fileName, std::string_view(Files.noteBuffer, Export.noteBytes));
+  if (written) {
     ++Export.marriageNoteFiles;
     Export.createdNoteFiles.set(Export.recordNumber);
   } else {
@@ -118,20 +124,21 @@ void FlushRecordNotes() {
   // file of their own: they close the header record in the output, also when a record line
   // reported as invalid stood before them.
   const bool intoOutput = Export.isIndividual || !Export.isFamily;
-  if (intoOutput && !Export.notesSpilled) {
-    CopyBufferToOutput();
+  if (!Export.notesSpilled) {
+    if (intoOutput) {
+      CopyBufferToOutput();
+    } else {
+      WriteMarriageFile();
+    }
     return;
   }
-  if (!Export.notesSpilled) {
-    SpillNotes();
-  }
   CheckIo(CloseTextOutput(Files.notesOut));
-  Export.notesSpilled = false;
   if (intoOutput) {
     CopyFileToOutput();
   } else {
-    CopyNotesToMarriageFile();
+    WriteMarriageFile();
   }
+  Export.notesSpilled = false;
 }
 
 void DeleteMarriageNoteFiles() {

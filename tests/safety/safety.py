@@ -476,7 +476,7 @@ def runtime_error_runs(group):
     case.finish()
 
     case = group.case("kinexpt ended by a runtime error keeps the earlier GEDCOM file")
-    case.write("FAMILY.KIN", b"0 HEAD \r\n0 FAM  00000\r\n1 NOTE kept\r\n0 TRLR \r\n")
+    case.write("FAMILY.KIN", SPILLED_FAMILY_KIN)
     case.write("FAMILY.GED", EARLIER_GED)
     os.mkdir(case.path("LORENOTE.TMP"))
     result = case.run("kinexpt", "FAMILY")
@@ -497,6 +497,11 @@ def interrupt(group):
 NOTED_FAMILY = gedcom(2, families=1, noted={1, 2}, noted_families={1})
 FAMILY_NOTE_KIN = (b"0 HEAD \r\n0 INDI 00000\r\n1 FIRS Ann\r\n1 LAST Lee\r\n"
                    b"0 FAM  00000\r\n1 HUSB 00000\r\n1 NOTE a family note\r\n0 TRLR \r\n")
+# A family whose notes outgrow memory (64 KiB), so kinexpt needs its note file LORENOTE.TMP;
+# fewer notes go from memory straight into the marriage note file.
+SPILLED_FAMILY_KIN = (b"0 HEAD \r\n0 FAM  00000\r\n1 HUSB 00000\r\n"
+                      + b"".join(b"1 NOTE %03d %s\r\n" % (n, b"x" * 240) for n in range(300))
+                      + b"0 TRLR \r\n")
 
 # (what the link stands for, program, input name, input, link name, what the name holds
 # after the run, link targets to try). A link is replaced as a name whatever it points at:
@@ -514,7 +519,7 @@ LINKS = [
      (OUTSIDE, DANGLING, INPUT)),
     ("marriage note file", "kinexpt", "FAMILY.KIN", FAMILY_NOTE_KIN, "@F1@.TXT",
      b"1 NOTE NOTE - a family note\r\n", (OUTSIDE, DANGLING, INPUT)),
-    ("LORENOTE.TMP", "kinexpt", "FAMILY.KIN", FAMILY_NOTE_KIN, "LORENOTE.TMP", GONE,
+    ("LORENOTE.TMP", "kinexpt", "FAMILY.KIN", SPILLED_FAMILY_KIN, "LORENOTE.TMP", GONE,
      (OUTSIDE, DANGLING, INPUT)),
     ("GEDCOM file", "kinexpt", "FAMILY.KIN", FAMILY_NOTE_KIN, "FAMILY.GED", ANY_FILE,
      (OUTSIDE, DANGLING)),
@@ -582,7 +587,8 @@ REFUSED_NAMES = [
      {"FAMILY.KIN": FAMILY_NOTE_KIN, "FAMILY.GED": EARLIER_GED}, [("hard", "FAMILY.GED", "@F1@.TXT")],
      0, "Could not write: @F1@.TXT", {"FAMILY.GED": ANY_FILE, "FAMILY.GED~": EARLIER}),
     ("kinexpt: the input has a second name, LORENOTE.TMP", "kinexpt", "FAMILY",
-     {"FAMILY.KIN": FAMILY_NOTE_KIN, "FAMILY.GED": EARLIER_GED}, [("hard", "FAMILY.KIN", "LORENOTE.TMP")],
+     {"FAMILY.KIN": SPILLED_FAMILY_KIN, "FAMILY.GED": EARLIER_GED},
+     [("hard", "FAMILY.KIN", "LORENOTE.TMP")],
      5, "Runtime error 5", {}),
 ]
 
@@ -868,7 +874,7 @@ def fifos_at_created_names(group):
             case.write("FAMILY.GED", NOTED_FAMILY)
             earlier = ("FAMILY.KIN", EARLIER_KIN)
         else:
-            case.write("FAMILY.KIN", FAMILY_NOTE_KIN)
+            case.write("FAMILY.KIN", SPILLED_FAMILY_KIN if fifo == "LORENOTE.TMP" else FAMILY_NOTE_KIN)
             earlier = ("FAMILY.GED", EARLIER_GED)
         if earlier[0] != fifo:
             case.write(*earlier)
