@@ -4,6 +4,13 @@
 
 namespace kin {
 
+namespace {
+
+// The first letters of the markers after "1 NOTE ", in upper case.
+constexpr std::string_view MarkerLetters = "ANFBDCMP$";
+
+}  // namespace
+
 Text CarriedNoteText(std::string_view marker, std::string_view value, bool markersOn) {
   Text text;
   if (markersOn && !marker.empty()) {
@@ -26,6 +33,14 @@ bool MatchCarriedPrefix(std::string_view line, std::string_view prefix, std::str
   }
   rest = line.substr(prefix.size());
   return true;
+}
+
+bool MayCarryField(std::string_view line) {
+  if (line.size() <= GedcomNoteLine.size() || !StartsWithIgnoringCase(line, GedcomNoteLine)) {
+    return false;
+  }
+  const char first = UpperChar(line[GedcomNoteLine.size()]);
+  return MarkerLetters.find(first) != std::string_view::npos;
 }
 
 }  // namespace kin

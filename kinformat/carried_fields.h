@@ -59,5 +59,8 @@ Text FileFormValue(std::string_view fileName);
 
 // If the line begins with the prefix (ignoring ASCII case), the rest of the line after it.
 bool MatchCarriedPrefix(std::string_view line, std::string_view prefix, std::string_view& rest);
+// False when no prefix can match the line: it does not begin with "1 NOTE " and a letter
+// that begins a marker (ignoring ASCII case). Most note lines are passed over by this alone.
+bool MayCarryField(std::string_view line);
 
 }  // namespace kin

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 #include "kinformat/carried_fields.h"
 #include "kinformat/record_text_file.h"
 
@@ -54,6 +57,24 @@ TEST(CarriedPrefixes, EveryLineKinexptWritesIsRecognised) {
   EXPECT_TRUE(MatchCarriedPrefix("1 note aka  - Bob", "1 NOTE AKA  - ", rest));
   EXPECT_EQ(rest, "Bob");
   EXPECT_FALSE(MatchCarriedPrefix("1 NOTE AKA  -", "1 NOTE AKA  - ", rest));
+}
+
+// The quick test never turns away a line that a prefix would take.
+TEST(MayCarryField, PassesEveryPrefixAndOverOrdinaryNotes) {
+  for (const CarriedPrefix& prefix : CarriedPrefixes) {
+    SCOPED_TRACE(prefix.prefix);
+    std::string line(prefix.prefix);
+    EXPECT_TRUE(MayCarryField(line + "x"));
+    for (char& c : line) {
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    EXPECT_TRUE(MayCarryField(line + "x"));
+  }
+  for (std::string_view line : {"1 NOTE went to sea in 1850", "1 OCCU FOOT - sailor", "1 NOTE ",
+                                "1 NOTE", "", "2 NOTE AKA  - Bob"}) {
+    SCOPED_TRACE(line);
+    EXPECT_FALSE(MayCarryField(line));
+  }
 }
 
 }  // namespace

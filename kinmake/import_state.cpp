@@ -62,6 +62,9 @@ void ResetImportState() {
   }
   s.createdIndividualFiles.reset();
   s.createdFamilyFiles.reset();
+  s.individualFilesCarrying.reset();
+  s.familyFilesCarrying.reset();
+  s.textLinesWritten = 0;
   s.linesRead = 0;
   s.linesWritten = 0;
   s.persons = 0;
@@ -80,6 +83,19 @@ CreatedTextFiles& CreatedFilesOf(RecordKind kind) {
       return Import.createdIndividualFiles;
     case RecordKind::Family:
       return Import.createdFamilyFiles;
+    case RecordKind::None:
+      break;
+  }
+  NoFiles.reset();
+  return NoFiles;
+}
+
+CreatedTextFiles& CarryingFilesOf(RecordKind kind) {
+  switch (kind) {
+    case RecordKind::Individual:
+      return Import.individualFilesCarrying;
+    case RecordKind::Family:
+      return Import.familyFilesCarrying;
     case RecordKind::None:
       break;
   }

@@ -65,6 +65,11 @@ struct ImportState {
   std::uint16_t eventNotesWritten = 0;  // a bit per carried field written under its event
   CreatedTextFiles createdIndividualFiles;
   CreatedTextFiles createdFamilyFiles;
+  // Of those, the files with a line among their first that may be a carried field: only
+  // these need to be read back in the second pass.
+  CreatedTextFiles individualFilesCarrying;
+  CreatedTextFiles familyFilesCarrying;
+  std::uint32_t textLinesWritten = 0;  // lines in the record text file being written
 
   // Record lines of each kind in the pass, placeholders included, counted beyond 16 bits:
   // a KIN file numbers at most RecordLimit of each. The kind that went beyond, if any.
@@ -102,5 +107,7 @@ inline Text& Carried(CarriedField field) {
 
 // The record text files that this run's first pass created, of one kind.
 CreatedTextFiles& CreatedFilesOf(RecordKind kind);
+// Those among them that may hold carried fields.
+CreatedTextFiles& CarryingFilesOf(RecordKind kind);
 
 }  // namespace kin

@@ -98,6 +98,7 @@ void WriteTextLine() {
     }
     CheckIo(CreateTextOutput(Files.textFile, Import.textFileName.View()));
     Import.textOpen = true;
+    Import.textLinesWritten = 0;
     ++Import.textFiles;
     CreatedFilesOf(Import.textFileKind).set(Import.textFileNumber);
   }
@@ -108,6 +109,11 @@ void WriteTextLine() {
   line.Append(' ');
   line.Append(Import.value.View());
   WriteTextLine(Files.textFile, line.View());
+  // The second pass looks for carried fields in the first lines only, as they read back.
+  if (Import.textLinesWritten < ReadBackLimit && MayCarryField(line.View())) {
+    CarryingFilesOf(Import.textFileKind).set(Import.textFileNumber);
+  }
+  ++Import.textLinesWritten;
 }
 
 void LoadCarriedFields() {
@@ -116,13 +122,21 @@ void LoadCarriedFields() {
     return;
   }
   ClearCarriedFields();
-  // Only a file that this run's first pass wrote, and that is still there, is read back.
+  // Only a file that this run's first pass wrote, and that is still there, is named, and
+  // only one whose first lines may hold carried fields is read back.
   CreatedTextFiles& created = CreatedFilesOf(Import.textFileKind);
   if (!created.test(Import.textFileNumber) || !FileExists(Import.textFileName.View())) {
     return;
   }
+  if (!CarryingFilesOf(Import.textFileKind).test(Import.textFileNumber)) {
+    KeepTextFile();
+    return;
+  }
   ReadTextFileBack();
   for (int index = 0; index < Buffer.count; ++index) {
+    if (!MayCarryField(Buffer.lines[static_cast<std::size_t>(index)].View())) {
+      continue;
+    }
     for (int row = 0; row < static_cast<int>(CarriedPrefixes.size()); ++row) {
       TakeCarriedField(index, row);
     }
