@@ -77,7 +77,8 @@ TEST(ConvertPass, PassesOverATextFileGoneBeforeTheSecondPass) {
   TestDrive drive;
   ConsoleSetSilent(true);
   drive.Write("GONE.GED",
-              "0 HEAD\r\n0 @I1@ INDI\r\n1 NOTE AKA  - Ann\r\n1 NOTE kept\r\n0 TRLR\r\n");
+              "0 HEAD\r\n0 @I1@ INDI\r\n1 NOTE AKA  - Ann\r\n1 NOTE kept\r\n0 @I2@ INDI\r\n"
+              "1 NOTE plain\r\n0 TRLR\r\n");
   ResetImportState();
   Import.inputName = "C:\\GONE.GED";
   Import.textDirectory = "C:\\";
@@ -86,7 +87,9 @@ TEST(ConvertPass, PassesOverATextFileGoneBeforeTheSecondPass) {
   Import.firstPass = true;
   ConvertPass();
   CloseTextFile();
+  // One file that is read back for carried fields, one that is only named.
   ASSERT_TRUE(std::filesystem::remove(drive.Path("PER00000.TXT")));
+  ASSERT_TRUE(std::filesystem::remove(drive.Path("PER00001.TXT")));
   ASSERT_EQ(CloseTextInput(Files.input), 0);
   ASSERT_EQ(OpenTextInput(Files.input, Import.inputName.View()), 0);
   Import.firstPass = false;
@@ -95,7 +98,7 @@ TEST(ConvertPass, PassesOverATextFileGoneBeforeTheSecondPass) {
   EXPECT_EQ(CloseTextOutput(Files.output), 0);
   ConsoleSetSilent(false);
 
-  EXPECT_EQ(drive.Read("GONE.KIN"), "0 HEAD \r\n0 INDI 00000\r\n0 TRLR\r\n");
+  EXPECT_EQ(drive.Read("GONE.KIN"), "0 HEAD \r\n0 INDI 00000\r\n0 INDI 00001\r\n0 TRLR\r\n");
 }
 
 }  // namespace

@@ -28,8 +28,13 @@ struct ReadBack {
 
 ReadBack Buffer;
 
-void ReadTextFileBack() {
-  CheckIo(OpenTextInput(Files.textReadBack, Import.textFileName.View()));
+// False when the file is no longer there (removed by hand between the passes).
+bool ReadTextFileBack() {
+  const int opened = OpenTextInput(Files.textReadBack, Import.textFileName.View());
+  if (opened == FileNotFound) {
+    return false;
+  }
+  CheckIo(opened);
   Buffer.count = 0;
   while (Buffer.count < ReadBackLimit &&
          ReadTextLine(Files.textReadBack, Buffer.lines[Buffer.count])) {
@@ -38,6 +43,7 @@ void ReadTextFileBack() {
   Buffer.moreLines = !AtEndOfText(Files.textReadBack);
   CheckIo(CloseTextInput(Files.textReadBack));
   Buffer.remaining = Buffer.count;
+  return true;
 }
 
 void WritePending(std::string_view lineStart, CarriedField field) {
@@ -124,15 +130,18 @@ void LoadCarriedFields() {
   ClearCarriedFields();
   // Only a file that this run's first pass wrote, and that is still there, is named, and
   // only one whose first lines may hold carried fields is read back.
-  CreatedTextFiles& created = CreatedFilesOf(Import.textFileKind);
-  if (!created.test(Import.textFileNumber) || !FileExists(Import.textFileName.View())) {
+  if (!CreatedFilesOf(Import.textFileKind).test(Import.textFileNumber)) {
     return;
   }
   if (!CarryingFilesOf(Import.textFileKind).test(Import.textFileNumber)) {
-    KeepTextFile();
+    if (FileExists(Import.textFileName.View())) {
+      KeepTextFile();
+    }
     return;
   }
-  ReadTextFileBack();
+  if (!ReadTextFileBack()) {
+    return;
+  }
   for (int index = 0; index < Buffer.count; ++index) {
     if (!MayCarryField(Buffer.lines[static_cast<std::size_t>(index)].View())) {
       continue;
