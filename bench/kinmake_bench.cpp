@@ -95,13 +95,24 @@ BENCHMARK(GedcomDatesToText);
 void GedcomDatesToField(benchmark::State& state) {
   std::size_t k = 0;
   for (auto _ : state) {
-    const DateText text = GedcomDateToText(GedcomDates[k++ % GedcomDates.size()]);
-    Text field = FormatDate(ParseDateText(text.View()), "Ff. MM-DD-YYYY");
+    Text field = GedcomDateToField(GedcomDates[k++ % GedcomDates.size()]);
     benchmark::DoNotOptimize(field);
   }
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(GedcomDatesToField);
+
+// The form half of all dates take, "25 DEC 1900".
+void CommonDatesToField(benchmark::State& state) {
+  constexpr std::string_view Dates[] = {"25 DEC 1900", "3 MAR 1777", "14 JUL 1850", "1 JAN 2001"};
+  std::size_t k = 0;
+  for (auto _ : state) {
+    Text field = GedcomDateToField(Dates[k++ % 4]);
+    benchmark::DoNotOptimize(field);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(CommonDatesToField);
 
 void ConvertPlaces(benchmark::State& state) {
   std::size_t k = 0;

@@ -92,22 +92,90 @@ void FindSmallNumbers(DateWords& words, BoundedText<2>& month, BoundedText<2>& d
   }
 }
 
-}  // namespace
+bool AllDigits(std::string_view word) {
+  for (char c : word) {
+    if (c < '0' || c > '9') {
+      return false;
+    }
+  }
+  return true;
+}
 
-DateText GedcomDateToText(std::string_view value) {
-  Text upper = UpperText(value);
+// The month of a three-letter name in upper case (JAN .. DEC), 0 for any other word.
+std::size_t MonthOfAbbreviation(std::string_view word) {
+  if (word.size() != 3) {
+    return 0;
+  }
+  for (std::size_t month = 1; month < MonthNames.size(); ++month) {
+    const std::string_view name = MonthNames[month];
+    if (word[0] == UpperChar(name[0]) && word[1] == UpperChar(name[1]) &&
+        word[2] == UpperChar(name[2])) {
+      return month;
+    }
+  }
+  return 0;
+}
+
+// The most common form, "25 DEC 1900": a day of one or two digits, a month abbreviation and
+// a year of four digits, nothing else. No qualifier can match any of its words, so the text
+// is the one the general search gives: "??? 12-25-1900".
+bool DayMonthYearText(const DateWords& words, int count, DateText& text) {
+  if (count != 3 || words[0].size() > 2 || !AllDigits(words[0]) || words[2].size() != 4 ||
+      !AllDigits(words[2])) {
+    return false;
+  }
+  const std::size_t month = MonthOfAbbreviation(words[1]);
+  if (month == 0) {
+    return false;
+  }
+  text.Append(UnknownQualifierText);
+  text.Append(' ');
+  text.Append(static_cast<char>('0' + month / 10));
+  text.Append(static_cast<char>('0' + month % 10));
+  text.Append('-');
+  if (words[0].size() == 1) {
+    text.Append('0');
+  }
+  text.Append(words[0]);
+  text.Append('-');
+  text.Append(words[2]);
+  return true;
+}
+
+// The field of a date in the common form whose day is 1 to 31 and year not 0: packing and
+// formatting give "000 MM-DD-YYYY" for every such date, so the text is the field.
+bool CommonDateField(const DateText& text, Text& field) {
+  const std::string_view view = text.View();
+  const int day = (view[7] - '0') * 10 + (view[8] - '0');
+  if (day < 1 || day > 31 || view.substr(10) == "0000") {
+    return false;
+  }
+  field.Assign(QualifierCodes[0]);
+  field.Append(view.substr(3));
+  return true;
+}
+
+// The words of the date text in upper case; a date text that begins with three blanks
+// keeps them as "???".
+int SplitDateWords(std::string_view value, Text& upper, DateWords& words) {
+  upper = UpperText(value);
   if (upper.View().substr(0, 3) == "   ") {
     upper.chars[0] = upper.chars[1] = upper.chars[2] = '?';
   }
-  DateWords words;
-  SplitWords(upper.View(), DateDelimiters, words, DateWordCount);
+  return SplitWords(upper.View(), DateDelimiters, words, DateWordCount);
+}
+
+DateText TextOfWords(DateWords& words, int count) {
+  DateText text;
+  if (DayMonthYearText(words, count, text)) {
+    return text;
+  }
   const BoundedText<3> qualifier = FindQualifier(words);
   BoundedText<2> month = FindMonthName(words);
   const BoundedText<4> year = FindYear(words);
   BoundedText<2> day;
   FindSmallNumbers(words, month, day);
 
-  DateText text;
   text.Append(PadRight(qualifier.View(), 3).View());
   text.Append(' ');
   text.Append(PadRight(month.View(), 2).View());
@@ -118,9 +186,29 @@ DateText GedcomDateToText(std::string_view value) {
   return text;
 }
 
+}  // namespace
+
+DateText GedcomDateToText(std::string_view value) {
+  Text upper;
+  DateWords words;
+  const int count = SplitDateWords(value, upper, words);
+  return TextOfWords(words, count);
+}
+
+Text GedcomDateToField(std::string_view value) {
+  Text upper;
+  DateWords words;
+  const int count = SplitDateWords(value, upper, words);
+  DateText text;
+  Text field;
+  if (DayMonthYearText(words, count, text) && CommonDateField(text, field)) {
+    return field;
+  }
+  return FormatDate(ParseDateText(TextOfWords(words, count).View()), DatePattern);
+}
+
 void WriteDateLine() {
-  const DateText text = GedcomDateToText(Import.value.View());
-  const Text field = FormatDate(ParseDateText(text.View()), DatePattern);
+  const Text field = GedcomDateToField(Import.value.View());
   Text line;
   line.Append(Import.level);
   line.Append(' ');

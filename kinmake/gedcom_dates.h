@@ -10,6 +10,8 @@ namespace kin {
 // The 14-character date text: qualifier code or "???", month, day and year in their
 // slots, blanks for the parts not found. Never fails.
 DateText GedcomDateToText(std::string_view value);
+// The date field of a DATE line: the date text packed and formatted as "Ff. MM-DD-YYYY".
+Text GedcomDateToField(std::string_view value);
 // The current DATE line as "2 DATE " and the date field "Ff. MM-DD-YYYY".
 void WriteDateLine();
 

@@ -40,10 +40,31 @@ TEST(GedcomDateToText, PutsQualifierMonthDayAndYearInTheirSlots) {
       {"25.12.1900", "??? 12-25-1900"},
       {"13/13/1900", "??? 13-13-1900"},
       {"25 DEC 1900 12", "??? 12-25-1900"},
+      // The common day, month abbreviation and year form, in every spelling it comes in.
+      {"5 may 1901", "??? 05-05-1901"},
+      {"01 Jan 0001", "??? 01-01-0001"},
+      {"0 DEC 1900", "??? 12-00-1900"},
+      {"25,DEC,1900", "??? 12-25-1900"},
+      {"25 DEC 190", "??? 12-25-    "},
+      {"25 DEC +900", "??? 12-25-+900"},
+      {"125 DEC 1900", "??? 12-  -1900"},
+      {"25 ABT 1900", "008 25-  -1900"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     EXPECT_EQ(GedcomDateToText(c.value).View(), c.dateText);
+  }
+}
+
+// The field of a DATE line is the date text packed and formatted, whichever way it is found.
+TEST(GedcomDateToField, IsTheDateTextPackedAndFormatted) {
+  for (std::string_view value :
+       {"25 DEC 1900", "5 may 1901", "1 JAN 0001", "31 FEB 2000", "0 DEC 1900", "32 DEC 1900",
+        "25 DEC 0000", "9 SEP 9999", "25 DEC 190", "DEC 1900", "ABT 1900", "abt. 3 feb 1777",
+        "12/25/1900", "25.12.1900", "", "UNKNOWN", "BET 1900 AND 1910", "   12-25-1900"}) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(GedcomDateToField(value).View(),
+              FormatDate(ParseDateText(GedcomDateToText(value).View()), "Ff. MM-DD-YYYY").View());
   }
 }
 
