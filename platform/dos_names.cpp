@@ -43,7 +43,14 @@ struct DriveTable {
   char current = 0;              // 0 when the working directory lies outside every drive
   std::string currentDirectory;  // "\WORK" or "\"
   std::unordered_map<std::string, DirectoryListing, TextHash, std::equal_to<>> listings;
+  // Names found as spelled in folders whose listing is not read yet.
+  std::unordered_map<std::string, int, TextHash, std::equal_to<>> foundAsSpelled;
 };
+
+// In a folder whose listing is not read yet, a name that exists as spelled is taken with
+// one lstat; only after this many such names is the listing read, as it then serves every
+// later name without a system call.
+constexpr int NamesBeforeListing = 8;
 
 DriveTable Drives;
 
@@ -187,8 +194,39 @@ bool Exists(const char* hostPath) {
   return ::stat(hostPath, &status) == 0;
 }
 
+// The component as spelled, when it exists so (a link counts, whatever it points to) in a
+// folder whose listing is not read yet and has not served its share of names this way.
+bool FoundAsSpelled(HostName& host, std::string_view component) {
+  if (Drives.listings.find(host.View()) != Drives.listings.end()) {
+    return false;
+  }
+  auto found = Drives.foundAsSpelled.find(host.View());
+  if (found != Drives.foundAsSpelled.end() && found->second >= NamesBeforeListing) {
+    return false;
+  }
+  const std::size_t directoryLength = host.length;
+  struct stat status {};
+  if ((host.length == 1 && host.path[0] == '/') || Append(host, "/")) {
+    if (Append(host, component) && ::lstat(host.CString(), &status) == 0) {
+      const std::string_view directory(host.path, directoryLength);
+      if (found == Drives.foundAsSpelled.end()) {
+        Drives.foundAsSpelled.emplace(std::string(directory), 1);
+      } else {
+        ++found->second;
+      }
+      return true;
+    }
+  }
+  host.length = directoryLength;
+  host.path[host.length] = '\0';
+  return false;
+}
+
 // Appends one resolved component to the directory in `host`.
 bool AppendComponent(HostName& host, std::string_view component) {
+  if (FoundAsSpelled(host, component)) {
+    return true;
+  }
   const DirectoryListing& listing = Listing(host);
   const std::size_t directoryLength = host.length;
   if (!(host.length == 1 && host.path[0] == '/') && !Append(host, "/")) {
@@ -380,16 +418,6 @@ bool DosNameOfHostPath(std::string_view absoluteHostPath, std::string& dosName) 
     dosName += '\\';
   }
   return true;
-}
-
-void ForgetListing(std::string_view hostPath) {
-  std::string_view directory;
-  std::string_view name;
-  SplitHostPath(hostPath, directory, name);
-  auto found = Drives.listings.find(directory);
-  if (found != Drives.listings.end()) {
-    Drives.listings.erase(found);
-  }
 }
 
 namespace {

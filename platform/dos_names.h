@@ -57,8 +57,5 @@ bool DosNameOfHostPath(std::string_view absoluteHostPath, std::string& dosName);
 // The layer's cache learns of entries that the converters create or delete themselves.
 void NoteCreated(std::string_view hostPath);
 void NoteDeleted(std::string_view hostPath);
-// Reads the directory of a path again at its next use: a file that another program made
-// since the directory was read is then found under its own spelling.
-void ForgetListing(std::string_view hostPath);
 
 }  // namespace kin

@@ -40,9 +40,8 @@ void Unregister(TextOutput* file) {
   }
 }
 
-// The host names of the file being worked on; one flow, so one pair serves every step.
+// The host name of the file being worked on; one flow, so one serves every step.
 HostName Resolved;
-HostName ResolvedAgain;
 
 // The run's own file that an interrupted run removes (kinexpt's note file); empty if none.
 HostName ScratchFile;
@@ -94,26 +93,15 @@ int MissingNumber(const HostName& host) {
 }
 
 // Runs a step on the host name of a DOS name and gives 0, a DOS number for a missing file,
-// or the negated host error. When the file is not found, the directory is read again, as
-// another program may have made the file since it was read.
+// or the negated host error.
 template <typename Step>
 int OnExistingFile(std::string_view dosName, Step step) {
-  const Text fullName = ExpandDosName(dosName);
-  if (!ResolveHostName(fullName.View(), Resolved)) {
+  if (!ResolveHostName(ExpandDosName(dosName).View(), Resolved)) {
     return PathNotFound;
   }
-  int result = step(Resolved.CString());
-  const HostName* used = &Resolved;
+  const int result = step(Resolved.CString());
   if (result == ENOENT) {
-    ForgetListing(Resolved.View());
-    if (ResolveHostName(fullName.View(), ResolvedAgain) &&
-        ResolvedAgain.View() != Resolved.View()) {
-      used = &ResolvedAgain;
-      result = step(ResolvedAgain.CString());
-    }
-  }
-  if (result == ENOENT) {
-    return MissingNumber(*used);
+    return MissingNumber(Resolved);
   }
   return result == 0 ? 0 : -result;
 }
