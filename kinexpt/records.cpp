@@ -156,9 +156,16 @@ std::string_view StrippedNumber(std::string_view text) {
   return start < text.size() ? text.substr(start) : std::string_view("0");
 }
 
-bool RecordNumberFits(std::string_view text) {
+std::int32_t RecordNumberValue(std::string_view text) {
   std::int32_t number = 0;
-  if (!ReadDecimalNumber(text, number) || (number >= -1 && number <= 65535)) {
+  if (!ReadDecimalNumber(text, number)) {
+    number = 0;
+  }
+  return number;
+}
+
+bool RecordNumberFits(std::int32_t number, std::string_view text) {
+  if (number >= -1 && number <= 65535) {
     return true;
   }
   Export.beyondLimit = true;
@@ -167,13 +174,12 @@ bool RecordNumberFits(std::string_view text) {
   return false;
 }
 
+std::uint16_t NextNumber(std::int32_t number) {
+  return static_cast<std::uint16_t>(static_cast<std::uint32_t>(number) + 1);
+}
+
 BoundedText<11> NextNumberText(std::string_view text) {
-  std::int32_t number = 0;
-  if (!ReadDecimalNumber(text, number)) {
-    number = 0;
-  }
-  const auto next = static_cast<std::uint16_t>(static_cast<std::uint32_t>(number) + 1);
-  return DecimalText(next);
+  return DecimalText(NextNumber(RecordNumberValue(text)));
 }
 
 void ConvertLevel0() {
@@ -191,14 +197,13 @@ void ConvertLevel0() {
   }
   // A record line is level, kind, number: the GEDCOM line is level, identifier, kind.
   const std::string_view kind = Export.tag;
-  const std::string_view number = StrippedNumber(Export.value);
-  if ((kind == "INDI" || kind == "FAM") && !RecordNumberFits(number)) {
+  const std::string_view numberText = StrippedNumber(Export.value);
+  const std::int32_t number = RecordNumberValue(numberText);
+  if ((kind == "INDI" || kind == "FAM") && !RecordNumberFits(number, numberText)) {
     return;
   }
-  const BoundedText<11> identifierNumber = NextNumberText(number);
-  std::int32_t readBack = 0;
-  ReadDecimalNumber(identifierNumber.View(), readBack);
-  Export.recordNumber = static_cast<std::uint16_t>(readBack);
+  Export.recordNumber = NextNumber(number);
+  const BoundedText<11> identifierNumber = DecimalText(Export.recordNumber);
   Export.recordId.Clear();
   Export.recordId.Append('@');
   if (!kind.empty()) {
@@ -311,13 +316,15 @@ void ConvertLevel1() {
 }
 
 void WriteCrossReference(char letter, std::string_view gedTag) {
-  if (!RecordNumberFits(StrippedNumber(Export.value))) {
+  const std::string_view numberText = StrippedNumber(Export.value);
+  const std::int32_t number = RecordNumberValue(numberText);
+  if (!RecordNumberFits(number, numberText)) {
     return;
   }
   Export.linkText.Clear();
   Export.linkText.Append('@');
   Export.linkText.Append(letter);
-  Export.linkText.Append(NextNumberText(StrippedNumber(Export.value)));
+  Export.linkText.Append(DecimalText(NextNumber(number)));
   Export.linkText.Append('@');
   Export.tag = gedTag;
   Export.value = Export.linkText;

@@ -26,12 +26,16 @@ void ConvertLevel1();
 
 // A record number without its leading zeros and blanks; "0" when nothing is left.
 std::string_view StrippedNumber(std::string_view text);
-// The whole decimal number in the text plus one, in 16 bits, as decimal text; 0 for no
-// number ("$1F" is none).
+// The whole decimal number of a record number text; 0 for no number ("$1F" is none).
+std::int32_t RecordNumberValue(std::string_view text);
+// The number plus one, in 16 bits: the number in a record's identifier.
+std::uint16_t NextNumber(std::int32_t number);
+// The same for a text, as decimal text: 4 gives 5, X7 gives 1, 65535 gives 0.
 BoundedText<11> NextNumberText(std::string_view text);
-// False, and the run stops, when the text is a number that would wrap in 16 bits (below -1
-// or above 65535): two records would share an identifier and one of them would be lost.
-bool RecordNumberFits(std::string_view text);
+// False, and the run stops, when the number would wrap in 16 bits (below -1 or above
+// 65535): two records would share an identifier and one of them would be lost. `text` is
+// the number as the KIN file has it, for the message.
+bool RecordNumberFits(std::int32_t number, std::string_view text);
 
 // A link line: the gedTag and "@", the letter, the record number plus one, "@".
 void WriteCrossReference(char letter, std::string_view gedTag);
