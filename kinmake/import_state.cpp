@@ -11,6 +11,21 @@ namespace {
 
 CreatedTextFiles NoFiles;
 
+// The marks of a kind of record; a record of no kind has none.
+CreatedTextFiles& OfKind(RecordKind kind, CreatedTextFiles& individuals,
+                         CreatedTextFiles& families) {
+  switch (kind) {
+    case RecordKind::Individual:
+      return individuals;
+    case RecordKind::Family:
+      return families;
+    case RecordKind::None:
+      break;
+  }
+  NoFiles.reset();
+  return NoFiles;
+}
+
 void CloseLeftovers() {
   if (Files.input.handle >= 0) {
     CloseTextInput(Files.input);
@@ -78,29 +93,11 @@ void ResetImportState() {
 }
 
 CreatedTextFiles& CreatedFilesOf(RecordKind kind) {
-  switch (kind) {
-    case RecordKind::Individual:
-      return Import.createdIndividualFiles;
-    case RecordKind::Family:
-      return Import.createdFamilyFiles;
-    case RecordKind::None:
-      break;
-  }
-  NoFiles.reset();
-  return NoFiles;
+  return OfKind(kind, Import.createdIndividualFiles, Import.createdFamilyFiles);
 }
 
 CreatedTextFiles& CarryingFilesOf(RecordKind kind) {
-  switch (kind) {
-    case RecordKind::Individual:
-      return Import.individualFilesCarrying;
-    case RecordKind::Family:
-      return Import.familyFilesCarrying;
-    case RecordKind::None:
-      break;
-  }
-  NoFiles.reset();
-  return NoFiles;
+  return OfKind(kind, Import.individualFilesCarrying, Import.familyFilesCarrying);
 }
 
 }  // namespace kin
