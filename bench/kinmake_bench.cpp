@@ -135,11 +135,14 @@ void SplitNames(benchmark::State& state) {
 BENCHMARK(SplitNames);
 
 // What the second pass does for a record with a text file: every one of its first nine
-// lines tried against every carried prefix.
+// lines that may carry a field tried against every carried prefix.
 void RecogniseCarriedFields(benchmark::State& state) {
   for (auto _ : state) {
     int taken = 0;
     for (std::string_view line : TextFileLines) {
+      if (!MayCarryField(line)) {
+        continue;
+      }
       for (const CarriedPrefix& prefix : CarriedPrefixes) {
         std::string_view rest;
         if (MatchCarriedPrefix(line, prefix.prefix, rest)) {

@@ -28,6 +28,13 @@ Text FileFormValue(std::string_view fileName) {
 }
 
 bool MatchCarriedPrefix(std::string_view line, std::string_view prefix, std::string_view& rest) {
+  // The marker's first letter tells the prefixes apart: it is compared first.
+  constexpr std::size_t MarkerStart = GedcomNoteLine.size();
+  if (line.size() < prefix.size() ||
+      (prefix.size() > MarkerStart &&
+       UpperChar(line[MarkerStart]) != UpperChar(prefix[MarkerStart]))) {
+    return false;
+  }
   if (!StartsWithIgnoringCase(line, prefix)) {
     return false;
   }
