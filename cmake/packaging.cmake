@@ -42,7 +42,8 @@ string(REPLACE "\n" "\n " KIN_LICENSE_TEXT " ${license_text}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/copyright.in ${KIN_PACKAGING_DIR}/copyright @ONLY)
 
 # The changelog entry of this version, dated SOURCE_DATE_EPOCH when it is set, else the time
-# of the checked-out commit, so a rebuild of one commit gives the same file.
+# of the commit checked out when the build is configured, so a rebuild of one commit gives
+# the same file.
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   find_package(Git QUIET)
   if(GIT_FOUND)
