@@ -11,7 +11,9 @@ namespace {
 TEST(KeyboardReadLine, ReturnsAtOnceWithAnEmptyLineAtTheEndOfInput) {
   EXPECT_EXIT(
       {
-        std::freopen("/dev/null", "r", stdin);
+        if (std::freopen("/dev/null", "r", stdin) == nullptr) {
+          std::_Exit(2);
+        }
         const Text first = KeyboardReadLine();
         const Text second = KeyboardReadLine();
         std::_Exit(first.Empty() && second.Empty() ? 0 : 1);
