@@ -1,10 +1,14 @@
 // Writes GEDCOM files for measuring and for round-trip checks, the same bytes for the
 // same seed on every machine:
-//   gedcom_gen --bench N [--seed S] [--families F] [-o FILE]
+//   gedcom_gen --bench N [--seed S] [--families F] [--family-notes P] [-o FILE]
 //     a large family file of N individuals (at most 65535) and F families (N / 2 unless
 //     given): names of one to five words, SEX, the four events with dates and places of
 //     every form the converter reads, notes with continuation lines for about a third of
 //     the individuals, OCCU, REFN and links; families with HUSB, WIFE, CHIL, MARR, DIV.
+//     With --family-notes, P percent of the families also end in notes: half of them a
+//     carried marriage note (1 NOTE MARR - ...), half a plain note with up to two
+//     continuation lines. Those lines are drawn apart from the rest, so taking them out
+//     gives the file without the option byte for byte.
 //     Lines end in CR LF.
 //   gedcom_gen --corpus SEED [--line-ends crlf|lf|cr|mixed] [-o FILE]
 //     a small file that uses every tag, date form, place form and carried note line the
@@ -633,7 +637,29 @@ void WriteBenchIndividual(Output& out, Random& random, const Links& links, std::
   }
 }
 
-void WriteBenchFamily(Output& out, Random& random, const Links& links, std::uint32_t f) {
+// The notes --family-notes gives a family, from a random stream of their own.
+struct FamilyNotes {
+  std::uint32_t percent = 0;
+  Random random;
+};
+
+void BenchFamilyNotes(Output& out, FamilyNotes& notes) {
+  if (notes.percent == 0 || !Chance(notes.random, notes.percent)) {
+    return;
+  }
+  if (Chance(notes.random, 50)) {
+    Line(out, "1 NOTE MARR - ", NoteText(notes.random, 3 + Below(notes.random, 6)));
+    return;
+  }
+  Line(out, "1 NOTE ", NoteText(notes.random, 6 + Below(notes.random, 10)));
+  const std::uint32_t continued = Below(notes.random, 3);
+  for (std::uint32_t k = 0; k < continued; ++k) {
+    Line(out, "2 CONT ", NoteText(notes.random, 6 + Below(notes.random, 10)));
+  }
+}
+
+void WriteBenchFamily(Output& out, Random& random, const Links& links, std::uint32_t f,
+                      FamilyNotes& notes) {
   Line(out, "0 " + Reference('F', f) + " FAM");
   if (links.husband[f] != 0) {
     Line(out, "1 HUSB ", Reference('I', links.husband[f]));
@@ -649,18 +675,20 @@ void WriteBenchFamily(Output& out, Random& random, const Links& links, std::uint
   if (Chance(random, 10)) {
     BenchEvent(out, random, "DIV", married + 5, "");
   }
+  BenchFamilyNotes(out, notes);
 }
 
 void WriteBenchFile(Output& out, std::uint64_t seed, std::uint32_t individuals,
-                    std::uint32_t families) {
+                    std::uint32_t families, std::uint32_t familyNotePercent) {
   Random random{seed};
+  FamilyNotes notes{familyNotePercent, Random{seed ^ 0xA0761D6478BD642Full}};
   const Links links = MakeLinks(random, individuals, families);
   WriteHeader(out, "GEDGEN");
   for (std::uint32_t i = 1; i <= individuals; ++i) {
     WriteBenchIndividual(out, random, links, i);
   }
   for (std::uint32_t f = 1; f <= families; ++f) {
-    WriteBenchFamily(out, random, links, f);
+    WriteBenchFamily(out, random, links, f, notes);
   }
   Line(out, "0 TRLR");
 }
@@ -979,7 +1007,7 @@ void WriteCorpusFile(Output& out, std::uint64_t seed) {
 
 [[noreturn]] void Usage() {
   std::fputs(
-      "usage: gedcom_gen --bench N [--seed S] [--families F] [-o FILE]\n"
+      "usage: gedcom_gen --bench N [--seed S] [--families F] [--family-notes P] [-o FILE]\n"
       "       gedcom_gen --corpus SEED [--line-ends crlf|lf|cr|mixed] [-o FILE]\n",
       stderr);
   std::exit(2);
@@ -1012,6 +1040,7 @@ int main(int argc, char** argv) {
   std::uint64_t size = 0;
   std::uint64_t seed = 1;
   std::int64_t families = -1;
+  std::uint64_t familyNotePercent = 0;
   const char* outputName = nullptr;
   int lineEnds = -1;
   for (int k = 1; k < argc; ++k) {
@@ -1027,6 +1056,8 @@ int main(int argc, char** argv) {
       seed = NumberArgument(argv[++k], UINT64_MAX);
     } else if (argument == "--families" && hasValue) {
       families = static_cast<std::int64_t>(NumberArgument(argv[++k], 65535));
+    } else if (argument == "--family-notes" && hasValue) {
+      familyNotePercent = NumberArgument(argv[++k], 100);
     } else if (argument == "--line-ends" && hasValue) {
       lineEnds = LineEndsArgument(argv[++k]);
     } else if (argument == "-o" && hasValue) {
@@ -1047,7 +1078,8 @@ int main(int argc, char** argv) {
   if (bench) {
     const auto individuals = static_cast<std::uint32_t>(size);
     const auto familyCount = static_cast<std::uint32_t>(families < 0 ? individuals / 2 : families);
-    WriteBenchFile(out, seed, individuals, familyCount);
+    WriteBenchFile(out, seed, individuals, familyCount,
+                   static_cast<std::uint32_t>(familyNotePercent));
   } else {
     out.lineEnds = static_cast<LineEnds>(lineEnds < 0 ? static_cast<int>(seed % 4) : lineEnds);
     out.endRandom.state = seed ^ 0x5DEECE66Dull;

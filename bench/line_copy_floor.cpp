@@ -2,133 +2,123 @@
 // buffer, splits it into lines (a line ends at CR, CR LF or LF) and writes every line with
 // CR LF to the output through a large buffer, in one pass. No converter that reads and
 // writes every line can be faster on this machine.
-//   line_copy_floor INPUT OUTPUT
-// Prints the number of lines copied.
-#include <fcntl.h>
-#include <unistd.h>
+//   line_copy_floor INPUT OUTPUT [--counter PREFIX] [--files LIST]
+// --counter shows the live line counter on standard output: PREFIX, the line number and a
+// CR for every line, flushed when its buffer is full and otherwise at most every tenth of
+// a second. --files creates the small files of LIST (NAME BYTES a line, as floor.h reads
+// it) as the copy goes, spread over the input. Together they are kinexpt's floor: the copy
+// of the KIN file, its "LINE: n" counter and its marriage note files.
+// An existing output or small file is written over in place (floor.h says why).
+// Prints the number of lines copied (after the counter, when there is one).
+#include <sys/stat.h>
 
-#include <cstdio>
-#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "floor.h"
 
 namespace {
 
-constexpr std::size_t BufferSize = 1 << 20;
+floors::Output Copy;
 
-char inputBuffer[BufferSize];
-char outputBuffer[BufferSize + 2];
-std::size_t outputFilled = 0;
-int outputHandle = -1;
+struct Settings {
+  const char* inputName = nullptr;
+  const char* outputName = nullptr;
+  bool counter = false;
+  std::string_view prefix;
+  const char* listName = nullptr;
+};
 
-void FlushOutput() {
-  std::size_t done = 0;
-  while (done < outputFilled) {
-    const ssize_t written = ::write(outputHandle, outputBuffer + done, outputFilled - done);
-    if (written <= 0) {
-      std::perror("line_copy_floor: write");
-      ::_exit(1);
+bool ReadSettings(int argc, char** argv, Settings& settings) {
+  int names = 0;
+  for (int k = 1; k < argc; ++k) {
+    const std::string_view argument = argv[k];
+    if (argument == "--counter" && k + 1 < argc) {
+      settings.counter = true;
+      settings.prefix = argv[++k];
+    } else if (argument == "--files" && k + 1 < argc) {
+      settings.listName = argv[++k];
+    } else if (names == 0) {
+      settings.inputName = argv[k];
+      ++names;
+    } else if (names == 1) {
+      settings.outputName = argv[k];
+      ++names;
+    } else {
+      return false;
     }
-    done += static_cast<std::size_t>(written);
   }
-  outputFilled = 0;
-}
-
-void Put(const char* bytes, std::size_t count) {
-  while (count > 0) {
-    if (outputFilled == BufferSize) {
-      FlushOutput();
-    }
-    const std::size_t room = BufferSize - outputFilled;
-    const std::size_t part = count < room ? count : room;
-    std::memcpy(outputBuffer + outputFilled, bytes, part);
-    outputFilled += part;
-    bytes += part;
-    count -= part;
-  }
-}
-
-void EndLine() {
-  Put("\r\n", 2);
-}
-
-// The first `c` from `from` on, or `end`.
-const char* NextOf(const char* from, const char* end, char c) {
-  const void* found = std::memchr(from, c, static_cast<std::size_t>(end - from));
-  return found == nullptr ? end : static_cast<const char*>(found);
+  return names == 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fputs("usage: line_copy_floor INPUT OUTPUT\n", stderr);
+  Settings settings;
+  if (!ReadSettings(argc, argv, settings)) {
+    std::fputs("usage: line_copy_floor INPUT OUTPUT [--counter PREFIX] [--files LIST]\n",
+               stderr);
     return 2;
   }
-  const int input = ::open(argv[1], O_RDONLY);
+  std::vector<floors::SmallFile> files;
+  if (settings.listName != nullptr) {
+    files = floors::ReadFileList(settings.listName);
+  }
+  const int input = ::open(settings.inputName, O_RDONLY);
   if (input < 0) {
-    std::perror(argv[1]);
-    return 1;
+    floors::Fail(settings.inputName);
   }
-  outputHandle = ::open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (outputHandle < 0) {
-    std::perror(argv[2]);
-    return 1;
+  struct stat status {};
+  if (::fstat(input, &status) != 0) {
+    floors::Fail(settings.inputName);
   }
+  const auto inputBytes = static_cast<std::uint64_t>(status.st_size);
+  Copy.Open(settings.outputName);
+
+  static char inputBuffer[floors::BufferSize];
+  floors::LineScan scan;
+  floors::Counter counter(settings.prefix, 0);
+  static floors::Console console;
   unsigned long lines = 0;
-  bool openLine = false;  // bytes of a line are out, its end is still to come
-  bool afterCr = false;   // the last byte was a CR: a LF right after it belongs to it
+  const auto onLine = [&](const char* start, std::size_t length, bool ended) {
+    Copy.Put(start, length);
+    if (!ended) {
+      return;
+    }
+    Copy.Put("\r\n", 2);
+    ++lines;
+    if (settings.counter) {
+      console.Show(counter.Next());
+    }
+  };
+  std::uint64_t done = 0;
+  std::size_t created = 0;
   for (;;) {
-    const ssize_t got = ::read(input, inputBuffer, BufferSize);
+    const ssize_t got = ::read(input, inputBuffer, floors::BufferSize);
     if (got < 0) {
-      std::perror("line_copy_floor: read");
-      return 1;
+      floors::Fail("line_copy_floor: read");
     }
     if (got == 0) {
       break;
     }
-    const char* position = inputBuffer;
-    const char* const end = inputBuffer + got;
-    if (afterCr && *position == '\n') {
-      ++position;
-    }
-    afterCr = false;
-    // The next CR and the next LF, each found with one memchr scan that is only repeated
-    // once the copy has passed it.
-    const char* nextCr = nullptr;
-    const char* nextLf = nullptr;
-    while (position < end) {
-      if (nextCr == nullptr || nextCr < position) {
-        nextCr = NextOf(position, end, '\r');
-      }
-      if (nextLf == nullptr || nextLf < position) {
-        nextLf = NextOf(position, end, '\n');
-      }
-      const char* const stop = nextCr < nextLf ? nextCr : nextLf;
-      Put(position, static_cast<std::size_t>(stop - position));
-      if (stop == end) {
-        openLine = true;
-        break;
-      }
-      EndLine();
-      ++lines;
-      openLine = false;
-      position = stop + 1;
-      if (*stop == '\r') {
-        if (position == end) {
-          afterCr = true;
-        } else if (*position == '\n') {
-          ++position;
-        }
-      }
+    scan.Block(inputBuffer, inputBuffer + got, onLine);
+    done += static_cast<std::uint64_t>(got);
+    for (const std::size_t due = floors::DueCount(files.size(), done, inputBytes); created < due;
+         ++created) {
+      floors::WriteSmallFile(files[created]);
     }
   }
-  if (openLine) {
-    EndLine();
-    ++lines;
+  scan.Finish(onLine);
+  for (; created < files.size(); ++created) {
+    floors::WriteSmallFile(files[created]);
   }
-  FlushOutput();
-  if (::close(outputHandle) != 0 || ::close(input) != 0) {
-    std::perror("line_copy_floor: close");
-    return 1;
+  Copy.Close();
+  if (::close(input) != 0) {
+    floors::Fail("line_copy_floor: close");
+  }
+  if (settings.counter) {
+    console.Flush();
+    std::printf("\n");
   }
   std::printf("%lu\n", lines);
   return 0;
