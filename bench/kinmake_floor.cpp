@@ -66,8 +66,8 @@ void Pass(int input, Progress&& progress) {
 void FillKin(std::uint64_t& written, std::uint64_t bytes) {
   while (written < bytes) {
     const std::uint64_t left = bytes - written;
-    const std::size_t part = left < KinLines.size() ? static_cast<std::size_t>(left)
-                                                    : KinLines.size();
+    const std::size_t part =
+        left < KinLines.size() ? static_cast<std::size_t>(left) : KinLines.size();
     Kin.Put(KinLines.data(), part);
     written += part;
   }

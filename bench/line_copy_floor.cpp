@@ -56,8 +56,7 @@ bool ReadSettings(int argc, char** argv, Settings& settings) {
 int main(int argc, char** argv) {
   Settings settings;
   if (!ReadSettings(argc, argv, settings)) {
-    std::fputs("usage: line_copy_floor INPUT OUTPUT [--counter PREFIX] [--files LIST]\n",
-               stderr);
+    std::fputs("usage: line_copy_floor INPUT OUTPUT [--counter PREFIX] [--files LIST]\n", stderr);
     return 2;
   }
   std::vector<floors::SmallFile> files;

@@ -30,8 +30,7 @@ int RefuseOutsidePath(std::string_view path) {
   ConsoleWrite(OutsidePathTail);
   ConsoleWrite(folderOfC);
   ConsoleWriteLine(")");
-  ReportFailure(std::string(path) + ": outside every mapped drive (KIN_DRIVE_C=" + folderOfC +
-                ")");
+  ReportFailure(std::string(path) + ": outside every mapped drive (KIN_DRIVE_C=" + folderOfC + ")");
   return RefusedExit;
 }
 

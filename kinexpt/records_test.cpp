@@ -12,7 +12,7 @@ TEST(NextNumberText, AddsOneInSixteenBitsAndCountsNoNumberAsZero) {
   const Case cases[] = {
       {"4", "5"},     {"0", "1"},     {"", "1"},         {"X7", "1"},         {"7X", "1"},
       {"65535", "0"}, {"65536", "1"}, {"70000", "4465"}, {"-1", "0"},         {"+12", "13"},
-      {" 12", "13"},  {"$1F", "1"},  {"1 2", "1"},      {"4294967296", "1"},
+      {" 12", "13"},  {"$1F", "1"},   {"1 2", "1"},      {"4294967296", "1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

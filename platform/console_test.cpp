@@ -33,8 +33,8 @@ TEST(ConsoleWriteNumber, RightAlignsInItsField) {
 
 TEST(ConsoleCounter, WritesEveryCountAsItsDecimalDigits) {
   testing::internal::CaptureStdout();
-  for (std::uint32_t number : {8u, 9u, 10u, 11u, 5u, 99u, 100u, 101u, 65535u, 0u, 1u, 999999u,
-                               1000000u}) {
+  for (std::uint32_t number :
+       {8u, 9u, 10u, 11u, 5u, 99u, 100u, 101u, 65535u, 0u, 1u, 999999u, 1000000u}) {
     ConsoleCounter("LINE: ", number);
   }
   ConsoleFlush();

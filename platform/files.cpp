@@ -138,8 +138,7 @@ int OpenNewFile(const char* hostPath, int& handle) {
 // What stands at a name that is about to be created: 0 when it may be replaced, else the
 // DOS number of the refusal. A folder, a device, a protected file (unless it is the output
 // itself, `ownTarget`) and a file that may not be written are refused.
-int ReplaceableEntry(const char* hostPath, bool ownTarget, bool& exists) {
-  struct stat status {};
+int ReplaceableEntry(const char* hostPath, bool ownTarget, bool& exists, struct stat& status) {
   exists = false;
   if (::lstat(hostPath, &status) != 0) {
     return errno == ENOENT ? 0 : OpenErrorNumber(errno);
@@ -157,15 +156,40 @@ int ReplaceableEntry(const char* hostPath, bool ownTarget, bool& exists) {
   if (!ownTarget && IsProtected(status)) {
     return AccessDenied;
   }
-  if (::faccessat(AT_FDCWD, hostPath, W_OK, AT_EACCESS) != 0 && errno == EACCES) {
-    return AccessDenied;
-  }
   return 0;
 }
 
-// Creates a file of its own at the host name: whatever stands there is removed first, so
-// no link is followed and no other name of an existing file is written through.
-int CreateFresh(const HostName& host, int& handle) {
+// An existing file that has no other name is written over where it stands: opened without
+// following a link, checked to be the file looked at, and cut to its new length when it is
+// closed. That frees and allocates no blocks, which a disk that discards freed blocks makes
+// slow. 0 when it is open, an errno when it is not to be written over (the caller removes
+// it then), or -1 and the DOS number in `refusal` when it may not be written.
+int OpenInPlace(const char* hostPath, const struct stat& seen, int& handle, int& refusal) {
+  do {
+    handle = ::open(hostPath, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  } while (handle < 0 && errno == EINTR);
+  if (handle < 0) {
+    if (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY) {
+      refusal = AccessDenied;
+      return -1;
+    }
+    return errno;
+  }
+  struct stat opened {};
+  if (::fstat(handle, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_nlink == 1 &&
+      opened.st_dev == seen.st_dev && opened.st_ino == seen.st_ino) {
+    return 0;
+  }
+  ::close(handle);
+  handle = -1;
+  return EEXIST;
+}
+
+// Creates a file of its own at the host name: a file with no other name is written over,
+// whatever else stands there (a link, a second name of a file) is removed first, so no link
+// is followed and no other name of an existing file is written through.
+int CreateFresh(const HostName& host, int& handle, bool& overwriting) {
+  overwriting = false;
   for (int attempt = 0; attempt < 3; ++attempt) {
     const int opened = OpenNewFile(host.CString(), handle);
     if (opened == 0) {
@@ -175,9 +199,24 @@ int CreateFresh(const HostName& host, int& handle) {
       return opened == ENOENT ? MissingNumber(host) : OpenErrorNumber(opened);
     }
     bool exists = false;
-    const int refusal = ReplaceableEntry(host.CString(), false, exists);
+    struct stat status {};
+    int refusal = ReplaceableEntry(host.CString(), false, exists, status);
     if (refusal != 0) {
       return refusal;
+    }
+    if (exists && S_ISREG(status.st_mode) && status.st_nlink == 1) {
+      const int inPlace = OpenInPlace(host.CString(), status, handle, refusal);
+      if (inPlace == 0) {
+        overwriting = true;
+        return 0;
+      }
+      if (inPlace < 0) {
+        return refusal;
+      }
+    }
+    if (exists && S_ISREG(status.st_mode) &&
+        ::faccessat(AT_FDCWD, host.CString(), W_OK, AT_EACCESS) != 0 && errno == EACCES) {
+      return AccessDenied;  // a file that may not be written is not removed either
     }
     if (exists && ::unlink(host.CString()) != 0 && errno != ENOENT) {
       return OpenErrorNumber(errno);
@@ -186,11 +225,11 @@ int CreateFresh(const HostName& host, int& handle) {
   return AccessDenied;  // another program keeps putting a file at the name
 }
 
-int CreateForWriting(std::string_view dosName, int& handle) {
+int CreateForWriting(std::string_view dosName, int& handle, bool& overwriting) {
   if (!ResolveHostName(ExpandDosName(dosName).View(), Resolved)) {
     return PathNotFound;
   }
-  const int number = CreateFresh(Resolved, handle);
+  const int number = CreateFresh(Resolved, handle, overwriting);
   if (number == 0) {
     NoteCreated(Resolved.View());
   }
@@ -301,9 +340,18 @@ int Drain(TextOutput& file) {
       return number;
     }
     written += static_cast<std::size_t>(count);
+    file.bytesWritten += static_cast<std::size_t>(count);
   }
   file.filled = 0;
   return 0;
+}
+
+// A file written over where it stood loses what is left of its old contents.
+int CutToWritten(int handle, bool overwriting, std::uint64_t bytesWritten) {
+  if (!overwriting || ::ftruncate(handle, static_cast<off_t>(bytesWritten)) == 0) {
+    return 0;
+  }
+  return WriteErrorNumber(errno);
 }
 
 void Put(TextOutput& file, std::string_view bytes) {
@@ -514,8 +562,8 @@ bool ReadTextLine(TextInput& file, Text& line) {
 bool LooksLikeUtf16(TextInput& file) {
   Start(file);
   const auto* bytes = reinterpret_cast<const unsigned char*>(file.buffer);
-  if (file.filled >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) ||
-                           (bytes[0] == 0xFE && bytes[1] == 0xFF))) {
+  if (file.filled >= 2 &&
+      ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF))) {
     return true;
   }
   // Without the mark: every character of the first line is a letter and a zero byte, the
@@ -567,8 +615,9 @@ int CloseTextInput(TextInput& file) {
 int CreateTextOutput(TextOutput& file, std::string_view dosName) {
   file.filled = 0;
   file.replacing = false;
+  file.bytesWritten = 0;
   file.name.Assign(dosName);
-  const int number = Noted(CreateForWriting(dosName, file.handle), dosName);
+  const int number = Noted(CreateForWriting(dosName, file.handle, file.overwriting), dosName);
   if (number == 0) {
     Register(&file);
   }
@@ -584,9 +633,15 @@ int StartReplacing(TextOutput& file, std::string_view dosName) {
     return PathNotFound;
   }
   bool exists = false;
-  const int refusal = ReplaceableEntry(file.targetName.CString(), true, exists);
+  struct stat status {};
+  const int refusal = ReplaceableEntry(file.targetName.CString(), true, exists, status);
   if (refusal != 0) {
     return refusal;
+  }
+  // A file that may not be written is not replaced either.
+  if (exists && S_ISREG(status.st_mode) &&
+      ::faccessat(AT_FDCWD, file.targetName.CString(), W_OK, AT_EACCESS) != 0 && errno == EACCES) {
+    return AccessDenied;
   }
   for (int attempt = 0; attempt < 100; ++attempt) {
     if (!TemporaryNameFor(file.targetName, attempt, file.temporaryName)) {
@@ -600,8 +655,7 @@ int StartReplacing(TextOutput& file, std::string_view dosName) {
       return opened == ENOENT ? MissingNumber(file.targetName) : OpenErrorNumber(opened);
     }
     // A replaced file keeps its permissions, as it did when it was written over.
-    struct stat status {};
-    if (exists && ::lstat(file.targetName.CString(), &status) == 0 && S_ISREG(status.st_mode)) {
+    if (exists && S_ISREG(status.st_mode)) {
       ::fchmod(file.handle, status.st_mode & 07777);
     }
     file.replacing = true;
@@ -690,8 +744,10 @@ int CloseTextOutput(TextOutput& file) {
     return 0;
   }
   const int drained = Drain(file);
+  const int cut = CutToWritten(file.handle, file.overwriting, file.bytesWritten);
   const int closed = CloseHandle(file.handle);
-  return Noted(drained != 0 ? drained : closed, file.name.View());
+  file.overwriting = false;
+  return Noted(drained != 0 ? drained : (cut != 0 ? cut : closed), file.name.View());
 }
 
 bool TextOutputOpen(const TextOutput& file) {
@@ -707,6 +763,7 @@ void SettleOpenOutputs() {
       CloseTextOutput(*file);
     } else {
       Drain(*file);
+      CutToWritten(file->handle, file->overwriting, file->bytesWritten);
     }
   }
 }
@@ -715,6 +772,8 @@ void RemoveUnfinishedOutputs() {
   for (TextOutput* file : OpenOutputs) {
     if (file != nullptr && file->replacing) {
       ::unlink(file->temporaryName.CString());
+    } else if (file != nullptr) {
+      CutToWritten(file->handle, file->overwriting, file->bytesWritten);
     }
   }
   if (!ScratchFile.Empty()) {
@@ -736,7 +795,8 @@ int OpenByteInput(ByteFile& file, std::string_view dosName) {
 
 int CreateByteOutput(ByteFile& file, std::string_view dosName) {
   file.name.Assign(dosName);
-  return Noted(CreateForWriting(dosName, file.handle), dosName);
+  file.bytesWritten = 0;
+  return Noted(CreateForWriting(dosName, file.handle, file.overwriting), dosName);
 }
 
 std::size_t ReadBytes(ByteFile& file, char* bytes, std::size_t capacity) {
@@ -765,11 +825,16 @@ std::size_t WriteBytes(ByteFile& file, const char* bytes, std::size_t count) {
     }
     written += static_cast<std::size_t>(result);
   }
+  file.bytesWritten += written;
   return written;
 }
 
 int CloseByteFile(ByteFile& file) {
-  return Noted(CloseHandle(file.handle), file.name.View());
+  const int cut =
+      file.handle < 0 ? 0 : CutToWritten(file.handle, file.overwriting, file.bytesWritten);
+  const int closed = CloseHandle(file.handle);
+  file.overwriting = false;
+  return Noted(cut != 0 ? cut : closed, file.name.View());
 }
 
 void ProtectFromWriting(std::string_view dosName) {

@@ -54,6 +54,9 @@ int CloseTextInput(TextInput& file);
 struct TextOutput {
   int handle = -1;
   Text name;  // as created, for the diagnostic of a failure
+  // An earlier file of the name is being written over: it is cut to what was written.
+  bool overwriting = false;
+  std::uint64_t bytesWritten = 0;
   std::size_t filled = 0;
   // Written under a temporary name beside the target until CommitTextOutput renames it.
   bool replacing = false;
@@ -62,8 +65,9 @@ struct TextOutput {
   char buffer[FileBufferSize];
 };
 
-// Creates the file, replacing a file of that name: an existing file is removed first (a link
-// is removed as a link), so the new file is always a file of its own.
+// Creates the file, replacing a file of that name: an earlier file that has no other name is
+// written over and cut to its new length; anything else (a link, a second name of a file) is
+// removed first, as a name, so the new file is always a file of its own.
 int CreateTextOutput(TextOutput& file, std::string_view fullDosName);
 // Creates a converter's output under a temporary name in the target's folder; the target
 // stays as it was until CommitTextOutput. Refused as for a plain create when the target is
@@ -97,7 +101,9 @@ void SetScratchFile(std::string_view fullDosName);
 
 struct ByteFile {
   int handle = -1;
-  Text name;  // as opened, for the diagnostic of a failure
+  Text name;                 // as opened, for the diagnostic of a failure
+  bool overwriting = false;  // as for a text output
+  std::uint64_t bytesWritten = 0;
 };
 
 int OpenByteInput(ByteFile& file, std::string_view fullDosName);

@@ -152,7 +152,7 @@ TEST(LooksLikeUtf16, SeesTheMarkOrZeroBytesOnOneSideOfTheFirstLine) {
        "0\0 \0H\0E\0A\0D\0\r\0\n"sv,
        true},  // big-endian, no mark
       {"0 HEAD\r\n1 SOUR X\r\n"sv, false},
-      {"0\0"sv, false},                    // one character is too little to tell
+      {"0\0"sv, false},                   // one character is too little to tell
       {"0\0 \0H\0E\0A\0D\r\n"sv, false},  // the zeros stop inside the first line
       {""sv, false},
   };
@@ -263,6 +263,33 @@ TEST(CreateTextOutput, ReplacesALinkAsANameAndNeverWritesAProtectedFile) {
   EXPECT_EQ(CreateTextOutput(file, "FIFO.TXT"), AccessDenied);
   EXPECT_EQ(CreateReplacingOutput(file, "FIFO.TXT"), AccessDenied);
   EXPECT_TRUE(std::filesystem::is_fifo(drive.Path("FIFO.TXT")));
+}
+
+// An earlier file with no other name is written over where it stands and cut to its new
+// length; a file with a second name is left to that name and a new file made.
+TEST(CreateTextOutput, WritesOverAnEarlierFileAndNeverThroughASecondName) {
+  TestDrive drive;
+  drive.Write("PER00000.TXT", "a much longer earlier note\r\n");
+  drive.Write("OTHER.TXT", "theirs");
+  std::filesystem::create_hard_link(drive.Path("OTHER.TXT"), drive.Path("PER00001.TXT"));
+  struct stat before {};
+  ASSERT_EQ(::stat(drive.Path("PER00000.TXT").c_str(), &before), 0);
+  TextOutput file;
+  for (const char* name : {"PER00000.TXT", "PER00001.TXT"}) {
+    ASSERT_EQ(CreateTextOutput(file, name), 0);
+    WriteTextLine(file, "new");
+    ASSERT_EQ(CloseTextOutput(file), 0);
+    EXPECT_EQ(drive.Read(name), "new\r\n");
+  }
+  struct stat after {};
+  ASSERT_EQ(::stat(drive.Path("PER00000.TXT").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(drive.Read("OTHER.TXT"), "theirs");
+  ByteFile bytes;
+  ASSERT_EQ(CreateByteOutput(bytes, "PER00000.TXT"), 0);
+  EXPECT_EQ(WriteBytes(bytes, "ab", 2), 2u);
+  ASSERT_EQ(CloseByteFile(bytes), 0);
+  EXPECT_EQ(drive.Read("PER00000.TXT"), "ab");
 }
 
 TEST(ReplacingOutput, TakesItsPlaceOnlyWhenCommittedAndKeepsABackup) {

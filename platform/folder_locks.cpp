@@ -36,7 +36,8 @@ bool AlreadyLocked(const struct stat& status) {
 
 // 0 when the folder is locked (or cannot be opened), EWOULDBLOCK when another run holds it.
 int LockOne(std::string_view folder) {
-  if (LockedCount == MaxLockedFolders || !ResolveHostName(ExpandDosName(folder).View(), FolderHost)) {
+  if (LockedCount == MaxLockedFolders ||
+      !ResolveHostName(ExpandDosName(folder).View(), FolderHost)) {
     return 0;
   }
   const int handle = ::open(FolderHost.CString(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -125,8 +125,8 @@ bool DosArgument(std::string_view hostArgument, std::string& dosArgument) {
   const bool switchesOrQuoted = hostArgument.empty() || hostArgument[0] == '/' ||
                                 hostArgument[0] == '-' ||
                                 hostArgument.find_first_of("'\"/") != std::string_view::npos;
-  dosArgument = switchesOrQuoted ? std::string(hostArgument)
-                                 : QuotedIfNeeded(std::string(hostArgument));
+  dosArgument =
+      switchesOrQuoted ? std::string(hostArgument) : QuotedIfNeeded(std::string(hostArgument));
   return true;
 }
 
