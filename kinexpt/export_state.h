@@ -14,10 +14,13 @@
 
 namespace kin {
 
-// Receiving programs, indexed by `destination`.
-inline constexpr std::array<std::string_view, 2> DestinationNames = {"PAF", "BROSKEEP"};
+// Receiving programs, indexed by `destination`. The third is any program that reads
+// lineage-linked GEDCOM 5.5.1 in UTF-8.
+inline constexpr std::array<std::string_view, 3> DestinationNames = {"PAF", "BROSKEEP",
+                                                                     "GEDCOM 5.5.1"};
 inline constexpr std::uint8_t PafDestination = 0;
 inline constexpr std::uint8_t BroskeepDestination = 1;
+inline constexpr std::uint8_t LineageDestination = 2;
 
 // The temporary file that collects the note lines of one record, in the current directory.
 inline constexpr std::string_view NoteFileName = "LORENOTE.TMP";
@@ -66,6 +69,21 @@ struct ExportState {
   std::size_t noteBytes = 0;  // bytes of the note buffer in use
   BoundedText<16> linkText;   // the identifier a link line writes
 
+  // Writing lineage-linked GEDCOM 5.5.1 (/G).
+  bool headerWritten = false;
+  bool inSubmitter = false;      // the submitter record of the output is being written
+  bool submitterWritten = false;
+  bool submitterNamed = false;
+  bool keepSubmitterSubLines = false;  // the last submitter line kept has its sub-lines kept
+  bool leftOutRecord = false;    // a placeholder or deleted record: none of its lines go out
+  bool eventOpen = false;        // the last level-1 line written was an event
+  bool textFilePending = false;  // the record's text file is read into it at its end
+  Text textFileName;
+  std::uint16_t carriedFieldsSeen = 0;  // bit per CarriedField the record holds as a KIN line
+  // Placeholder and deleted records, by the number in their identifier.
+  std::bitset<65536> leftOutIndividuals;
+  std::bitset<65536> leftOutFamilies;
+
   // A record number that would wrap in 16 bits and give two records one identifier stops
   // the run: it is kept for the message.
   bool beyondLimit = false;
@@ -82,6 +100,8 @@ struct ExportState {
   std::uint16_t deletedPersons = 0;
   std::uint16_t deletedMarriages = 0;
   std::uint16_t marriageNoteFiles = 0;
+  std::uint16_t leftOutPersons = 0;
+  std::uint16_t leftOutMarriages = 0;
 };
 
 // The note lines of one record are kept in memory, byte for byte as the note file holds
@@ -94,6 +114,7 @@ struct ExportFiles {
   TextOutput output;
   TextOutput notesOut;
   TextInput notesIn;
+  TextInput textFile;  // a record text file read into the output (/G)
   char noteBuffer[NoteBufferSize];
 };
 

@@ -7,8 +7,11 @@
 #include "common/text_utils.h"
 #include "kinexpt/export_state.h"
 #include "kinexpt/ged_writer.h"
+#include "kinexpt/left_out.h"
+#include "kinexpt/lineage_header.h"
 #include "kinexpt/notes.h"
 #include "kinexpt/skipped.h"
+#include "kinexpt/text_file_notes.h"
 #include "kinformat/carried_fields.h"
 #include "kinformat/kin_lines.h"
 
@@ -127,8 +130,20 @@ std::string_view WithoutLeadingBlanks(std::string_view text) {
   return text.substr(start);
 }
 
+bool Lineage() {
+  return Export.destination == LineageDestination;
+}
+
 void AddSurname() {
   Text piece;
+  // GEDCOM 5.5.1 names have one blank between their pieces.
+  if (Lineage()) {
+    piece.Append('/');
+    piece.Append(Export.value);
+    piece.Append('/');
+    AddNamePiece(piece);
+    return;
+  }
   if (!Export.firstSeen) {
     piece.Append(' ');
   }
@@ -146,6 +161,48 @@ void ReportField(std::string_view message, std::string_view detail) {
   Export.invalidField = true;
 }
 
+// The header lines that name the files, the programs and the character set of the KIN
+// file: a lineage-linked header says all of it in its own lines.
+bool ReplacedByLineageHeader(FieldAction action) {
+  return action == FieldAction::Source || action == FieldAction::Destination ||
+         action == FieldAction::OutputFile || action == FieldAction::Dropped ||
+         (action == FieldAction::Echo && Export.tag == "CHAR");
+}
+
+// A field of a lineage-linked output; false when it is written as for the other programs.
+bool ConvertLineageField(FieldAction action) {
+  if (ReplacedByLineageHeader(action)) {
+    return true;
+  }
+  switch (action) {
+    case FieldAction::Note:
+      NoteCarriedField(CarriedField::Note);
+      WriteGedLine({GedcomNoteLine, Export.value});
+      return true;
+    case FieldAction::Footnote:
+      NoteCarriedField(CarriedField::Foot);
+      WriteGedLine({GedcomNoteLine, Export.value});
+      return true;
+    case FieldAction::Alias:
+      NoteCarriedField(CarriedField::Aka);
+      WriteGedLine({GedNameLine, Export.value});
+      WriteGedLine("2 TYPE aka");
+      return true;
+    case FieldAction::FileName:
+      if (Export.tag != "FILE") {
+        return false;  // a path is carried as a marked note
+      }
+      NoteCarriedField(CarriedField::File);
+      if (Export.textFilePending) {
+        WriteTextFileNotes(Export.textFileName);
+      }
+      Export.textFileName = Export.value;
+      Export.textFilePending = true;
+      return true;
+    default:
+      return false;
+  }
+}
 }  // namespace
 
 std::string_view StrippedNumber(std::string_view text) {
@@ -183,6 +240,31 @@ BoundedText<11> NextNumberText(std::string_view text) {
 }
 
 void ConvertLevel0() {
+  if (Lineage()) {
+    Export.carriedFieldsSeen = 0;
+    if (Export.tag == "HEAD") {
+      Export.inHeader = true;
+      WriteLineageHeader();
+      return;
+    }
+    // A file without a header line still gets one before its first record.
+    WriteLineageHeader();
+    if (Export.tag == "TRLR") {
+      Export.inHeader = true;
+      WriteMissingSubmitter();
+      WriteGedLine("0 TRLR");
+      return;
+    }
+    // The output has one submitter record, named by the header; submission records of
+    // other programs have no place in it.
+    if (Export.tag == "SUBN" || Export.tag == "SUBM" || Export.value == "SUBM") {
+      Export.skipRecord = true;
+      if (Export.tag != "SUBN") {
+        StartSubmitter();
+      }
+      return;
+    }
+  }
   if (Export.tag == "TRLR" || Export.tag == "HEAD") {
     Export.inHeader = true;
     EchoLine();
@@ -213,6 +295,23 @@ void ConvertLevel0() {
   Export.recordId.Append('@');
   Export.tag = Export.recordId;
   Export.value = kind;
+  // A placeholder or deleted record leaves nothing in a lineage-linked output; it still
+  // counts as a person or marriage read.
+  if (Lineage() && (kind == "INDI" || kind == "FAM") &&
+      IsLeftOut(kind[0], Export.recordNumber)) {
+    Export.leftOutRecord = true;
+    Export.isIndividual = kind == "INDI";
+    Export.isFamily = !Export.isIndividual;
+    Export.inHeader = false;
+    if (Export.isIndividual) {
+      ++Export.persons;
+      ++Export.leftOutPersons;
+    } else {
+      ++Export.marriages;
+      ++Export.leftOutMarriages;
+    }
+    return;
+  }
   if (kind == "INDI") {
     Export.isIndividual = true;
     Export.isFamily = false;
@@ -254,6 +353,10 @@ void ConvertLevel1() {
       break;
   }
   WritePendingName();
+  Export.eventOpen = false;
+  if (Lineage() && ConvertLineageField(action)) {
+    return;
+  }
   switch (action) {
     case FieldAction::SpouseIn:
       WriteCrossReference('F', "FAMS");
@@ -321,6 +424,10 @@ void WriteCrossReference(char letter, std::string_view gedTag) {
   if (!RecordNumberFits(number, numberText)) {
     return;
   }
+  // A link to a record that is left out would point nowhere.
+  if (Export.destination == LineageDestination && IsLeftOut(letter, NextNumber(number))) {
+    return;
+  }
   Export.linkText.Clear();
   Export.linkText.Append('@');
   Export.linkText.Append(letter);
@@ -372,8 +479,9 @@ void ConvertEvent() {
   line.Append(Export.level);
   line.Append(' ');
   line.Append(gedTag);
-  WriteGedLine(line);
+  WriteGedLine(Export.destination == LineageDestination ? TrimmedView(line) : line.View());
   Export.lastEventTag = gedTag;
+  Export.eventOpen = true;
 }
 
 void WriteHeaderFileLines() {
