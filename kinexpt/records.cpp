@@ -424,8 +424,11 @@ void WriteCrossReference(char letter, std::string_view gedTag) {
   if (!RecordNumberFits(number, numberText)) {
     return;
   }
-  // A link to a record that is left out would point nowhere.
-  if (Export.destination == LineageDestination && IsLeftOut(letter, NextNumber(number))) {
+  // A link to a record that is left out, or one that names no record number, would point
+  // nowhere or to the wrong record.
+  std::int32_t checked = 0;
+  if (Export.destination == LineageDestination &&
+      (!ReadDecimalNumber(numberText, checked) || IsLeftOut(letter, NextNumber(number)))) {
     return;
   }
   Export.linkText.Clear();
