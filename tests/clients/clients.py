@@ -69,13 +69,37 @@ def normalise_message(text):
 
 
 def validator_messages(path, cwd):
+    """Each message of the validator, with the line it proposes to add joined to it."""
     code, out, err = run(["perl", "-e", VALIDATE, path, declared_version(path)], cwd)
-    messages = set()
+    messages = []
     for line in (out + err).decode("utf-8", "replace").splitlines():
-        line = re.sub(r"^\S*:\d+:\s*", "", line)
-        if line.strip():
-            messages.add(normalise_message(line))
+        line = re.sub(r"^\S*:\d+:\s*", "", line).strip()
+        if not line:
+            continue
+        if messages and messages[-1].endswith("Add the line:"):
+            messages[-1] += " " + line
+        else:
+            messages.append(line)
     return messages
+
+
+LINK_MESSAGE = re.compile(r"^(FAMC|FAMS) F(\d+) does not reference INDI I(\d+)|"
+                          r"^(HUSB|WIFE|CHIL) I(\d+) does not reference FAM F(\d+)")
+
+
+def kin_disagrees(message, links):
+    """True when the message names a link whose other half the KIN file does not hold either:
+    kinmake gave two records one number, or numbered a record apart from its links."""
+    match = LINK_MESSAGE.match(message)
+    if not match:
+        return False
+    if match.group(1):
+        tag, family, person = match.group(1), int(match.group(2)), int(match.group(3))
+        other = {"CHIL"} if tag == "FAMC" else {"HUSB", "WIFE"}
+        return not any((family, t, person) in links["family"] for t in other)
+    tag, person, family = match.group(4), int(match.group(5)), int(match.group(6))
+    other = "PREC" if tag == "CHIL" else "MREC"
+    return (person, other, family) not in links["person"]
 
 
 def gramps_read(path, work, name):
@@ -159,6 +183,7 @@ def kin_facts(kin_path, drive):
     notes = []
     text_files = []
     dated = {}
+    links = {"person": set(), "family": set()}
     event = None
     for line in read_lines(kin_path):
         if not line or line[:1] == b"*":
@@ -185,23 +210,45 @@ def kin_facts(kin_path, drive):
             notes.append(as_text(value.lstrip(b" ")))
         if level == b"1" and tag == b"FILE":
             text_files.append(value.strip())
-    people = families = 0
+        link = value.strip()
+        if level == b"1" and record["number"] is not None and link.isdigit():
+            if record["kind"] == b"INDI" and tag in (b"MREC", b"PREC"):
+                links["person"].add((record["number"], tag.decode(), int(link) + 1))
+            if record["kind"] == b"FAM" and tag in (b"HUSB", b"WIFE", b"CHIL"):
+                links["family"].add((record["number"], tag.decode(), int(link) + 1))
+    # Records that share a number are one record to a reader.
+    people = set()
+    families = set()
     for record in records:
         lines = record["lines"]
         deleted = any(level == b"1" and tag == b"FLAG" for level, tag, _ in lines)
         if record["kind"] == b"INDI":
             placeholder = all(tag == b"LAST" and value.strip() == b"*****" for _, tag, value in lines)
-            people += not (placeholder or deleted)
+            if not (placeholder or deleted):
+                people.add(record["number"])
         elif record["kind"] == b"FAM":
-            families += not (not lines or deleted)
+            if lines and not deleted:
+                families.add(record["number"])
     for name in text_files:
         host = os.path.join(drive, *name.decode("latin-1")[3:].split("\\"))
         if not os.path.exists(host):
             continue
         for line in read_lines(host):
-            if line.startswith(b"1 NOTE ") and line[7:].strip():
-                notes.append(as_text(line[7:]))
-    return people, families, notes, dated
+            if not (line.startswith(b"1 NOTE ") and line[7:].strip()):
+                continue
+            text = line[7:]
+            # A carried field's line holds the field: its value is the note text, and an
+            # alias or a file name is none.
+            marked = re.match(rb"(?i)(AKA|NOTE|FOOT|BIRT|DEAT|BURI|CHR|MARR|DIV|FILE|PATH) +- ", text)
+            if marked or text.startswith(b"$$"):
+                if marked and marked.group(1).upper().strip() in (b"AKA", b"FILE", b"PATH"):
+                    continue
+                if not marked:
+                    continue
+                text = text[marked.end():]
+            if text.strip():
+                notes.append(as_text(text))
+    return len(people), len(families), notes, dated, links
 
 
 def check_file(bin_dir, source, work):
@@ -216,12 +263,13 @@ def check_file(bin_dir, source, work):
     if code == 1 and b"UTF-16" in out:
         return None
     if code != 0:
-        return [f"kinmake exit {code}"]
+        return [f"kinmake exit {code}"], []
     code, out, err = run([os.path.join(bin_dir, "kinexpt"), "FIRST.KIN", "OUT.GED", "/G"],
                          folder, env)
     if code != 0 or err:
-        return [f"kinexpt /G exit {code} {err[:200]!r}"]
+        return [f"kinexpt /G exit {code} {err[:200]!r}"], []
     problems = []
+    notices = []
     if any(name.startswith("@F") for name in os.listdir(folder)):
         problems.append("a marriage note file was written")
     out_path = os.path.join(folder, "OUT.GED")
@@ -236,14 +284,23 @@ def check_file(bin_dir, source, work):
                 problems.append(f"OUT.GED line {number} is longer than 255")
                 break
     source_path = os.path.join(folder, "SOURCE.GED")
-    new = validator_messages(out_path, folder) - validator_messages(source_path, folder)
-    problems += [f"Gedcom.pm: {m}" for m in sorted(new)]
+    people, families, notes, kin_dated, links = kin_facts(os.path.join(folder, "FIRST.KIN"), drive)
+    known = {normalise_message(m) for m in validator_messages(source_path, folder)}
+    halves = 0
+    for message in validator_messages(out_path, folder):
+        if normalise_message(message) in known:
+            continue
+        if kin_disagrees(message, links):
+            halves += 1
+            continue
+        problems.append(f"Gedcom.pm: {message}")
+    if halves:
+        notices.append(f"{halves} links of which the KIN file holds one half only (kinmake's numbering)")
     source_messages, source_root = gramps_read(source_path, work, "source")
     out_messages, out_root = gramps_read(out_path, work, "out")
     if out_root is None or source_root is None:
-        return problems + ["Gramps read no database"]
+        return problems + ["Gramps read no database"], notices
     problems += [f"Gramps: {m} ({tag})" for m, tag in sorted(out_messages - source_messages)]
-    people, families, notes, kin_dated = kin_facts(os.path.join(folder, "FIRST.KIN"), drive)
     counted = (len(list(out_root.iter(NS + "person"))), len(list(out_root.iter(NS + "family"))))
     if counted != (people, families):
         problems.append(f"Gramps counts {counted[0]} people and {counted[1]} families, "
@@ -257,7 +314,7 @@ def check_file(bin_dir, source, work):
     note_text = squeeze(" ".join(t.text or "" for t in out_root.iter(NS + "text")))
     missing = [n for n in notes if squeeze(n) not in note_text]
     problems += [f"note text missing: {n[:60]!r}" for n in missing[:5]]
-    return problems
+    return problems, notices
 
 
 def check(bin_dir, source):
@@ -283,11 +340,15 @@ def main():
     failed = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
         results = list(pool.map(lambda s: check(bin_dir, s), sources))
-    for source, problems in zip(sources, results):
+    for source, result in zip(sources, results):
         label = os.path.relpath(source, os.path.dirname(os.path.dirname(source)))
-        if problems is None:
+        if result is None:
             print(f"skip {label} (kinmake refuses UTF-16)")
-        elif problems:
+            continue
+        problems, notices = result
+        for notice in notices:
+            print(f"     {label}: {notice}")
+        if problems:
             failed += 1
             print(f"FAIL {label}")
             for problem in problems[:12]:
