@@ -98,5 +98,51 @@ TEST_F(KinexptRun, KeepsEveryNoteOfARecordWithManyNotes) {
   EXPECT_FALSE(Exists("LORENOTE.TMP"));
 }
 
+// /B, /P and /G choose the receiving program; the later one wins, and /G leaves no state
+// behind for the next run.
+TEST_F(KinexptRun, TakesTheLaterOfTheDestinationSwitches) {
+  WriteFile("FAMILY.KIN", "0 HEAD\r\n1 DEST KP\r\n0 INDI 00000\r\n1 FIRS Ann\r\n0 TRLR\r\n");
+  struct Case {
+    std::initializer_list<std::string_view> arguments;
+    bool lineageLinked;
+    std::string_view destinationLine;
+  };
+  const Case cases[] = {
+      {{"FAMILY", "/G"}, true, ""},
+      {{"FAMILY", "-g"}, true, ""},
+      {{"FAMILY", "/G", "/P"}, false, "1 DEST PAF\r\n"},
+      {{"FAMILY", "/G", "/B"}, false, "1 DEST BROSKEEP\r\n"},
+      {{"FAMILY", "/B", "/G"}, true, ""},
+      {{"FAMILY", "/N/G"}, true, ""},
+      {{"FAMILY"}, false, "1 DEST PAF\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(*(c.arguments.begin() + (c.arguments.size() - 1)));
+    EXPECT_EQ(Run(c.arguments), 0);
+    const std::string ged = ReadFile("FAMILY.GED");
+    EXPECT_EQ(ged.find("1 GEDC\r\n2 VERS 5.5.1\r\n") != std::string::npos, c.lineageLinked);
+    if (c.lineageLinked) {
+      EXPECT_NE(ged.find("0 @U1@ SUBM\r\n1 NAME Unknown submitter\r\n0 TRLR\r\n"),
+                std::string::npos);
+    } else {
+      EXPECT_EQ(ged, "0 HEAD \r\n" + std::string(c.destinationLine) +
+                         "0 @I1@ INDI\r\n1 NAME Ann\r\n0 TRLR \r\n");
+    }
+  }
+}
+
+// A KIN file cut off before its trailer, or without a header line, still gives a whole
+// lineage-linked file: header first, then the records, the submitter and the trailer.
+TEST_F(KinexptRun, WritesAWholeLineageLinkedFileFromACutKinFile) {
+  WriteFile("CUT.KIN", "0 INDI 00000\r\n1 FIRS Ann\r\n1 LAST Lee\r\n");
+  EXPECT_EQ(Run({"CUT", "/G"}), 0);
+  const std::string ged = ReadFile("CUT.GED");
+  EXPECT_EQ(ged.substr(0, 8), "0 HEAD\r\n");
+  EXPECT_NE(ged.find("1 CHAR UTF-8\r\n0 @I1@ INDI\r\n1 NAME Ann /Lee/\r\n"
+                     "0 @U1@ SUBM\r\n1 NAME Unknown submitter\r\n0 TRLR\r\n"),
+            std::string::npos);
+  EXPECT_EQ(ged.substr(ged.size() - 8), "0 TRLR\r\n");
+}
+
 }  // namespace
 }  // namespace kin
