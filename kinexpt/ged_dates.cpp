@@ -199,7 +199,8 @@ Text GedcomDate(std::string_view kinDate) {
     simple.Append(GedcomMonths[date.month.number - 1]);
     simple.Append(' ');
   }
-  AppendNumber(simple, static_cast<std::uint32_t>(year), 3);
+  // Four digits always: a year of three could read as a qualifier code (010) elsewhere.
+  AppendNumber(simple, static_cast<std::uint32_t>(year), 4);
   Text out;
   if (dayLost) {
     out.Append("INT ");

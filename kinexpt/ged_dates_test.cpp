@@ -109,7 +109,8 @@ TEST(GedcomDate, ReadsEveryFormOfTheKinField) {
       {"000 12-25-????", "(25 DEC)"},           // question marks for an unknown year
       {"000 00-25-1900", "INT 1900 (25 ??? 1900)"},  // month 00 is no month
       {"000 02-29-2000", "29 FEB 2000"},
-      {"000 01-05-0085", "5 JAN 085"},          // GEDCOM years have three digits or more
+      {"000 01-05-0085", "5 JAN 0085"},         // four digits, as the KIN field has them
+      {"015 05-  -0010", "MAY 0010"},
   };
   for (const Case& c : cases) {
     Check(c);
