@@ -244,6 +244,7 @@ void ClearRecordState() {
   Import.dropRecord = false;
   Import.levelOneWrote = false;
   Import.levelOneIllegal = false;
+  Import.eventNoteMarker = {};
 }
 
 // A level-0 line ends the record before: its pending lines are written first.

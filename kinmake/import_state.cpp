@@ -49,6 +49,7 @@ void ResetImportState() {
   s.done = false;
   s.levelOneWrote = false;
   s.levelOneIllegal = false;
+  s.eventNoteMarker = {};
   s.kinLinesHanded = 0;
   s.firstPass = false;
   s.textFileName.Clear();

@@ -47,7 +47,7 @@ DIFFERENCES = {
 # Differences that kinexpt /G makes by design, on top of those above.
 LINEAGE_DIFFERENCES = {
     "left out": "placeholder and deleted records and the links to them, and links that are no record numbers, are left out; gaps and families left without lines come back as placeholders",
-    "event notes": "an event's note is a NOTE below the event, which kinmake does not read",
+    "later markers": "a marked line of a record text file beyond the nine that kinmake reads carried fields from comes among them when the lines before it come back as fields, and becomes that event's note",
     "notes inline": "one-line notes and footnotes are plain notes, and come back in the record text file",
     "text file": "FILE lines name the record text file the second kinmake wrote",
     "alias": "an alias is a second NAME, which comes back as a second set of name lines; a record with more than one set of name lines keeps its first",
@@ -124,9 +124,6 @@ def lineage_first(groups, used):
                 if not value.strip().isdigit() or (letter, value.strip()) in left_out:
                     used.add("left out")
                     continue
-            if level == b"2" and tag == b"NOTE":
-                used.add("event notes")
-                continue
             if level == b"1" and tag in (b"NOTE", b"FOOT"):
                 used.add("notes inline")
                 continue
@@ -185,7 +182,7 @@ def lineage_second(groups):
                 continue
             # Notes come back from the record text file, where a line that looks like a
             # carried field may now stand among the first nine lines kinmake reads it from.
-            if (level == b"2" and tag == b"NOTE") or (level == b"1" and tag in (b"NOTE", b"FOOT")):
+            if level == b"1" and tag in (b"NOTE", b"FOOT"):
                 continue
             if level == b"1" and tag in (b"FIRS", b"MIDD", b"LAST", b"AKA "):
                 if surname_seen or tag == b"AKA ":
@@ -355,6 +352,14 @@ def same_record(first, second, used, second_dir=None):
         if items != other_items:
             used.add("no surname")
         items, other_items = without_names(items), without_names(other_items)
+    if LINEAGE:
+        # An event note the first KIN file does not hold: a marked line of the record text
+        # file beyond the nine that kinmake reads carried fields from came among them.
+        extra = [i for i in other_items
+                 if isinstance(i, bytes) and i.startswith(b"2 NOTE ") and i not in items]
+        if extra:
+            used.add("later markers")
+            other_items = [i for i in other_items if i not in extra]
     if len(items) != len(other_items):
         return False
     for a, b in zip(items, other_items):
