@@ -169,10 +169,11 @@ Text GedcomDate(std::string_view kinDate) {
   }
   const bool yearKnown = date.century.known && date.yearInCentury.known;
   const int year = date.century.number * 100 + date.yearInCentury.number;
+  if ((date.month.known && date.month.number > 12) || (yearKnown && year == 0)) {
+    return Phrase(trimmed);
+  }
   const int dayLimit = date.month.known ? DaysInMonth(date.month.number, year) : 31;
-  if ((date.month.known && date.month.number > 12) ||
-      (date.day.known && date.day.number > (date.month.number > 12 ? 31 : dayLimit)) ||
-      (yearKnown && year == 0)) {
+  if (date.day.known && date.day.number > dayLimit) {
     return Phrase(trimmed);
   }
   const QualifierKind kind = QualifierKinds[date.qualifier];
