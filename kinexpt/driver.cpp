@@ -148,7 +148,7 @@ void DispatchLine() {
     case '2':
       if (Export.leftOutRecord) {
         CountLeftOutLine();
-      } else if (Export.skipRecord && Export.destination == LineageDestination) {
+      } else if (Export.skipRecord && WritingLineage()) {
         ConvertSubmitterLine();
       } else if (Export.skipRecord) {
         EchoLine();
@@ -188,7 +188,7 @@ void ConvertLines() {
     WritePendingPlace();
     FlushRecordNotes();
     // A lineage-linked file is whole also when the KIN file is cut off.
-    if (Export.destination == LineageDestination && !Export.beyondLimit) {
+    if (WritingLineage() && !Export.beyondLimit) {
       WriteLineageHeader();
       WriteMissingSubmitter();
       WriteGedLine("0 TRLR");
@@ -223,7 +223,7 @@ void WriteSummary() {
   ConsoleWriteNumber(Export.marriages);
   WriteDeletedTail(Export.deletedMarriages);
   ConsoleNewLine();
-  if (Export.destination == LineageDestination) {
+  if (WritingLineage()) {
     ConsoleWrite(" Left out: ");
     ConsoleWriteNumber(Export.leftOutPersons);
     ConsoleWrite(Export.leftOutPersons == 1 ? " person, " : " persons, ");
@@ -271,7 +271,7 @@ int Convert() {
   ConsoleNewLine();
   CheckIo(CreateReplacingOutput(Files.output, Export.outputName));
   SetScratchFile(NoteFileName);
-  if (Export.destination == LineageDestination) {
+  if (WritingLineage()) {
     FindLeftOutRecords();
   }
   ConvertLines();

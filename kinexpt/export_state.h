@@ -71,13 +71,13 @@ struct ExportState {
 
   // Writing lineage-linked GEDCOM 5.5.1 (/G).
   bool headerWritten = false;
-  bool inSubmitter = false;      // the submitter record of the output is being written
+  bool inSubmitter = false;  // the submitter record of the output is being written
   bool submitterWritten = false;
   bool submitterNamed = false;
   bool keepSubmitterSubLines = false;  // the last submitter line kept has its sub-lines kept
-  bool leftOutRecord = false;    // a placeholder or deleted record: none of its lines go out
-  bool eventOpen = false;        // the last level-1 line written was an event
-  bool textFilePending = false;  // the record's text file is read into it at its end
+  bool leftOutRecord = false;          // a placeholder or deleted record: none of its lines go out
+  bool eventOpen = false;              // the last level-1 line written was an event
+  bool textFilePending = false;        // the record's text file is read into it at its end
   Text textFileName;
   std::uint16_t carriedFieldsSeen = 0;  // bit per CarriedField the record holds as a KIN line
   // Placeholder and deleted records, by the number in their identifier.
@@ -120,6 +120,11 @@ struct ExportFiles {
 
 extern ExportState Export;  // the one record of a run
 extern ExportFiles Files;
+
+// The output is lineage-linked GEDCOM 5.5.1 (/G).
+inline bool WritingLineage() {
+  return Export.destination == LineageDestination;
+}
 
 // Puts the state back to its start values and closes any file a broken-off run left open.
 void ResetExport();

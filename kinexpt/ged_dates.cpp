@@ -15,10 +15,10 @@ enum class QualifierKind : std::uint8_t { Plain, About, Before, After, Kept };
 // How each qualifier code reads in GEDCOM: circa is about; the codes without a word, and
 // the code of an unrecognised qualifier, are plain dates.
 constexpr QualifierKind QualifierKinds[16] = {
-    QualifierKind::Plain,  QualifierKind::Kept,  QualifierKind::Kept,  QualifierKind::Kept,
-    QualifierKind::Kept,   QualifierKind::Before, QualifierKind::After, QualifierKind::About,
-    QualifierKind::About,  QualifierKind::Kept,  QualifierKind::Kept,  QualifierKind::Kept,
-    QualifierKind::Kept,   QualifierKind::Kept,  QualifierKind::Plain, QualifierKind::Plain};
+    QualifierKind::Plain, QualifierKind::Kept,   QualifierKind::Kept,  QualifierKind::Kept,
+    QualifierKind::Kept,  QualifierKind::Before, QualifierKind::After, QualifierKind::About,
+    QualifierKind::About, QualifierKind::Kept,   QualifierKind::Kept,  QualifierKind::Kept,
+    QualifierKind::Kept,  QualifierKind::Kept,   QualifierKind::Plain, QualifierKind::Plain};
 
 // One two-character part: unknown (blanks or question marks), or a number.
 struct DatePart {
@@ -37,8 +37,8 @@ bool ReadPart(std::string_view slice, DatePart& part) {
   }
   if ((IsDigit(slice[0]) || slice[0] == ' ') && IsDigit(slice[1])) {
     part.known = true;
-    part.number = static_cast<std::uint8_t>((slice[0] == ' ' ? 0 : slice[0] - '0') * 10 +
-                                            (slice[1] - '0'));
+    part.number =
+        static_cast<std::uint8_t>((slice[0] == ' ' ? 0 : slice[0] - '0') * 10 + (slice[1] - '0'));
     return true;
   }
   return false;

@@ -64,13 +64,13 @@ TEST(GedcomDate, GivesEveryCombinationOfUnknownPartsItsForm) {
       "(MAR ??98)",             // century, day
       "(3 ??? ??98)",           // century, month
       "(??98)",                 // century, day, month
-      "(3 MAR 17?\?)",           // year
-      "(MAR 17?\?)",             // year, day
-      "(3 ??? 17?\?)",           // year, month
-      "(17?\?)",                 // year, day, month
+      "(3 MAR 17?\?)",          // year
+      "(MAR 17?\?)",            // year, day
+      "(3 ??? 17?\?)",          // year, month
+      "(17?\?)",                // year, day, month
       "(3 MAR)",                // the whole year
       "(MAR)",                  // the whole year, day
-      "(3 ??\?)",                // the whole year, month
+      "(3 ??\?)",               // the whole year, month
       "",                       // nothing known: no DATE line
   };
   for (int combination = 0; combination < 16; ++combination) {
@@ -100,16 +100,16 @@ TEST(GedcomDate, KeepsAQualifierWithPartialDates) {
 TEST(GedcomDate, ReadsEveryFormOfTheKinField) {
   const Case cases[] = {
       {"000 03-03-1798", "3 MAR 1798"},
-      {"ABT 01-05-1901", "ABT 5 JAN 1901"},     // the word in any case
-      {"008 01-05-1901", "ABT 5 JAN 1901"},     // the three-digit code
-      {"??? 12-25-1900", "25 DEC 1900"},        // no qualifier
-      {"    12-25-1900", "25 DEC 1900"},        // three blanks
-      {"015 12-25-1900      ", "25 DEC 1900"},  // blanks at the end
-      {"000  1- 5-1901", "5 JAN 1901"},         // parts with a blank in front
-      {"000 12-25-????", "(25 DEC)"},           // question marks for an unknown year
+      {"ABT 01-05-1901", "ABT 5 JAN 1901"},          // the word in any case
+      {"008 01-05-1901", "ABT 5 JAN 1901"},          // the three-digit code
+      {"??? 12-25-1900", "25 DEC 1900"},             // no qualifier
+      {"    12-25-1900", "25 DEC 1900"},             // three blanks
+      {"015 12-25-1900      ", "25 DEC 1900"},       // blanks at the end
+      {"000  1- 5-1901", "5 JAN 1901"},              // parts with a blank in front
+      {"000 12-25-????", "(25 DEC)"},                // question marks for an unknown year
       {"000 00-25-1900", "INT 1900 (25 ??? 1900)"},  // month 00 is no month
       {"000 02-29-2000", "29 FEB 2000"},
-      {"000 01-05-0085", "5 JAN 0085"},         // four digits, as the KIN field has them
+      {"000 01-05-0085", "5 JAN 0085"},  // four digits, as the KIN field has them
       {"015 05-  -0010", "MAY 0010"},
   };
   for (const Case& c : cases) {
@@ -120,15 +120,15 @@ TEST(GedcomDate, ReadsEveryFormOfTheKinField) {
 TEST(GedcomDate, PassesAFieldNotInKinFormAsADatePhrase) {
   const Case cases[] = {
       {"25 DEC 1900", "(25 DEC 1900)"},
-      {"XYZ 05-06-1977", "(XYZ 05-06-1977)"},     // no qualifier of KIN
+      {"XYZ 05-06-1977", "(XYZ 05-06-1977)"},  // no qualifier of KIN
       {"000 12-25-19x0", "(000 12-25-19x0)"},
       {"000 12/25/1900", "(000 12/25/1900)"},
-      {"000 13-01-1900", "(000 13-01-1900)"},     // no such month
-      {"000 02-30-1900", "(000 02-30-1900)"},     // no such day
-      {"000 02-29-1900", "(000 02-29-1900)"},     // 1900 is no leap year
+      {"000 13-01-1900", "(000 13-01-1900)"},  // no such month
+      {"000 02-30-1900", "(000 02-30-1900)"},  // no such day
+      {"000 02-29-1900", "(000 02-29-1900)"},  // 1900 is no leap year
       {"000 04-31-1900", "(000 04-31-1900)"},
       {"000   -32-1900", "(000   -32-1900)"},
-      {"000 01-05-0000", "(000 01-05-0000)"},     // no year 0
+      {"000 01-05-0000", "(000 01-05-0000)"},  // no year 0
       {"000 12-25-1900 AD", "(000 12-25-1900 AD)"},
       {"Abt", "(Abt)"},
       {"  ", ""},

@@ -17,7 +17,7 @@ void WriteCountedLine(std::string_view line, void*) {
 }  // namespace
 
 void WriteGedLine(std::string_view line) {
-  if (Export.destination == LineageDestination) {
+  if (WritingLineage()) {
     SplitLineageLine(line, WriteCountedLine, nullptr);
     return;
   }
@@ -25,7 +25,7 @@ void WriteGedLine(std::string_view line) {
 }
 
 void WriteGedLine(std::initializer_list<std::string_view> pieces) {
-  if (Export.destination == LineageDestination) {
+  if (WritingLineage()) {
     Text line;
     for (std::string_view piece : pieces) {
       line.Append(piece);
@@ -40,7 +40,7 @@ void WriteGedLine(std::initializer_list<std::string_view> pieces) {
 void EchoLine() {
   const char start[2] = {Export.level, ' '};
   // GEDCOM 5.5.1 has no blank at the end of a line without a value.
-  if (Export.destination == LineageDestination && Export.value.empty()) {
+  if (WritingLineage() && Export.value.empty()) {
     WriteGedLine({std::string_view(start, 2), Export.tag});
     return;
   }

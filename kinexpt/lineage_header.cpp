@@ -12,8 +12,8 @@ namespace {
 // What a submitter record keeps: its name and how to reach the submitter.
 constexpr std::string_view SubmitterTags[] = {"NAME", "ADDR", "PHON", "EMAIL", "FAX", "WWW"};
 // The parts of an address below ADDR.
-constexpr std::string_view AddressTags[] = {"CONT", "ADR1", "ADR2", "ADR3", "CITY",
-                                            "STAE", "POST", "CTRY"};
+constexpr std::string_view AddressTags[] = {"CONT", "ADR1", "ADR2", "ADR3",
+                                            "CITY", "STAE", "POST", "CTRY"};
 
 template <std::size_t N>
 bool Holds(const std::string_view (&tags)[N], std::string_view tag) {

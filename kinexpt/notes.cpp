@@ -130,8 +130,7 @@ void FlushRecordNotes() {
   // file of their own: they close the header record in the output, also when a record line
   // reported as invalid stood before them.
   // A lineage-linked output keeps a family's notes in its record too.
-  const bool intoOutput = Export.isIndividual || !Export.isFamily ||
-                          Export.destination == LineageDestination;
+  const bool intoOutput = Export.isIndividual || !Export.isFamily || WritingLineage();
   if (!Export.notesSpilled) {
     if (intoOutput) {
       CopyBufferToOutput();

@@ -14,10 +14,6 @@ namespace kin {
 
 namespace {
 
-bool Lineage() {
-  return Export.destination == LineageDestination;
-}
-
 // An event's note stands below the event; a note below any other line belongs to the
 // record.
 void WriteLineageNote() {
@@ -45,7 +41,7 @@ void ConvertLevel2() {
     return;
   }
   if (Export.tag == "NOTE") {
-    if (Lineage()) {
+    if (WritingLineage()) {
       WriteLineageNote();
     } else {
       WriteNoteLine(Export.lastEventTag);
@@ -64,7 +60,7 @@ void ConvertLevel2() {
     AddAddressLine();
     return;
   }
-  if (Lineage() && Export.tag == "DATE") {
+  if (WritingLineage() && Export.tag == "DATE") {
     WriteLineageDate();
     return;
   }
@@ -93,7 +89,7 @@ void AddAddressLine() {
 
 void AddPlacePiece(std::uint8_t commas) {
   // A lineage-linked place names only the jurisdictions it has, one comma and blank apart.
-  if (Lineage()) {
+  if (WritingLineage()) {
     const std::string_view piece = TrimmedView(Export.value);
     if (!piece.empty()) {
       if (!Export.placeText.Empty()) {
@@ -115,7 +111,7 @@ void WritePendingPlace() {
   if (!Export.placePending) {
     return;
   }
-  if (Lineage() && Export.placeText.Empty()) {
+  if (WritingLineage() && Export.placeText.Empty()) {
     Export.placePending = false;
     return;
   }

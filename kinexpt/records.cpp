@@ -130,14 +130,10 @@ std::string_view WithoutLeadingBlanks(std::string_view text) {
   return text.substr(start);
 }
 
-bool Lineage() {
-  return Export.destination == LineageDestination;
-}
-
 void AddSurname() {
   Text piece;
   // GEDCOM 5.5.1 names have one blank between their pieces.
-  if (Lineage()) {
+  if (WritingLineage()) {
     piece.Append('/');
     piece.Append(Export.value);
     piece.Append('/');
@@ -240,7 +236,7 @@ BoundedText<11> NextNumberText(std::string_view text) {
 }
 
 void ConvertLevel0() {
-  if (Lineage()) {
+  if (WritingLineage()) {
     Export.carriedFieldsSeen = 0;
     if (Export.tag == "HEAD") {
       Export.inHeader = true;
@@ -297,7 +293,7 @@ void ConvertLevel0() {
   Export.value = kind;
   // A placeholder or deleted record leaves nothing in a lineage-linked output; it still
   // counts as a person or marriage read.
-  if (Lineage() && (kind == "INDI" || kind == "FAM") &&
+  if (WritingLineage() && (kind == "INDI" || kind == "FAM") &&
       IsLeftOut(kind[0], Export.recordNumber)) {
     Export.leftOutRecord = true;
     Export.isIndividual = kind == "INDI";
@@ -354,7 +350,7 @@ void ConvertLevel1() {
   }
   WritePendingName();
   Export.eventOpen = false;
-  if (Lineage() && ConvertLineageField(action)) {
+  if (WritingLineage() && ConvertLineageField(action)) {
     return;
   }
   switch (action) {
@@ -427,7 +423,7 @@ void WriteCrossReference(char letter, std::string_view gedTag) {
   // A link to a record that is left out, or one that names no record number, would point
   // nowhere or to the wrong record.
   std::int32_t checked = 0;
-  if (Export.destination == LineageDestination &&
+  if (WritingLineage() &&
       (!ReadDecimalNumber(numberText, checked) || IsLeftOut(letter, NextNumber(number)))) {
     return;
   }
@@ -482,7 +478,7 @@ void ConvertEvent() {
   line.Append(Export.level);
   line.Append(' ');
   line.Append(gedTag);
-  WriteGedLine(Export.destination == LineageDestination ? TrimmedView(line) : line.View());
+  WriteGedLine(WritingLineage() ? TrimmedView(line) : line.View());
   Export.lastEventTag = gedTag;
   Export.eventOpen = true;
 }

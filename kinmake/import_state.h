@@ -50,9 +50,9 @@ struct ImportState {
   // The level-1 line that the following level-2 lines belong to.
   bool levelOneWrote = false;        // it handed at least one line to the KIN writer
   bool levelOneIllegal = false;      // it was reported as illegal
+  std::uint32_t kinLinesHanded = 0;  // lines given to the KIN writer, in either pass
   // It was an event: a NOTE below it is that event's note, carried under this marker.
   std::string_view eventNoteMarker;
-  std::uint32_t kinLinesHanded = 0;  // lines given to the KIN writer, in either pass
 
   // Pass and text-file state.
   bool firstPass = false;
