@@ -181,6 +181,11 @@ bool ConvertLineageField(FieldAction action) {
       return true;
     case FieldAction::Alias:
       NoteCarriedField(CarriedField::Aka);
+      // A family has no NAME: its alias stays a marked note, which kinmake reads back.
+      if (Export.isFamily) {
+        WriteGedLine({GedcomNoteLine, CarriedNoteText(AliasMarker, Export.value, true).View()});
+        return true;
+      }
       WriteGedLine({GedNameLine, Export.value});
       WriteGedLine("2 TYPE aka");
       return true;
