@@ -49,6 +49,14 @@ TEST(GedcomDateToText, PutsQualifierMonthDayAndYearInTheirSlots) {
       {"25 DEC +900", "??? 12-25-+900"},
       {"125 DEC 1900", "??? 12-  -1900"},
       {"25 ABT 1900", "008 25-  -1900"},
+      // Interpreted dates and phrases as kinexpt /G writes them: the word in parentheses.
+      {"INT 3 MAR 1798 (pro)", "003 03-03-1798"},
+      {"INT MAR 1850 (dur)", "004 03-  -1850"},
+      {"INT 1798 (unk)", "013   -  -1798"},
+      {"(abt)", "008   -  -    "},
+      {"(ABT 1900)", "???   -  -    "},
+      {"(ABOUT)", "???   -  -    "},
+      {"(us1)", "010   -  -    "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);

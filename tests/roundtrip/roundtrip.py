@@ -53,12 +53,11 @@ LINEAGE_DIFFERENCES = {
     "alias": "an alias is a second NAME, which comes back as a second set of name lines; a record with more than one set of name lines keeps its first",
     "circa": "a circa date is ABT and comes back as Abt",
     "no qualifier": "the codes 000, 014 and 015 are plain dates and come back as 000 when the date is whole, else 015",
-    "date phrase": "dates GEDCOM cannot hold (a qualifier it has no word for, no whole year, a day without its month) come back as kinmake reads the interpreted date or phrase",
+    "date phrase": "dates GEDCOM cannot hold (no whole year, a day without its month, no such day) come back as kinmake reads the interpreted date or phrase",
     "no date": "a date of which nothing is known has no DATE line",
     "encoding": "lines that are not UTF-8 come back converted from code page 437",
 }
 LINEAGE = False
-KEPT_QUALIFIERS = (b"Abs", b"Def", b"Pro", b"Dur", b"Hap", b"Us1", b"Us2", b"Us3", b"Unk")
 
 NUMBERED_LINKS = (b"MREC", b"PREC", b"HUSB", b"WIFE", b"CHIL")
 PLACE_TAGS = (b"DETL", b"ADR1", b"ADR2", b"ADR3", b"ADR4", b"ADR5")
@@ -83,7 +82,7 @@ def lossy_date(value):
     """A KIN date field that no GEDCOM date holds whole: kinmake reads back something else."""
     field = value.ljust(14)
     qualifier, month, day, year = field[:3], field[4:6].strip(), field[7:9].strip(), field[10:14]
-    if (qualifier in KEPT_QUALIFIERS or not year.isdigit() or int(year) == 0 or (day and not month)
+    if (not year.isdigit() or int(year) == 0 or (day and not month)
             or day == b"00" or month == b"00"):
         return True
     if month and (not month.isdigit() or not 1 <= int(month) <= 12):
