@@ -77,6 +77,11 @@ struct ExportState {
   bool keepSubmitterSubLines = false;  // the last submitter line kept has its sub-lines kept
   bool leftOutRecord = false;          // a placeholder or deleted record: none of its lines go out
   bool eventOpen = false;              // the last level-1 line written was an event
+  // An alias before the individual's name pieces: kinmake writes the whole of a name it
+  // cannot split so, before the surname *UNKNOWN; then the alias is the name.
+  bool aliasHeld = false;
+  Text heldAlias;
+  bool nameWritten = false;  // the individual's NAME line is written
   bool textFilePending = false;        // the record's text file is read into it at its end
   Text textFileName;
   std::uint16_t carriedFieldsSeen = 0;  // bit per CarriedField the record holds as a KIN line

@@ -132,6 +132,13 @@ std::string_view WithoutLeadingBlanks(std::string_view text) {
 
 void AddSurname() {
   Text piece;
+  if (WritingLineage() && Export.value == UnknownSurname && Export.aliasHeld &&
+      !Export.namePending) {
+    Export.aliasHeld = false;
+    Export.nameText = Export.heldAlias;
+    Export.namePending = true;
+    return;
+  }
   // GEDCOM 5.5.1 names have one blank between their pieces.
   if (WritingLineage()) {
     piece.Append('/');
@@ -181,6 +188,13 @@ bool ConvertLineageField(FieldAction action) {
       return true;
     case FieldAction::Alias:
       NoteCarriedField(CarriedField::Aka);
+      if (Export.isIndividual && !Export.namePending && !Export.nameWritten &&
+          !Export.aliasHeld) {
+        Export.aliasHeld = true;
+        Export.heldAlias = Export.value;
+        return true;
+      }
+      WritePendingName();
       // A family has no NAME: its alias stays a marked note, which kinmake reads back.
       if (Export.isFamily) {
         WriteGedLine({GedcomNoteLine, CarriedNoteText(AliasMarker, Export.value, true).View()});
@@ -319,6 +333,8 @@ void ConvertLevel0() {
     Export.inHeader = false;
     Export.middleSeen = false;
     Export.firstSeen = false;
+    Export.aliasHeld = false;
+    Export.nameWritten = false;
     ++Export.persons;
     EchoLine();
   } else if (kind == "FAM") {
@@ -353,7 +369,10 @@ void ConvertLevel1() {
     default:
       break;
   }
-  WritePendingName();
+  // An alias held for the name pieces is not written before the name it stands beside.
+  if (!(WritingLineage() && action == FieldAction::Alias)) {
+    WritePendingName();
+  }
   Export.eventOpen = false;
   if (WritingLineage() && ConvertLineageField(action)) {
     return;
@@ -451,14 +470,23 @@ void AddNamePiece(std::string_view piece) {
 }
 
 void WritePendingName() {
-  if (!Export.namePending) {
-    return;
+  if (Export.namePending) {
+    Text line(GedNameLine);
+    line.Append(Export.nameText);
+    WriteGedLine(line);
+    Export.nameText.Clear();
+    Export.namePending = false;
+    Export.nameWritten = true;
   }
-  Text line(GedNameLine);
-  line.Append(Export.nameText);
-  WriteGedLine(line);
-  Export.nameText.Clear();
-  Export.namePending = false;
+  // A held alias follows the name; without a name it is the name.
+  if (Export.aliasHeld) {
+    Export.aliasHeld = false;
+    WriteGedLine({GedNameLine, Export.heldAlias.View()});
+    if (Export.nameWritten) {
+      WriteGedLine("2 TYPE aka");
+    }
+    Export.nameWritten = true;
+  }
 }
 
 void ConvertEvent() {

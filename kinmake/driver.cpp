@@ -245,6 +245,8 @@ void ClearRecordState() {
   Import.levelOneWrote = false;
   Import.levelOneIllegal = false;
   Import.eventNoteMarker = {};
+  Import.levelOneName = false;
+  Import.nameSeen = false;
 }
 
 // A level-0 line ends the record before: its pending lines are written first.

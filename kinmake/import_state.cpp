@@ -50,6 +50,8 @@ void ResetImportState() {
   s.levelOneWrote = false;
   s.levelOneIllegal = false;
   s.eventNoteMarker = {};
+  s.levelOneName = false;
+  s.nameSeen = false;
   s.kinLinesHanded = 0;
   s.firstPass = false;
   s.textFileName.Clear();

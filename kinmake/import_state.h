@@ -53,6 +53,8 @@ struct ImportState {
   std::uint32_t kinLinesHanded = 0;  // lines given to the KIN writer, in either pass
   // It was an event: a NOTE below it is that event's note, carried under this marker.
   std::string_view eventNoteMarker;
+  bool levelOneName = false;  // it was a NAME line, whose TYPE line below is passed over
+  bool nameSeen = false;      // the record has had its NAME line: a further one is an alias
 
   // Pass and text-file state.
   bool firstPass = false;

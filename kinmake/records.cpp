@@ -156,6 +156,7 @@ void ImportLevel1() {
   const std::uint32_t handedBefore = Import.kinLinesHanded;
   Import.levelOneIllegal = false;
   Import.eventNoteMarker = EventNoteMarkerOf(Import.tag.View());
+  Import.levelOneName = Import.tag.View() == "NAME";
   ConvertLevelOneTag();
   Import.levelOneWrote = Import.kinLinesHanded != handedBefore;
 }
@@ -184,6 +185,8 @@ void ImportLevel2() {
     }
   } else if (tag == "NOTE" && !Import.eventNoteMarker.empty() && !Import.inHeader) {
     WriteEventNote();
+  } else if (tag == "TYPE" && Import.levelOneName) {
+    // The kind of a name (aka, birth, married): the NAME line made the name already.
   } else if (!Import.inHeader) {
     ShowIllegalTag('2');
   }

@@ -47,10 +47,9 @@ DIFFERENCES = {
 # Differences that kinexpt /G makes by design, on top of those above.
 LINEAGE_DIFFERENCES = {
     "left out": "placeholder and deleted records and the links to them, and links that are no record numbers, are left out; gaps and families left without lines come back as placeholders",
-    "later markers": "a marked line of a record text file beyond the nine that kinmake reads carried fields from comes among them when the lines before it come back as fields, and becomes that event's note",
+    "later markers": "a marked line of a record text file beyond the nine that kinmake reads carried fields from comes among them when the lines before it come back as fields, and becomes that event's note or alias",
     "notes inline": "one-line notes and footnotes are plain notes, and come back in the record text file",
     "text file": "FILE lines name the record text file the second kinmake wrote",
-    "alias": "an alias is a second NAME, which comes back as a second set of name lines; a record with more than one set of name lines keeps its first",
     "circa": "a circa date is ABT and comes back as Abt",
     "no qualifier": "the codes 000, 014 and 015 are plain dates and come back as 000 when the date is whole, else 015",
     "date phrase": "dates GEDCOM cannot hold (no whole year, a day without its month, no such day) come back as kinmake reads the interpreted date or phrase",
@@ -114,7 +113,6 @@ def lineage_first(groups, used):
             used.add("left out")
             continue
         kept = []
-        surname_seen = False
         for line in lines:
             line = as_utf8(line.strip(bytes(range(33))), used)
             level, tag, value = line[:1], line[2:6], line[7:]
@@ -129,14 +127,6 @@ def lineage_first(groups, used):
             if level == b"1" and tag == b"FILE":
                 used.add("text file")
                 continue
-            if level == b"1" and tag == b"AKA ":
-                used.add("alias")
-                continue
-            if level == b"1" and tag in (b"FIRS", b"MIDD", b"LAST"):
-                if surname_seen:
-                    used.add("alias")
-                    continue
-                surname_seen = tag == b"LAST"
             if level == b"2" and tag == b"DATE":
                 if value[:3] == b"Cir":
                     used.add("circa")
@@ -173,7 +163,6 @@ def lineage_second(groups):
         if head[2:6] in (b"INDI", b"FAM ") and is_placeholder(head, lines):
             continue
         kept = []
-        surname_seen = False
         for line in lines:
             line = line.strip(bytes(range(33)))
             level, tag = line[:1], line[2:6]
@@ -183,10 +172,6 @@ def lineage_second(groups):
             # carried field may now stand among the first nine lines kinmake reads it from.
             if level == b"1" and tag in (b"NOTE", b"FOOT"):
                 continue
-            if level == b"1" and tag in (b"FIRS", b"MIDD", b"LAST", b"AKA "):
-                if surname_seen or tag == b"AKA ":
-                    continue
-                surname_seen = tag == b"LAST"
             kept.append(line)
         if head[2:6] == b"FAM " and not kept:
             continue
@@ -352,10 +337,11 @@ def same_record(first, second, used, second_dir=None):
             used.add("no surname")
         items, other_items = without_names(items), without_names(other_items)
     if LINEAGE:
-        # An event note the first KIN file does not hold: a marked line of the record text
-        # file beyond the nine that kinmake reads carried fields from came among them.
-        extra = [i for i in other_items
-                 if isinstance(i, bytes) and i.startswith(b"2 NOTE ") and i not in items]
+        # An event note or alias the first KIN file does not hold: a marked line of the
+        # record text file beyond the nine that kinmake reads carried fields from came among
+        # them.
+        extra = [i for i in other_items if isinstance(i, bytes)
+                 and (i.startswith(b"2 NOTE ") or i.startswith(b"AKA ")) and i not in items]
         if extra:
             used.add("later markers")
             other_items = [i for i in other_items if i not in extra]
