@@ -208,6 +208,10 @@ bool ConvertLineageField(FieldAction action) {
         return false;  // a path is carried as a marked note
       }
       NoteCarriedField(CarriedField::File);
+      // An empty FILE line names no file.
+      if (TrimmedView(Export.value).empty()) {
+        return true;
+      }
       if (Export.textFilePending) {
         WriteTextFileNotes(Export.textFileName);
       }
