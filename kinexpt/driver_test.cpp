@@ -160,5 +160,22 @@ TEST_F(KinexptRun, ReadsTheRecordTextFilesThatAreThere) {
             std::string::npos);
 }
 
+// Two records of one number (kinmake numbers identifiers without a number alike) are two
+// records in a lineage-linked file: the later one takes the lowest number no record has.
+TEST_F(KinexptRun, GivesARecordWhoseNumberWasWrittenANumberOfItsOwn) {
+  WriteFile("TWICE.KIN",
+            "0 HEAD\r\n0 INDI 00000\r\n1 FIRS Ann\r\n0 INDI 00001\r\n1 FIRS Bob\r\n"
+            "0 INDI 00000\r\n1 FIRS Cy\r\n0 FAM  00000\r\n1 HUSB 00001\r\n"
+            "0 FAM  00000\r\n1 WIFE 00000\r\n0 TRLR\r\n");
+  EXPECT_EQ(Run({"TWICE", "/G"}), 0);
+  const std::string ged = ReadFile("TWICE.GED");
+  EXPECT_NE(ged.find("0 @I1@ INDI\r\n1 NAME Ann\r\n0 @I2@ INDI\r\n1 NAME Bob\r\n"
+                     "0 @I3@ INDI\r\n1 NAME Cy\r\n0 @F1@ FAM\r\n1 HUSB @I2@\r\n"
+                     "0 @F2@ FAM\r\n1 WIFE @I1@\r\n"),
+            std::string::npos);
+  EXPECT_EQ(Run({"TWICE"}), 0);  // the other programs keep the numbers of the KIN file
+  EXPECT_NE(ReadFile("TWICE.GED").find("0 @I1@ INDI\r\n1 NAME Cy\r\n"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace kin

@@ -88,6 +88,15 @@ struct ExportState {
   // Placeholder and deleted records, by the number in their identifier.
   std::bitset<65536> leftOutIndividuals;
   std::bitset<65536> leftOutFamilies;
+  // The numbers the KIN file gives its records, and those written so far: a record whose
+  // number was written already (kinmake gives two identifiers without a number one) gets
+  // a number no record has.
+  std::bitset<65536> usedIndividuals;
+  std::bitset<65536> usedFamilies;
+  std::bitset<65536> writtenIndividuals;
+  std::bitset<65536> writtenFamilies;
+  std::uint16_t freeIndividual = 1;  // where the search for an unused number goes on
+  std::uint16_t freeFamily = 1;
 
   // A record number that would wrap in 16 bits and give two records one identifier stops
   // the run: it is kept for the message.

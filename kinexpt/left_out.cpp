@@ -26,6 +26,11 @@ struct Candidate {
 };
 
 void Close(const Candidate& record) {
+  if (record.kind == RecordKind::Individual) {
+    Export.usedIndividuals.set(record.number);
+  } else if (record.kind == RecordKind::Family) {
+    Export.usedFamilies.set(record.number);
+  }
   if (record.kind == RecordKind::Other || !(record.placeholder || record.deleted)) {
     return;
   }
@@ -64,6 +69,12 @@ void ReadFieldLine(Candidate& record) {
 void FindLeftOutRecords() {
   Export.leftOutIndividuals.reset();
   Export.leftOutFamilies.reset();
+  Export.usedIndividuals.reset();
+  Export.usedFamilies.reset();
+  Export.writtenIndividuals.reset();
+  Export.writtenFamilies.reset();
+  Export.freeIndividual = 1;
+  Export.freeFamily = 1;
   Candidate record;
   std::string_view lineRead;
   while (ReadTextLineView(Files.input, lineRead)) {
@@ -93,6 +104,26 @@ void FindLeftOutRecords() {
 bool IsLeftOut(char letter, std::uint16_t identifierNumber) {
   return letter == 'I' ? Export.leftOutIndividuals.test(identifierNumber)
                        : Export.leftOutFamilies.test(identifierNumber);
+}
+
+std::uint16_t UniqueIdentifierNumber(char letter, std::uint16_t identifierNumber) {
+  const bool individual = letter == 'I';
+  std::bitset<65536>& used = individual ? Export.usedIndividuals : Export.usedFamilies;
+  std::bitset<65536>& written = individual ? Export.writtenIndividuals : Export.writtenFamilies;
+  std::uint16_t& next = individual ? Export.freeIndividual : Export.freeFamily;
+  std::uint16_t number = identifierNumber;
+  if (written.test(number)) {
+    while (next != 0 && (used.test(next) || written.test(next))) {
+      ++next;
+    }
+    // Every number taken: the record keeps its own.
+    if (next != 0) {
+      number = next;
+      used.set(number);
+    }
+  }
+  written.set(number);
+  return number;
 }
 
 }  // namespace kin

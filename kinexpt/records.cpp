@@ -188,8 +188,7 @@ bool ConvertLineageField(FieldAction action) {
       return true;
     case FieldAction::Alias:
       NoteCarriedField(CarriedField::Aka);
-      if (Export.isIndividual && !Export.namePending && !Export.nameWritten &&
-          !Export.aliasHeld) {
+      if (Export.isIndividual && !Export.namePending && !Export.nameWritten && !Export.aliasHeld) {
         Export.aliasHeld = true;
         Export.heldAlias = Export.value;
         return true;
@@ -330,6 +329,18 @@ void ConvertLevel0() {
       ++Export.leftOutMarriages;
     }
     return;
+  }
+  if (WritingLineage() && (kind == "INDI" || kind == "FAM")) {
+    const std::uint16_t unique = UniqueIdentifierNumber(kind[0], Export.recordNumber);
+    if (unique != Export.recordNumber) {
+      Export.recordNumber = unique;
+      Export.recordId.Clear();
+      Export.recordId.Append('@');
+      Export.recordId.Append(kind[0]);
+      Export.recordId.Append(DecimalText(unique));
+      Export.recordId.Append('@');
+      Export.tag = Export.recordId;
+    }
   }
   if (kind == "INDI") {
     Export.isIndividual = true;

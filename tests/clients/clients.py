@@ -89,7 +89,8 @@ LINK_MESSAGE = re.compile(r"^(FAMC|FAMS) F(\d+) does not reference INDI I(\d+)|"
 
 def kin_disagrees(message, links):
     """True when the message names a link whose other half the KIN file does not hold either:
-    kinmake gave two records one number, or numbered a record apart from its links."""
+    kinmake gave two records one number (kinexpt /G gives the later one a number of its
+    own), or numbered a record apart from its links."""
     match = LINK_MESSAGE.match(message)
     if not match:
         return False
@@ -216,19 +217,15 @@ def kin_facts(kin_path, drive):
                 links["person"].add((record["number"], tag.decode(), int(link) + 1))
             if record["kind"] == b"FAM" and tag in (b"HUSB", b"WIFE", b"CHIL"):
                 links["family"].add((record["number"], tag.decode(), int(link) + 1))
-    # Records that share a number are one record to a reader.
-    people = set()
-    families = set()
+    people = families = 0
     for record in records:
         lines = record["lines"]
         deleted = any(level == b"1" and tag == b"FLAG" for level, tag, _ in lines)
         if record["kind"] == b"INDI":
             placeholder = all(tag == b"LAST" and value.strip() == b"*****" for _, tag, value in lines)
-            if not (placeholder or deleted):
-                people.add(record["number"])
+            people += not (placeholder or deleted)
         elif record["kind"] == b"FAM":
-            if lines and not deleted:
-                families.add(record["number"])
+            families += bool(lines) and not deleted
     for name in text_files:
         host = os.path.join(drive, *name.decode("latin-1")[3:].split("\\"))
         if not os.path.exists(host):
@@ -248,7 +245,7 @@ def kin_facts(kin_path, drive):
                 text = text[marked.end():]
             if text.strip():
                 notes.append(as_text(text))
-    return len(people), len(families), notes, dated, links
+    return people, families, notes, dated, links
 
 
 def check_file(bin_dir, source, work):
