@@ -177,5 +177,33 @@ TEST_F(KinexptRun, GivesARecordWhoseNumberWasWrittenANumberOfItsOwn) {
   EXPECT_NE(ReadFile("TWICE.GED").find("0 @I1@ INDI\r\n1 NAME Cy\r\n"), std::string::npos);
 }
 
+// kinmake keeps a name it cannot split whole, as an alias before the surname *UNKNOWN: in a
+// lineage-linked file that alias is the name. Any other alias follows the name it stands
+// beside, and one without a name is the name.
+TEST_F(KinexptRun, WritesEachAliasBesideOrAsTheName) {
+  struct Case {
+    std::string_view record, lines;
+  };
+  const Case cases[] = {
+      {"1 AKA  King Harald Of Limerick //\r\n1 LAST *UNKNOWN\r\n1 SEX  M\r\n",
+       "1 NAME King Harald Of Limerick //\r\n1 SEX M\r\n"},
+      {"1 FIRS Thomas\r\n1 LAST Ashdown\r\n1 SEX  M\r\n1 AKA  Old Tom\r\n",
+       "1 NAME Thomas /Ashdown/\r\n1 SEX M\r\n1 NAME Old Tom\r\n2 TYPE aka\r\n"},
+      {"1 FIRS Thomas\r\n1 LAST Ashdown\r\n1 AKA  Old Tom\r\n",
+       "1 NAME Thomas /Ashdown/\r\n1 NAME Old Tom\r\n2 TYPE aka\r\n"},
+      {"1 AKA  Old Tom\r\n1 FIRS Thomas\r\n1 LAST Ashdown\r\n1 SEX  M\r\n",
+       "1 NAME Thomas /Ashdown/\r\n1 NAME Old Tom\r\n2 TYPE aka\r\n1 SEX M\r\n"},
+      {"1 SEX  M\r\n1 AKA  Old Tom\r\n", "1 SEX M\r\n1 NAME Old Tom\r\n"},
+      {"1 LAST *UNKNOWN\r\n", "1 NAME /*UNKNOWN/\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record);
+    WriteFile("ALIAS.KIN", "0 HEAD\r\n0 INDI 00000\r\n" + std::string(c.record) + "0 TRLR\r\n");
+    EXPECT_EQ(Run({"ALIAS", "/G"}), 0);
+    EXPECT_NE(ReadFile("ALIAS.GED").find("0 @I1@ INDI\r\n" + std::string(c.lines) + "0 @U1@ SUBM"),
+              std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace kin
