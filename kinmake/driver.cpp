@@ -30,6 +30,7 @@ namespace {
 constexpr CharSet NameDelimiters(".");
 
 // N, B and P are the switches of the other converter: accepted, and they change nothing.
+// G reads the lineage-linked forms that the other converter writes with its /G.
 // The first unknown switch is named on standard error.
 void ReadSwitches() {
   Import.okToRun = true;
@@ -37,6 +38,10 @@ void ReadSwitches() {
     const char letter = SwitchLetter(k);
     const char upper = UpperChar(letter);
     if (upper == 'N' || upper == 'B' || upper == 'P') {
+      continue;
+    }
+    if (upper == 'G') {
+      Import.lineageLinked = true;
       continue;
     }
     ConsoleWrite("Unknown switch \"/");

@@ -34,7 +34,7 @@ BoundedText<3> FindQualifier(DateWords& words) {
     if (word.empty()) {
       continue;
     }
-    const std::string_view bare = WithoutParentheses(word);
+    const std::string_view bare = Import.lineageLinked ? WithoutParentheses(word) : word;
     for (std::size_t code = 0; code < QualifierWords.size(); ++code) {
       if (SameWord(bare.substr(0, 3), QualifierWords[code]) ||
           SameWord(word, QualifierCodes[code])) {

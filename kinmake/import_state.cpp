@@ -32,6 +32,7 @@ void ResetImportState() {
   CloseLeftovers();
   ImportState& s = Import;
   s.okToRun = false;
+  s.lineageLinked = false;
   s.inputName.Clear();
   s.outputName.Clear();
   s.textDirectory.Clear();

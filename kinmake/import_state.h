@@ -26,6 +26,9 @@ inline constexpr std::uint32_t RecordLimit = 65536;
 struct ImportState {
   // Run settings.
   bool okToRun = false;
+  // /G: the forms that lineage-linked GEDCOM (kinexpt /G) gives its fields are read as
+  // those fields: a NOTE below an event, a second NAME, a qualifier in parentheses.
+  bool lineageLinked = false;
   Text inputName;
   Text outputName;
   Text textDirectory;

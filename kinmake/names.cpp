@@ -130,7 +130,7 @@ void ConvertName() {
   }
   // A further NAME of the record is another name it is known by, as GEDCOM 5.5.1 and
   // kinexpt /G give an alias: it goes to the record text file as the carried alias.
-  if (Import.nameSeen) {
+  if (Import.lineageLinked && Import.nameSeen) {
     Text value(AliasNoteMarker);
     value.Append(Import.value.View());
     Import.value = value;

@@ -183,9 +183,10 @@ void ImportLevel2() {
     if (converted) {
       WritePlaceLines();
     }
-  } else if (tag == "NOTE" && !Import.eventNoteMarker.empty() && !Import.inHeader) {
+  } else if (Import.lineageLinked && tag == "NOTE" && !Import.eventNoteMarker.empty() &&
+             !Import.inHeader) {
     WriteEventNote();
-  } else if (tag == "TYPE" && Import.levelOneName) {
+  } else if (Import.lineageLinked && tag == "TYPE" && Import.levelOneName) {
     // The kind of a name (aka, birth, married): the NAME line made the name already.
   } else if (!Import.inHeader) {
     ShowIllegalTag('2');

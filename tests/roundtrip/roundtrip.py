@@ -426,12 +426,15 @@ def round_trip(bin_dir, source, label):
         shutil.copyfile(source, os.path.join(first_dir, "SOURCE.GED"))
         with open(source, "rb") as f:
             if f.read(2) in (b"\xff\xfe", b"\xfe\xff"):
-                code, out, err = run(kinmake, ["SOURCE.GED", "FIRST.KIN"], first_dir, drive)
+                code, out, err = run(kinmake,
+                                     ["SOURCE.GED", "FIRST.KIN"] + (["/G"] if LINEAGE else []),
+                                     first_dir, drive)
                 if code != 1 or b"UTF-16" not in out or set(os.listdir(first_dir)) != {"SOURCE.GED"}:
                     problems.append("a UTF-16 file is not refused cleanly")
                 return problems, set()
         before = snapshot(first_dir)
-        code, out, err = run(kinmake, ["SOURCE.GED", "FIRST.KIN"], first_dir, drive)
+        code, out, err = run(kinmake, ["SOURCE.GED", "FIRST.KIN"] + (["/G"] if LINEAGE else []),
+                             first_dir, drive)
         if code != 0 or err:
             return [f"kinmake exit {code} {err[:200]!r}"], set()
         if snapshot(first_dir)["SOURCE.GED"] != before["SOURCE.GED"]:
@@ -456,7 +459,8 @@ def round_trip(bin_dir, source, label):
         if stray:
             problems.append(f"kinexpt left {sorted(stray)}")
         shutil.copyfile(os.path.join(first_dir, "BACK.GED"), os.path.join(second_dir, "BACK.GED"))
-        code, out, err = run(kinmake, ["BACK.GED", "SECOND.KIN"], second_dir, drive)
+        code, out, err = run(kinmake, ["BACK.GED", "SECOND.KIN"] + (["/G"] if LINEAGE else []),
+                             second_dir, drive)
         if code != 0 or err:
             return problems + [f"second kinmake exit {code} {err[:200]!r}"], set()
         differences, used = compare(os.path.join(first_dir, "FIRST.KIN"),
@@ -473,7 +477,8 @@ def kin_round_trip(bin_dir, source):
                              ["FIRST.KIN", "BACK.GED"] + (["/G"] if LINEAGE else []), drive, drive)
         if code != 0 or err or skipped_lines(out):
             return [f"kinexpt exit {code}, {len(skipped_lines(out))} lines skipped"], set()
-        code, out, err = run(os.path.join(bin_dir, "kinmake"), ["BACK.GED", "SECOND.KIN"], drive, drive)
+        code, out, err = run(os.path.join(bin_dir, "kinmake"),
+                             ["BACK.GED", "SECOND.KIN"] + (["/G"] if LINEAGE else []), drive, drive)
         if code != 0 or err:
             return [f"kinmake exit {code}"], set()
         return compare(os.path.join(drive, "FIRST.KIN"), os.path.join(drive, "SECOND.KIN"))
