@@ -10,6 +10,8 @@
 #include "kinexpt/export_state.h"
 #include "kinexpt/ged_writer.h"
 #include "kinexpt/kin_reader.h"
+#include "kinexpt/left_out.h"
+#include "kinexpt/lineage_header.h"
 #include "kinexpt/notes.h"
 #include "kinexpt/places.h"
 #include "kinexpt/records.h"
@@ -41,6 +43,9 @@ void ReadSwitches() {
         break;
       case 'P':
         Export.destination = PafDestination;
+        break;
+      case 'G':
+        Export.destination = LineageDestination;
         break;
       default:
         ConsoleWrite(UnknownSwitchMessage);
@@ -108,6 +113,9 @@ void ConvertRecordLine() {
   Export.skipRecord = false;
   Export.invalidRecord = false;
   Export.invalidField = false;
+  Export.leftOutRecord = false;
+  Export.eventOpen = false;
+  EndSubmitter();
   WritePendingName();
   WritePendingPlace();
   FlushRecordNotes();
@@ -115,6 +123,18 @@ void ConvertRecordLine() {
     Export.done = true;
   }
   ConvertLevel0();
+}
+
+// The lines of a record that is left out are not written; its deletion mark still counts.
+void CountLeftOutLine() {
+  if (Export.level != '1' || Export.tag != "FLAG") {
+    return;
+  }
+  if (Export.isIndividual) {
+    ++Export.deletedPersons;
+  } else {
+    ++Export.deletedMarriages;
+  }
 }
 
 void DispatchLine() {
@@ -126,7 +146,11 @@ void DispatchLine() {
       return;
     case '1':
     case '2':
-      if (Export.skipRecord) {
+      if (Export.leftOutRecord) {
+        CountLeftOutLine();
+      } else if (Export.skipRecord && WritingLineage()) {
+        ConvertSubmitterLine();
+      } else if (Export.skipRecord) {
         EchoLine();
       } else if (Export.invalidRecord) {
         ReportSkipped(InInvalidRecordMessage);
@@ -159,9 +183,16 @@ void ConvertLines() {
   // A file cut off before its trailer still gets the name, place and notes of its last
   // record.
   if (!Export.done) {
+    EndSubmitter();
     WritePendingName();
     WritePendingPlace();
     FlushRecordNotes();
+    // A lineage-linked file is whole also when the KIN file is cut off.
+    if (WritingLineage() && !Export.beyondLimit) {
+      WriteLineageHeader();
+      WriteMissingSubmitter();
+      WriteGedLine("0 TRLR");
+    }
   }
 }
 
@@ -192,6 +223,14 @@ void WriteSummary() {
   ConsoleWriteNumber(Export.marriages);
   WriteDeletedTail(Export.deletedMarriages);
   ConsoleNewLine();
+  if (WritingLineage()) {
+    ConsoleWrite(" Left out: ");
+    ConsoleWriteNumber(Export.leftOutPersons);
+    ConsoleWrite(Export.leftOutPersons == 1 ? " person, " : " persons, ");
+    ConsoleWriteNumber(Export.leftOutMarriages);
+    ConsoleWrite(Export.leftOutMarriages == 1 ? " marriage" : " marriages");
+    ConsoleWriteLine(" (placeholders and records flagged as deleted)");
+  }
   if (Export.marriageNoteFiles != 0) {
     ConsoleNewLine();
     ConsoleNewLine();
@@ -232,6 +271,9 @@ int Convert() {
   ConsoleNewLine();
   CheckIo(CreateReplacingOutput(Files.output, Export.outputName));
   SetScratchFile(NoteFileName);
+  if (WritingLineage()) {
+    FindLeftOutRecords();
+  }
   ConvertLines();
   if (Export.beyondLimit) {
     return RefuseOverLimit();

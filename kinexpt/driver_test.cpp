@@ -98,5 +98,112 @@ TEST_F(KinexptRun, KeepsEveryNoteOfARecordWithManyNotes) {
   EXPECT_FALSE(Exists("LORENOTE.TMP"));
 }
 
+// /B, /P and /G choose the receiving program; the later one wins, and /G leaves no state
+// behind for the next run.
+TEST_F(KinexptRun, TakesTheLaterOfTheDestinationSwitches) {
+  WriteFile("FAMILY.KIN", "0 HEAD\r\n1 DEST KP\r\n0 INDI 00000\r\n1 FIRS Ann\r\n0 TRLR\r\n");
+  struct Case {
+    std::initializer_list<std::string_view> arguments;
+    bool lineageLinked;
+    std::string_view destinationLine;
+  };
+  const Case cases[] = {
+      {{"FAMILY", "/G"}, true, ""},
+      {{"FAMILY", "-g"}, true, ""},
+      {{"FAMILY", "/G", "/P"}, false, "1 DEST PAF\r\n"},
+      {{"FAMILY", "/G", "/B"}, false, "1 DEST BROSKEEP\r\n"},
+      {{"FAMILY", "/B", "/G"}, true, ""},
+      {{"FAMILY", "/N/G"}, true, ""},
+      {{"FAMILY"}, false, "1 DEST PAF\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(*(c.arguments.begin() + (c.arguments.size() - 1)));
+    EXPECT_EQ(Run(c.arguments), 0);
+    const std::string ged = ReadFile("FAMILY.GED");
+    EXPECT_EQ(ged.find("1 GEDC\r\n2 VERS 5.5.1\r\n") != std::string::npos, c.lineageLinked);
+    if (c.lineageLinked) {
+      EXPECT_NE(ged.find("0 @U1@ SUBM\r\n1 NAME Unknown submitter\r\n0 TRLR\r\n"),
+                std::string::npos);
+    } else {
+      EXPECT_EQ(ged, "0 HEAD \r\n" + std::string(c.destinationLine) +
+                         "0 @I1@ INDI\r\n1 NAME Ann\r\n0 TRLR \r\n");
+    }
+  }
+}
+
+// A KIN file cut off before its trailer, or without a header line, still gives a whole
+// lineage-linked file: header first, then the records, the submitter and the trailer.
+TEST_F(KinexptRun, WritesAWholeLineageLinkedFileFromACutKinFile) {
+  WriteFile("CUT.KIN", "0 INDI 00000\r\n1 FIRS Ann\r\n1 LAST Lee\r\n");
+  EXPECT_EQ(Run({"CUT", "/G"}), 0);
+  const std::string ged = ReadFile("CUT.GED");
+  EXPECT_EQ(ged.substr(0, 8), "0 HEAD\r\n");
+  EXPECT_NE(ged.find("1 CHAR UTF-8\r\n0 @I1@ INDI\r\n1 NAME Ann /Lee/\r\n"
+                     "0 @U1@ SUBM\r\n1 NAME Unknown submitter\r\n0 TRLR\r\n"),
+            std::string::npos);
+  EXPECT_EQ(ged.substr(ged.size() - 8), "0 TRLR\r\n");
+}
+
+// A FILE line names the record text file read into the record: a file that is not there,
+// a folder, or no name at all leaves the record without those notes, and the run goes on.
+TEST_F(KinexptRun, ReadsTheRecordTextFilesThatAreThere) {
+  std::filesystem::create_directories(drive_ / "SUB");
+  WriteFile("PER00000.TXT", "1 NOTE first line\r\n1 NOTE second line\r\n");
+  WriteFile("TEXT.KIN",
+            "0 HEAD\r\n0 INDI 00000\r\n1 FILE C:\\PER00000.TXT\r\n0 INDI 00001\r\n1 FILE\r\n"
+            "0 INDI 00002\r\n1 FILE C:\\SUB\r\n0 INDI 00003\r\n1 FILE C:\\NONE\\X.TXT\r\n"
+            "0 TRLR\r\n");
+  EXPECT_EQ(Run({"TEXT", "/G"}), 0);
+  const std::string ged = ReadFile("TEXT.GED");
+  EXPECT_NE(ged.find("0 @I1@ INDI\r\n1 NOTE first line\r\n2 CONT second line\r\n0 @I2@ INDI\r\n"
+                     "0 @I3@ INDI\r\n0 @I4@ INDI\r\n0 @U1@ SUBM\r\n"),
+            std::string::npos);
+}
+
+// Two records of one number (kinmake numbers identifiers without a number alike) are two
+// records in a lineage-linked file: the later one takes the lowest number no record has.
+TEST_F(KinexptRun, GivesARecordWhoseNumberWasWrittenANumberOfItsOwn) {
+  WriteFile("TWICE.KIN",
+            "0 HEAD\r\n0 INDI 00000\r\n1 FIRS Ann\r\n0 INDI 00001\r\n1 FIRS Bob\r\n"
+            "0 INDI 00000\r\n1 FIRS Cy\r\n0 FAM  00000\r\n1 HUSB 00001\r\n"
+            "0 FAM  00000\r\n1 WIFE 00000\r\n0 TRLR\r\n");
+  EXPECT_EQ(Run({"TWICE", "/G"}), 0);
+  const std::string ged = ReadFile("TWICE.GED");
+  EXPECT_NE(ged.find("0 @I1@ INDI\r\n1 NAME Ann\r\n0 @I2@ INDI\r\n1 NAME Bob\r\n"
+                     "0 @I3@ INDI\r\n1 NAME Cy\r\n0 @F1@ FAM\r\n1 HUSB @I2@\r\n"
+                     "0 @F2@ FAM\r\n1 WIFE @I1@\r\n"),
+            std::string::npos);
+  EXPECT_EQ(Run({"TWICE"}), 0);  // the other programs keep the numbers of the KIN file
+  EXPECT_NE(ReadFile("TWICE.GED").find("0 @I1@ INDI\r\n1 NAME Cy\r\n"), std::string::npos);
+}
+
+// kinmake keeps a name it cannot split whole, as an alias before the surname *UNKNOWN: in a
+// lineage-linked file that alias is the name. Any other alias follows the name it stands
+// beside, and one without a name is the name.
+TEST_F(KinexptRun, WritesEachAliasBesideOrAsTheName) {
+  struct Case {
+    std::string_view record, lines;
+  };
+  const Case cases[] = {
+      {"1 AKA  King Harald Of Limerick //\r\n1 LAST *UNKNOWN\r\n1 SEX  M\r\n",
+       "1 NAME King Harald Of Limerick //\r\n1 SEX M\r\n"},
+      {"1 FIRS Thomas\r\n1 LAST Ashdown\r\n1 SEX  M\r\n1 AKA  Old Tom\r\n",
+       "1 NAME Thomas /Ashdown/\r\n1 SEX M\r\n1 NAME Old Tom\r\n2 TYPE aka\r\n"},
+      {"1 FIRS Thomas\r\n1 LAST Ashdown\r\n1 AKA  Old Tom\r\n",
+       "1 NAME Thomas /Ashdown/\r\n1 NAME Old Tom\r\n2 TYPE aka\r\n"},
+      {"1 AKA  Old Tom\r\n1 FIRS Thomas\r\n1 LAST Ashdown\r\n1 SEX  M\r\n",
+       "1 NAME Thomas /Ashdown/\r\n1 NAME Old Tom\r\n2 TYPE aka\r\n1 SEX M\r\n"},
+      {"1 SEX  M\r\n1 AKA  Old Tom\r\n", "1 SEX M\r\n1 NAME Old Tom\r\n"},
+      {"1 LAST *UNKNOWN\r\n", "1 NAME /*UNKNOWN/\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record);
+    WriteFile("ALIAS.KIN", "0 HEAD\r\n0 INDI 00000\r\n" + std::string(c.record) + "0 TRLR\r\n");
+    EXPECT_EQ(Run({"ALIAS", "/G"}), 0);
+    EXPECT_NE(ReadFile("ALIAS.GED").find("0 @I1@ INDI\r\n" + std::string(c.lines) + "0 @U1@ SUBM"),
+              std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace kin

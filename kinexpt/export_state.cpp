@@ -22,6 +22,9 @@ void ResetExport() {
   if (Files.notesIn.handle >= 0) {
     CloseTextInput(Files.notesIn);
   }
+  if (Files.textFile.handle >= 0) {
+    CloseTextInput(Files.textFile);
+  }
   UnlockFolders();
   ClearProtectedFiles();
 }

@@ -14,10 +14,13 @@
 
 namespace kin {
 
-// Receiving programs, indexed by `destination`.
-inline constexpr std::array<std::string_view, 2> DestinationNames = {"PAF", "BROSKEEP"};
+// Receiving programs, indexed by `destination`. The third is any program that reads
+// lineage-linked GEDCOM 5.5.1 in UTF-8.
+inline constexpr std::array<std::string_view, 3> DestinationNames = {"PAF", "BROSKEEP",
+                                                                     "GEDCOM 5.5.1"};
 inline constexpr std::uint8_t PafDestination = 0;
 inline constexpr std::uint8_t BroskeepDestination = 1;
+inline constexpr std::uint8_t LineageDestination = 2;
 
 // The temporary file that collects the note lines of one record, in the current directory.
 inline constexpr std::string_view NoteFileName = "LORENOTE.TMP";
@@ -66,6 +69,35 @@ struct ExportState {
   std::size_t noteBytes = 0;  // bytes of the note buffer in use
   BoundedText<16> linkText;   // the identifier a link line writes
 
+  // Writing lineage-linked GEDCOM 5.5.1 (/G).
+  bool headerWritten = false;
+  bool inSubmitter = false;  // the submitter record of the output is being written
+  bool submitterWritten = false;
+  bool submitterNamed = false;
+  bool keepSubmitterSubLines = false;  // the last submitter line kept has its sub-lines kept
+  bool leftOutRecord = false;          // a placeholder or deleted record: none of its lines go out
+  bool eventOpen = false;              // the last level-1 line written was an event
+  // An alias before the individual's name pieces: kinmake writes the whole of a name it
+  // cannot split so, before the surname *UNKNOWN; then the alias is the name.
+  bool aliasHeld = false;
+  Text heldAlias;
+  bool nameWritten = false;  // the individual's NAME line is written
+  bool textFilePending = false;        // the record's text file is read into it at its end
+  Text textFileName;
+  std::uint16_t carriedFieldsSeen = 0;  // bit per CarriedField the record holds as a KIN line
+  // Placeholder and deleted records, by the number in their identifier.
+  std::bitset<65536> leftOutIndividuals;
+  std::bitset<65536> leftOutFamilies;
+  // The numbers the KIN file gives its records, and those written so far: a record whose
+  // number was written already (kinmake gives two identifiers without a number one) gets
+  // a number no record has.
+  std::bitset<65536> usedIndividuals;
+  std::bitset<65536> usedFamilies;
+  std::bitset<65536> writtenIndividuals;
+  std::bitset<65536> writtenFamilies;
+  std::uint16_t freeIndividual = 1;  // where the search for an unused number goes on
+  std::uint16_t freeFamily = 1;
+
   // A record number that would wrap in 16 bits and give two records one identifier stops
   // the run: it is kept for the message.
   bool beyondLimit = false;
@@ -82,6 +114,8 @@ struct ExportState {
   std::uint16_t deletedPersons = 0;
   std::uint16_t deletedMarriages = 0;
   std::uint16_t marriageNoteFiles = 0;
+  std::uint16_t leftOutPersons = 0;
+  std::uint16_t leftOutMarriages = 0;
 };
 
 // The note lines of one record are kept in memory, byte for byte as the note file holds
@@ -94,11 +128,17 @@ struct ExportFiles {
   TextOutput output;
   TextOutput notesOut;
   TextInput notesIn;
+  TextInput textFile;  // a record text file read into the output (/G)
   char noteBuffer[NoteBufferSize];
 };
 
 extern ExportState Export;  // the one record of a run
 extern ExportFiles Files;
+
+// The output is lineage-linked GEDCOM 5.5.1 (/G).
+inline bool WritingLineage() {
+  return Export.destination == LineageDestination;
+}
 
 // Puts the state back to its start values and closes any file a broken-off run left open.
 void ResetExport();

@@ -2,24 +2,49 @@
 
 #include "common/bounded_text.h"
 #include "kinexpt/export_state.h"
+#include "kinexpt/lineage_lines.h"
 #include "platform/files.h"
 
 namespace kin {
 
-void WriteGedLine(std::string_view line) {
+namespace {
+
+void WriteCountedLine(std::string_view line, void*) {
   WriteTextLine(Files.output, line);
   ++Export.linesWritten;
 }
 
+}  // namespace
+
+void WriteGedLine(std::string_view line) {
+  if (WritingLineage()) {
+    SplitLineageLine(line, WriteCountedLine, nullptr);
+    return;
+  }
+  WriteCountedLine(line, nullptr);
+}
+
 void WriteGedLine(std::initializer_list<std::string_view> pieces) {
+  if (WritingLineage()) {
+    Text line;
+    for (std::string_view piece : pieces) {
+      line.Append(piece);
+    }
+    WriteGedLine(line.View());
+    return;
+  }
   WriteTextLine(Files.output, pieces);
   ++Export.linesWritten;
 }
 
 void EchoLine() {
   const char start[2] = {Export.level, ' '};
-  WriteTextLine(Files.output, {std::string_view(start, 2), Export.tag, " ", Export.value});
-  ++Export.linesWritten;
+  // GEDCOM 5.5.1 has no blank at the end of a line without a value.
+  if (WritingLineage() && Export.value.empty()) {
+    WriteGedLine({std::string_view(start, 2), Export.tag});
+    return;
+  }
+  WriteGedLine({std::string_view(start, 2), Export.tag, " ", Export.value});
 }
 
 }  // namespace kin

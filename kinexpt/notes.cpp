@@ -6,6 +6,7 @@
 #include "common/text_utils.h"
 #include "kinexpt/export_state.h"
 #include "kinexpt/ged_writer.h"
+#include "kinexpt/text_file_notes.h"
 #include "kinformat/carried_fields.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -116,6 +117,11 @@ void WriteDeletedNote() {
 }
 
 void FlushRecordNotes() {
+  // A lineage-linked output takes the record's text file at its end.
+  if (Export.textFilePending) {
+    Export.textFilePending = false;
+    WriteTextFileNotes(Export.textFileName);
+  }
   if (!Export.noteOpen) {
     return;
   }
@@ -123,7 +129,8 @@ void FlushRecordNotes() {
   // Lines collected before the first individual or family (in the header) have no record
   // file of their own: they close the header record in the output, also when a record line
   // reported as invalid stood before them.
-  const bool intoOutput = Export.isIndividual || !Export.isFamily;
+  // A lineage-linked output keeps a family's notes in its record too.
+  const bool intoOutput = Export.isIndividual || !Export.isFamily || WritingLineage();
   if (!Export.notesSpilled) {
     if (intoOutput) {
       CopyBufferToOutput();

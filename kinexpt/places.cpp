@@ -1,12 +1,39 @@
 #include "kinexpt/places.h"
 
 #include "common/bounded_text.h"
+#include "common/text_utils.h"
 #include "kinexpt/export_state.h"
+#include "kinexpt/ged_dates.h"
 #include "kinexpt/ged_writer.h"
 #include "kinexpt/notes.h"
 #include "kinexpt/skipped.h"
+#include "kinexpt/text_file_notes.h"
+#include "kinformat/carried_fields.h"
 
 namespace kin {
+
+namespace {
+
+// An event's note stands below the event; a note below any other line belongs to the
+// record.
+void WriteLineageNote() {
+  CarriedField field;
+  if (Export.eventOpen && EventCarriedField(Export.lastEventTag, field)) {
+    NoteCarriedField(field);
+    WriteGedLine({"2 NOTE ", Export.value});
+    return;
+  }
+  WriteGedLine({GedcomNoteLine, Export.value});
+}
+
+void WriteLineageDate() {
+  const Text date = GedcomDate(Export.value);
+  if (!date.Empty()) {
+    WriteGedLine({"2 DATE ", date.View()});
+  }
+}
+
+}  // namespace
 
 void ConvertLevel2() {
   // The creation block and any other sub-line of the header do not reach GEDCOM.
@@ -14,7 +41,11 @@ void ConvertLevel2() {
     return;
   }
   if (Export.tag == "NOTE") {
-    WriteNoteLine(Export.lastEventTag);
+    if (WritingLineage()) {
+      WriteLineageNote();
+    } else {
+      WriteNoteLine(Export.lastEventTag);
+    }
     return;
   }
   // The date or place of an event that was not converted must not land on the event before.
@@ -27,6 +58,10 @@ void ConvertLevel2() {
   }
   if (Export.tag == "DETL" || Export.tag.starts_with("ADR")) {
     AddAddressLine();
+    return;
+  }
+  if (WritingLineage() && Export.tag == "DATE") {
+    WriteLineageDate();
     return;
   }
   EchoLine();
@@ -53,6 +88,17 @@ void AddAddressLine() {
 }
 
 void AddPlacePiece(std::uint8_t commas) {
+  // A lineage-linked place names only the jurisdictions it has, one comma and blank apart.
+  if (WritingLineage()) {
+    const std::string_view piece = TrimmedView(Export.value);
+    if (!piece.empty()) {
+      if (!Export.placeText.Empty()) {
+        Export.placeText.Append(", ");
+      }
+      Export.placeText.Append(piece);
+    }
+    return;
+  }
   // The commas and the value go straight onto the place: cutting the piece at 255
   // characters first would leave the same first 255 characters.
   for (std::uint8_t i = 0; i < commas; ++i) {
@@ -63,6 +109,10 @@ void AddPlacePiece(std::uint8_t commas) {
 
 void WritePendingPlace() {
   if (!Export.placePending) {
+    return;
+  }
+  if (WritingLineage() && Export.placeText.Empty()) {
+    Export.placePending = false;
     return;
   }
   WriteGedLine({GedPlaceLine, Export.placeText.View()});

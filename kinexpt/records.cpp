@@ -7,8 +7,11 @@
 #include "common/text_utils.h"
 #include "kinexpt/export_state.h"
 #include "kinexpt/ged_writer.h"
+#include "kinexpt/left_out.h"
+#include "kinexpt/lineage_header.h"
 #include "kinexpt/notes.h"
 #include "kinexpt/skipped.h"
+#include "kinexpt/text_file_notes.h"
 #include "kinformat/carried_fields.h"
 #include "kinformat/kin_lines.h"
 
@@ -129,6 +132,21 @@ std::string_view WithoutLeadingBlanks(std::string_view text) {
 
 void AddSurname() {
   Text piece;
+  if (WritingLineage() && Export.value == UnknownSurname && Export.aliasHeld &&
+      !Export.namePending) {
+    Export.aliasHeld = false;
+    Export.nameText = Export.heldAlias;
+    Export.namePending = true;
+    return;
+  }
+  // GEDCOM 5.5.1 names have one blank between their pieces.
+  if (WritingLineage()) {
+    piece.Append('/');
+    piece.Append(Export.value);
+    piece.Append('/');
+    AddNamePiece(piece);
+    return;
+  }
   if (!Export.firstSeen) {
     piece.Append(' ');
   }
@@ -146,6 +164,63 @@ void ReportField(std::string_view message, std::string_view detail) {
   Export.invalidField = true;
 }
 
+// The header lines that name the files, the programs and the character set of the KIN
+// file: a lineage-linked header says all of it in its own lines.
+bool ReplacedByLineageHeader(FieldAction action) {
+  return action == FieldAction::Source || action == FieldAction::Destination ||
+         action == FieldAction::OutputFile || action == FieldAction::Dropped ||
+         (action == FieldAction::Echo && Export.tag == "CHAR");
+}
+
+// A field of a lineage-linked output; false when it is written as for the other programs.
+bool ConvertLineageField(FieldAction action) {
+  if (ReplacedByLineageHeader(action)) {
+    return true;
+  }
+  switch (action) {
+    case FieldAction::Note:
+      NoteCarriedField(CarriedField::Note);
+      WriteGedLine({GedcomNoteLine, Export.value});
+      return true;
+    case FieldAction::Footnote:
+      NoteCarriedField(CarriedField::Foot);
+      WriteGedLine({GedcomNoteLine, Export.value});
+      return true;
+    case FieldAction::Alias:
+      NoteCarriedField(CarriedField::Aka);
+      if (Export.isIndividual && !Export.namePending && !Export.nameWritten && !Export.aliasHeld) {
+        Export.aliasHeld = true;
+        Export.heldAlias = Export.value;
+        return true;
+      }
+      WritePendingName();
+      // A family has no NAME: its alias stays a marked note, which kinmake reads back.
+      if (Export.isFamily) {
+        WriteGedLine({GedcomNoteLine, CarriedNoteText(AliasMarker, Export.value, true).View()});
+        return true;
+      }
+      WriteGedLine({GedNameLine, Export.value});
+      WriteGedLine("2 TYPE aka");
+      return true;
+    case FieldAction::FileName:
+      if (Export.tag != "FILE") {
+        return false;  // a path is carried as a marked note
+      }
+      NoteCarriedField(CarriedField::File);
+      // An empty FILE line names no file.
+      if (TrimmedView(Export.value).empty()) {
+        return true;
+      }
+      if (Export.textFilePending) {
+        WriteTextFileNotes(Export.textFileName);
+      }
+      Export.textFileName = Export.value;
+      Export.textFilePending = true;
+      return true;
+    default:
+      return false;
+  }
+}
 }  // namespace
 
 std::string_view StrippedNumber(std::string_view text) {
@@ -183,6 +258,31 @@ BoundedText<11> NextNumberText(std::string_view text) {
 }
 
 void ConvertLevel0() {
+  if (WritingLineage()) {
+    Export.carriedFieldsSeen = 0;
+    if (Export.tag == "HEAD") {
+      Export.inHeader = true;
+      WriteLineageHeader();
+      return;
+    }
+    // A file without a header line still gets one before its first record.
+    WriteLineageHeader();
+    if (Export.tag == "TRLR") {
+      Export.inHeader = true;
+      WriteMissingSubmitter();
+      WriteGedLine("0 TRLR");
+      return;
+    }
+    // The output has one submitter record, named by the header; submission records of
+    // other programs have no place in it.
+    if (Export.tag == "SUBN" || Export.tag == "SUBM" || Export.value == "SUBM") {
+      Export.skipRecord = true;
+      if (Export.tag != "SUBN") {
+        StartSubmitter();
+      }
+      return;
+    }
+  }
   if (Export.tag == "TRLR" || Export.tag == "HEAD") {
     Export.inHeader = true;
     EchoLine();
@@ -213,12 +313,43 @@ void ConvertLevel0() {
   Export.recordId.Append('@');
   Export.tag = Export.recordId;
   Export.value = kind;
+  // A placeholder or deleted record leaves nothing in a lineage-linked output; it still
+  // counts as a person or marriage read.
+  if (WritingLineage() && (kind == "INDI" || kind == "FAM") &&
+      IsLeftOut(kind[0], Export.recordNumber)) {
+    Export.leftOutRecord = true;
+    Export.isIndividual = kind == "INDI";
+    Export.isFamily = !Export.isIndividual;
+    Export.inHeader = false;
+    if (Export.isIndividual) {
+      ++Export.persons;
+      ++Export.leftOutPersons;
+    } else {
+      ++Export.marriages;
+      ++Export.leftOutMarriages;
+    }
+    return;
+  }
+  if (WritingLineage() && (kind == "INDI" || kind == "FAM")) {
+    const std::uint16_t unique = UniqueIdentifierNumber(kind[0], Export.recordNumber);
+    if (unique != Export.recordNumber) {
+      Export.recordNumber = unique;
+      Export.recordId.Clear();
+      Export.recordId.Append('@');
+      Export.recordId.Append(kind[0]);
+      Export.recordId.Append(DecimalText(unique));
+      Export.recordId.Append('@');
+      Export.tag = Export.recordId;
+    }
+  }
   if (kind == "INDI") {
     Export.isIndividual = true;
     Export.isFamily = false;
     Export.inHeader = false;
     Export.middleSeen = false;
     Export.firstSeen = false;
+    Export.aliasHeld = false;
+    Export.nameWritten = false;
     ++Export.persons;
     EchoLine();
   } else if (kind == "FAM") {
@@ -253,7 +384,14 @@ void ConvertLevel1() {
     default:
       break;
   }
-  WritePendingName();
+  // An alias held for the name pieces is not written before the name it stands beside.
+  if (!(WritingLineage() && action == FieldAction::Alias)) {
+    WritePendingName();
+  }
+  Export.eventOpen = false;
+  if (WritingLineage() && ConvertLineageField(action)) {
+    return;
+  }
   switch (action) {
     case FieldAction::SpouseIn:
       WriteCrossReference('F', "FAMS");
@@ -321,6 +459,13 @@ void WriteCrossReference(char letter, std::string_view gedTag) {
   if (!RecordNumberFits(number, numberText)) {
     return;
   }
+  // A link to a record that is left out, or one that names no record number, would point
+  // nowhere or to the wrong record.
+  std::int32_t checked = 0;
+  if (WritingLineage() &&
+      (!ReadDecimalNumber(numberText, checked) || IsLeftOut(letter, NextNumber(number)))) {
+    return;
+  }
   Export.linkText.Clear();
   Export.linkText.Append('@');
   Export.linkText.Append(letter);
@@ -340,14 +485,23 @@ void AddNamePiece(std::string_view piece) {
 }
 
 void WritePendingName() {
-  if (!Export.namePending) {
-    return;
+  if (Export.namePending) {
+    Text line(GedNameLine);
+    line.Append(Export.nameText);
+    WriteGedLine(line);
+    Export.nameText.Clear();
+    Export.namePending = false;
+    Export.nameWritten = true;
   }
-  Text line(GedNameLine);
-  line.Append(Export.nameText);
-  WriteGedLine(line);
-  Export.nameText.Clear();
-  Export.namePending = false;
+  // A held alias follows the name; without a name it is the name.
+  if (Export.aliasHeld) {
+    Export.aliasHeld = false;
+    WriteGedLine({GedNameLine, Export.heldAlias.View()});
+    if (Export.nameWritten) {
+      WriteGedLine("2 TYPE aka");
+    }
+    Export.nameWritten = true;
+  }
 }
 
 void ConvertEvent() {
@@ -372,8 +526,9 @@ void ConvertEvent() {
   line.Append(Export.level);
   line.Append(' ');
   line.Append(gedTag);
-  WriteGedLine(line);
+  WriteGedLine(WritingLineage() ? TrimmedView(line) : line.View());
   Export.lastEventTag = gedTag;
+  Export.eventOpen = true;
 }
 
 void WriteHeaderFileLines() {

@@ -30,6 +30,7 @@ namespace {
 constexpr CharSet NameDelimiters(".");
 
 // N, B and P are the switches of the other converter: accepted, and they change nothing.
+// G reads the lineage-linked forms that the other converter writes with its /G.
 // The first unknown switch is named on standard error.
 void ReadSwitches() {
   Import.okToRun = true;
@@ -37,6 +38,10 @@ void ReadSwitches() {
     const char letter = SwitchLetter(k);
     const char upper = UpperChar(letter);
     if (upper == 'N' || upper == 'B' || upper == 'P') {
+      continue;
+    }
+    if (upper == 'G') {
+      Import.lineageLinked = true;
       continue;
     }
     ConsoleWrite("Unknown switch \"/");
@@ -244,6 +249,9 @@ void ClearRecordState() {
   Import.dropRecord = false;
   Import.levelOneWrote = false;
   Import.levelOneIllegal = false;
+  Import.eventNoteMarker = {};
+  Import.levelOneName = false;
+  Import.nameSeen = false;
 }
 
 // A level-0 line ends the record before: its pending lines are written first.

@@ -15,6 +15,8 @@ inline constexpr std::string_view KinmakeUsage =
     "  GEDfile    the GEDCOM file; .GED is added to a name without a dot\n"
     "  KINfile    the KIN file; by default the GEDCOM file's name with .KIN\n"
     "  /N /B /P   accepted (they are kinexpt's switches) and change nothing\n"
+    "  /G         read the forms kinexpt /G writes: a NOTE below an event, a second NAME,\n"
+    "             a qualifier in parentheses\n"
     "  --help     this text; --version: the version\n"
     "With no names the program asks for them.\n"
     "\n"

@@ -19,13 +19,24 @@ constexpr std::string_view UnknownQualifierText = "???";
 
 using DateWords = std::string_view[DateWordCount];
 
+// A word of three letters in parentheses is read without them: GEDCOM 5.5.1 keeps a
+// qualifier it has no word for in the phrase of an interpreted date, as kinexpt /G writes
+// "INT 3 MAR 1798 (pro)".
+std::string_view WithoutParentheses(std::string_view word) {
+  if (word.size() == 5 && word.front() == '(' && word.back() == ')') {
+    return word.substr(1, 3);
+  }
+  return word;
+}
+
 BoundedText<3> FindQualifier(DateWords& words) {
   for (std::string_view& word : words) {
     if (word.empty()) {
       continue;
     }
+    const std::string_view bare = Import.lineageLinked ? WithoutParentheses(word) : word;
     for (std::size_t code = 0; code < QualifierWords.size(); ++code) {
-      if (SameWord(word.substr(0, 3), QualifierWords[code]) ||
+      if (SameWord(bare.substr(0, 3), QualifierWords[code]) ||
           SameWord(word, QualifierCodes[code])) {
         word = {};
         return BoundedText<3>(QualifierCodes[code]);

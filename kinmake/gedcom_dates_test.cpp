@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "kinmake/import_state.h"
+
 namespace kin {
 namespace {
 
@@ -53,6 +55,30 @@ TEST(GedcomDateToText, PutsQualifierMonthDayAndYearInTheirSlots) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     EXPECT_EQ(GedcomDateToText(c.value).View(), c.dateText);
+  }
+}
+
+// With /G, interpreted dates and phrases as kinexpt /G writes them keep the qualifier in
+// their parentheses; without it such a word is no qualifier.
+TEST(GedcomDateToText, ReadsAQualifierInParenthesesOnlyForLineageLinkedInput) {
+  struct Case {
+    std::string_view value, lineageLinked, plain;
+  };
+  const Case cases[] = {
+      {"INT 3 MAR 1798 (pro)", "003 03-03-1798", "??? 03-03-1798"},
+      {"INT MAR 1850 (dur)", "004 03-  -1850", "??? 03-  -1850"},
+      {"INT 1798 (unk)", "013   -  -1798", "???   -  -1798"},
+      {"(abt)", "008   -  -    ", "???   -  -    "},
+      {"(ABT 1900)", "???   -  -    ", "???   -  -    "},
+      {"(ABOUT)", "???   -  -    ", "???   -  -    "},
+      {"(us1)", "010   -  -    ", "???   -  -    "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    Import.lineageLinked = true;
+    EXPECT_EQ(GedcomDateToText(c.value).View(), c.lineageLinked);
+    Import.lineageLinked = false;
+    EXPECT_EQ(GedcomDateToText(c.value).View(), c.plain);
   }
 }
 

@@ -47,6 +47,7 @@ void ResetImportState() {
   CloseLeftovers();
   ImportState& s = Import;
   s.okToRun = false;
+  s.lineageLinked = false;
   s.inputName.Clear();
   s.outputName.Clear();
   s.textDirectory.Clear();
@@ -64,6 +65,9 @@ void ResetImportState() {
   s.done = false;
   s.levelOneWrote = false;
   s.levelOneIllegal = false;
+  s.eventNoteMarker = {};
+  s.levelOneName = false;
+  s.nameSeen = false;
   s.kinLinesHanded = 0;
   s.firstPass = false;
   s.textFileName.Clear();

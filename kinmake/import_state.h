@@ -26,6 +26,9 @@ inline constexpr std::uint32_t RecordLimit = 65536;
 struct ImportState {
   // Run settings.
   bool okToRun = false;
+  // /G: the forms that lineage-linked GEDCOM (kinexpt /G) gives its fields are read as
+  // those fields: a NOTE below an event, a second NAME, a qualifier in parentheses.
+  bool lineageLinked = false;
   Text inputName;
   Text outputName;
   Text textDirectory;
@@ -51,6 +54,10 @@ struct ImportState {
   bool levelOneWrote = false;        // it handed at least one line to the KIN writer
   bool levelOneIllegal = false;      // it was reported as illegal
   std::uint32_t kinLinesHanded = 0;  // lines given to the KIN writer, in either pass
+  // It was an event: a NOTE below it is that event's note, carried under this marker.
+  std::string_view eventNoteMarker;
+  bool levelOneName = false;  // it was a NAME line, whose TYPE line below is passed over
+  bool nameSeen = false;      // the record has had its NAME line: a further one is an alias
 
   // Pass and text-file state.
   bool firstPass = false;

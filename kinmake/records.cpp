@@ -60,6 +60,32 @@ bool TagIs(std::string_view tag) {
   return Import.tag.View() == tag;
 }
 
+// The markers of event notes in a record text file, as the carried fields are read back.
+struct EventNoteMarker {
+  std::string_view gedcomTag;
+  std::string_view marker;
+};
+constexpr EventNoteMarker EventNoteMarkers[] = {
+    {"BIRT", "BIRT - "}, {"CHR ", "CHR  - "}, {"DEAT", "DEAT - "},
+    {"BURI", "BURI - "}, {"MARR", "MARR - "}, {"DIV ", "DIV  - "},
+};
+
+std::string_view EventNoteMarkerOf(std::string_view tag) {
+  for (const EventNoteMarker& each : EventNoteMarkers) {
+    if (each.gedcomTag == tag) {
+      return each.marker;
+    }
+  }
+  return {};
+}
+
+// A NOTE below an event, as GEDCOM 5.5.1 places an event's note: it goes to the record
+// text file as that event's carried note, so the second pass puts it below the event.
+void WriteEventNote() {
+  Import.level = '1';
+  WriteMarkedTextLine(Import.eventNoteMarker);
+}
+
 void ConvertLevelOneTag() {
   const std::string_view tag = Import.tag.View();
   if (tag == "NAME") {
@@ -129,6 +155,8 @@ void ImportLevel0() {
 void ImportLevel1() {
   const std::uint32_t handedBefore = Import.kinLinesHanded;
   Import.levelOneIllegal = false;
+  Import.eventNoteMarker = EventNoteMarkerOf(Import.tag.View());
+  Import.levelOneName = Import.tag.View() == "NAME";
   ConvertLevelOneTag();
   Import.levelOneWrote = Import.kinLinesHanded != handedBefore;
 }
@@ -155,6 +183,11 @@ void ImportLevel2() {
     if (converted) {
       WritePlaceLines();
     }
+  } else if (Import.lineageLinked && tag == "NOTE" && !Import.eventNoteMarker.empty() &&
+             !Import.inHeader) {
+    WriteEventNote();
+  } else if (Import.lineageLinked && tag == "TYPE" && Import.levelOneName) {
+    // The kind of a name (aka, birth, married): the NAME line made the name already.
   } else if (!Import.inHeader) {
     ShowIllegalTag('2');
   }

@@ -8,9 +8,11 @@ lines of level 3 or more that kinmake copied inside submitter records), no file 
 but the announced ones, the input must stay as it was, and SECOND.KIN must equal FIRST.KIN
 except for the differences that the two converters make by design, each named below.
 
-Usage: roundtrip.py BIN_DIR (--public DIR | --generated GENERATOR COUNT | --kin FILE)
+Usage: roundtrip.py BIN_DIR [--lineage] (--public DIR | --generated GENERATOR COUNT | --kin FILE)
 With --kin the round trip starts from a KIN file: kinexpt, then kinmake, and the KIN file
 kinmake writes must equal the first, every carried field included.
+With --lineage kinexpt writes lineage-linked GEDCOM 5.5.1 (/G), and the differences that
+form makes by design are named too (the LINEAGE_DIFFERENCES below).
 Exit code 77 when the public files are not there (the test then counts as skipped).
 """
 
@@ -42,6 +44,20 @@ DIFFERENCES = {
     "long place": "places whose rebuilt value exceeds 63 characters",
 }
 
+# Differences that kinexpt /G makes by design, on top of those above.
+LINEAGE_DIFFERENCES = {
+    "left out": "placeholder and deleted records and the links to them, and links that are no record numbers, are left out; gaps and families left without lines come back as placeholders",
+    "later markers": "a marked line of a record text file beyond the nine that kinmake reads carried fields from comes among them when the lines before it come back as fields, and becomes that event's note or alias",
+    "notes inline": "one-line notes and footnotes are plain notes, and come back in the record text file",
+    "text file": "FILE lines name the record text file the second kinmake wrote",
+    "circa": "a circa date is ABT and comes back as Abt",
+    "no qualifier": "the codes 000, 014 and 015 are plain dates and come back as 000 when the date is whole, else 015",
+    "date phrase": "dates GEDCOM cannot hold (no whole year, a day without its month, no such day) come back as kinmake reads the interpreted date or phrase",
+    "no date": "a date of which nothing is known has no DATE line",
+    "encoding": "lines that are not UTF-8 come back converted from code page 437",
+}
+LINEAGE = False
+
 NUMBERED_LINKS = (b"MREC", b"PREC", b"HUSB", b"WIFE", b"CHIL")
 PLACE_TAGS = (b"DETL", b"ADR1", b"ADR2", b"ADR3", b"ADR4", b"ADR5")
 
@@ -50,6 +66,117 @@ def read_lines(path):
     with open(path, "rb") as f:
         data = f.read()
     return data.replace(b"\r\n", b"\n").split(b"\n")[:-1] if data else []
+
+
+def as_utf8(line, used):
+    try:
+        line.decode("utf-8")
+        return line
+    except UnicodeDecodeError:
+        used.add("encoding")
+        return line.decode("cp437").encode("utf-8")
+
+
+def lossy_date(value):
+    """A KIN date field that no GEDCOM date holds whole: kinmake reads back something else."""
+    field = value.ljust(14)
+    qualifier, month, day, year = field[:3], field[4:6].strip(), field[7:9].strip(), field[10:14]
+    if (not year.isdigit() or int(year) == 0 or (day and not month)
+            or day == b"00" or month == b"00"):
+        return True
+    if month and (not month.isdigit() or not 1 <= int(month) <= 12):
+        return True
+    if day and month:
+        leap = int(year) % 4 == 0 and (int(year) % 100 != 0 or int(year) % 400 == 0)
+        days = [31, 29 if leap else 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31][int(month) - 1]
+        return not day.isdigit() or int(day) > days
+    return False
+
+
+def is_placeholder(head, lines):
+    kind = head[2:6]
+    if kind == b"INDI":
+        return all(l.strip()[2:] == b"LAST *****" for l in lines if l.strip())
+    return kind == b"FAM " and not any(l.strip() for l in lines)
+
+
+def lineage_first(groups, used):
+    """The first KIN file as kinexpt /G leaves it for the second kinmake."""
+    left_out = set()
+    for head, lines in groups:
+        deleted = any(l.strip()[:6] == b"1 FLAG" for l in lines)
+        if head[2:6] in (b"INDI", b"FAM ") and (is_placeholder(head, lines) or deleted):
+            left_out.add((head[2:3], head[6:].strip()))
+    out = []
+    for head, lines in groups:
+        if (head[2:3], head[6:].strip()) in left_out and head[2:6] in (b"INDI", b"FAM "):
+            used.add("left out")
+            continue
+        kept = []
+        for line in lines:
+            line = as_utf8(line.strip(bytes(range(33))), used)
+            level, tag, value = line[:1], line[2:6], line[7:]
+            if level == b"1" and tag in NUMBERED_LINKS:
+                letter = b"F" if tag in (b"MREC", b"PREC") else b"I"
+                if not value.strip().isdigit() or (letter, value.strip()) in left_out:
+                    used.add("left out")
+                    continue
+            if level == b"1" and tag in (b"NOTE", b"FOOT"):
+                used.add("notes inline")
+                continue
+            if level == b"1" and tag == b"FILE":
+                used.add("text file")
+                continue
+            if level == b"2" and tag == b"DATE":
+                if value[:3] == b"Cir":
+                    used.add("circa")
+                    value = b"Abt" + value[3:]
+                    line = line[:7] + value
+                plain = value[:3] in (b"000", b"014", b"015", b"???") or not value[:3].strip()
+                if plain and not value[3:].replace(b"-", b"").strip():
+                    used.add("no date")
+                    continue
+                if value[:3] in (b"000", b"014", b"015"):
+                    known = value[4:6].strip() and value[7:9].strip() and value[10:14].strip()
+                    plain = b"000" if known else b"015"
+                    if value[:3] != plain:
+                        used.add("no qualifier")
+                        value = plain + value[3:]
+                        line = line[:7] + value
+                if lossy_date(value):
+                    used.add("date phrase")
+                    line = b"2 DATE <lossy>"
+            kept.append(line)
+        # A family left without lines is a placeholder to the second kinmake.
+        if head[2:6] == b"FAM " and not kept:
+            used.add("left out")
+            continue
+        out.append((head, kept))
+    return out
+
+
+def lineage_second(groups):
+    """The second KIN file without the placeholders that fill gaps again, the FILE lines and
+    the name lines of the aliases (every name piece after the first surname)."""
+    out = []
+    for head, lines in groups:
+        if head[2:6] in (b"INDI", b"FAM ") and is_placeholder(head, lines):
+            continue
+        kept = []
+        for line in lines:
+            line = line.strip(bytes(range(33)))
+            level, tag = line[:1], line[2:6]
+            if level == b"1" and tag == b"FILE":
+                continue
+            # Notes come back from the record text file, where a line that looks like a
+            # carried field may now stand among the first nine lines kinmake reads it from.
+            if level == b"1" and tag in (b"NOTE", b"FOOT"):
+                continue
+            kept.append(line)
+        if head[2:6] == b"FAM " and not kept:
+            continue
+        out.append((head, kept))
+    return out
 
 
 def records(lines):
@@ -209,12 +336,23 @@ def same_record(first, second, used, second_dir=None):
         if items != other_items:
             used.add("no surname")
         items, other_items = without_names(items), without_names(other_items)
+    if LINEAGE:
+        # An event note or alias the first KIN file does not hold: a marked line of the
+        # record text file beyond the nine that kinmake reads carried fields from came among
+        # them.
+        extra = [i for i in other_items if isinstance(i, bytes)
+                 and (i.startswith(b"2 NOTE ") or i.startswith(b"AKA ")) and i not in items]
+        if extra:
+            used.add("later markers")
+            other_items = [i for i in other_items if i not in extra]
     if len(items) != len(other_items):
         return False
     for a, b in zip(items, other_items):
         if isinstance(a, tuple) and isinstance(b, tuple):
             if not same_place(a, b, used):
                 return False
+        elif a == b"2 DATE <lossy>" and isinstance(b, bytes) and b.startswith(b"2 DATE "):
+            continue
         elif a != b:
             return False
     return True
@@ -223,8 +361,13 @@ def same_record(first, second, used, second_dir=None):
 def compare(first_path, second_path, second_dir=None):
     """The differences between the two KIN files that no named difference explains."""
     used = set()
-    first = [normalise_record(h, l, used) for h, l in records(read_lines(first_path))]
-    second = [normalise_record(h, l, used) for h, l in records(read_lines(second_path))]
+    first_groups = records(read_lines(first_path))
+    second_groups = records(read_lines(second_path))
+    if LINEAGE:
+        first_groups = lineage_first(first_groups, used)
+        second_groups = lineage_second(second_groups)
+    first = [normalise_record(h, l, used) for h, l in first_groups]
+    second = [normalise_record(h, l, used) for h, l in second_groups]
     first = [r for r in first if r is not None]
     second = [r for r in second if r is not None]
     problems = []
@@ -283,12 +426,15 @@ def round_trip(bin_dir, source, label):
         shutil.copyfile(source, os.path.join(first_dir, "SOURCE.GED"))
         with open(source, "rb") as f:
             if f.read(2) in (b"\xff\xfe", b"\xfe\xff"):
-                code, out, err = run(kinmake, ["SOURCE.GED", "FIRST.KIN"], first_dir, drive)
+                code, out, err = run(kinmake,
+                                     ["SOURCE.GED", "FIRST.KIN"] + (["/G"] if LINEAGE else []),
+                                     first_dir, drive)
                 if code != 1 or b"UTF-16" not in out or set(os.listdir(first_dir)) != {"SOURCE.GED"}:
                     problems.append("a UTF-16 file is not refused cleanly")
                 return problems, set()
         before = snapshot(first_dir)
-        code, out, err = run(kinmake, ["SOURCE.GED", "FIRST.KIN"], first_dir, drive)
+        code, out, err = run(kinmake, ["SOURCE.GED", "FIRST.KIN"] + (["/G"] if LINEAGE else []),
+                             first_dir, drive)
         if code != 0 or err:
             return [f"kinmake exit {code} {err[:200]!r}"], set()
         if snapshot(first_dir)["SOURCE.GED"] != before["SOURCE.GED"]:
@@ -298,7 +444,8 @@ def round_trip(bin_dir, source, label):
                  if not re.fullmatch(r"(PER|MAR)\d{5}\.TXT", n)}
         if stray:
             problems.append(f"kinmake left {sorted(stray)}")
-        code, out, err = run(kinexpt, ["FIRST.KIN", "BACK.GED"], first_dir, drive)
+        code, out, err = run(kinexpt, ["FIRST.KIN", "BACK.GED"] + (["/G"] if LINEAGE else []),
+                             first_dir, drive)
         if code != 0 or err:
             return problems + [f"kinexpt exit {code} {err[:200]!r}"], set()
         kin_lines = read_lines(os.path.join(first_dir, "FIRST.KIN"))
@@ -312,7 +459,8 @@ def round_trip(bin_dir, source, label):
         if stray:
             problems.append(f"kinexpt left {sorted(stray)}")
         shutil.copyfile(os.path.join(first_dir, "BACK.GED"), os.path.join(second_dir, "BACK.GED"))
-        code, out, err = run(kinmake, ["BACK.GED", "SECOND.KIN"], second_dir, drive)
+        code, out, err = run(kinmake, ["BACK.GED", "SECOND.KIN"] + (["/G"] if LINEAGE else []),
+                             second_dir, drive)
         if code != 0 or err:
             return problems + [f"second kinmake exit {code} {err[:200]!r}"], set()
         differences, used = compare(os.path.join(first_dir, "FIRST.KIN"),
@@ -325,16 +473,23 @@ def kin_round_trip(bin_dir, source):
     """The problems of a round trip KIN -> GEDCOM -> KIN."""
     with tempfile.TemporaryDirectory(prefix="kin-roundtrip-") as drive:
         shutil.copyfile(source, os.path.join(drive, "FIRST.KIN"))
-        code, out, err = run(os.path.join(bin_dir, "kinexpt"), ["FIRST.KIN", "BACK.GED"], drive, drive)
+        code, out, err = run(os.path.join(bin_dir, "kinexpt"),
+                             ["FIRST.KIN", "BACK.GED"] + (["/G"] if LINEAGE else []), drive, drive)
         if code != 0 or err or skipped_lines(out):
             return [f"kinexpt exit {code}, {len(skipped_lines(out))} lines skipped"], set()
-        code, out, err = run(os.path.join(bin_dir, "kinmake"), ["BACK.GED", "SECOND.KIN"], drive, drive)
+        code, out, err = run(os.path.join(bin_dir, "kinmake"),
+                             ["BACK.GED", "SECOND.KIN"] + (["/G"] if LINEAGE else []), drive, drive)
         if code != 0 or err:
             return [f"kinmake exit {code}"], set()
         return compare(os.path.join(drive, "FIRST.KIN"), os.path.join(drive, "SECOND.KIN"))
 
 
 def main():
+    global LINEAGE
+    if len(sys.argv) > 2 and sys.argv[2] == "--lineage":
+        LINEAGE = True
+        del sys.argv[2]
+        DIFFERENCES.update(LINEAGE_DIFFERENCES)
     if len(sys.argv) < 4:
         print(__doc__)
         return 2

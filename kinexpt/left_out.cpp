@@ -1,0 +1,129 @@
+#include "kinexpt/left_out.h"
+
+#include <string_view>
+
+#include "common/text_utils.h"
+#include "kinexpt/export_state.h"
+#include "kinexpt/kin_reader.h"
+#include "kinexpt/records.h"
+#include "kinformat/kin_lines.h"
+#include "platform/files.h"
+#include "platform/runtime_error.h"
+
+namespace kin {
+
+namespace {
+
+constexpr std::string_view PlaceholderSurname = "*****";
+
+enum class RecordKind : std::uint8_t { Other, Individual, Family };
+
+struct Candidate {
+  RecordKind kind = RecordKind::Other;
+  std::uint16_t number = 0;
+  bool placeholder = false;  // no line yet that a placeholder does not have
+  bool deleted = false;
+};
+
+void Close(const Candidate& record) {
+  if (record.kind == RecordKind::Individual) {
+    Export.usedIndividuals.set(record.number);
+  } else if (record.kind == RecordKind::Family) {
+    Export.usedFamilies.set(record.number);
+  }
+  if (record.kind == RecordKind::Other || !(record.placeholder || record.deleted)) {
+    return;
+  }
+  if (record.kind == RecordKind::Individual) {
+    Export.leftOutIndividuals.set(record.number);
+  } else {
+    Export.leftOutFamilies.set(record.number);
+  }
+}
+
+void ReadRecordLine(Candidate& record) {
+  record = {};
+  const bool individual = Export.tag == "INDI";
+  if (!individual && Export.tag != "FAM") {
+    return;
+  }
+  record.kind = individual ? RecordKind::Individual : RecordKind::Family;
+  record.number = NextNumber(RecordNumberValue(StrippedNumber(Export.value)));
+  record.placeholder = true;
+}
+
+void ReadFieldLine(Candidate& record) {
+  if (Export.level == '1' && Export.tag == "FLAG") {
+    record.deleted = true;
+  }
+  const bool placeholderSurname = record.kind == RecordKind::Individual && Export.level == '1' &&
+                                  Export.tag == "LAST" &&
+                                  TrimmedView(Export.value) == PlaceholderSurname;
+  if (!placeholderSurname) {
+    record.placeholder = false;
+  }
+}
+
+}  // namespace
+
+void FindLeftOutRecords() {
+  Export.leftOutIndividuals.reset();
+  Export.leftOutFamilies.reset();
+  Export.usedIndividuals.reset();
+  Export.usedFamilies.reset();
+  Export.writtenIndividuals.reset();
+  Export.writtenFamilies.reset();
+  Export.freeIndividual = 1;
+  Export.freeFamily = 1;
+  Candidate record;
+  std::string_view lineRead;
+  while (ReadTextLineView(Files.input, lineRead)) {
+    const std::string_view line = TrimmedView(lineRead);
+    if (line.empty() || line[0] == CommentLevel) {
+      continue;
+    }
+    SplitKinLine(line);
+    if (Export.level == '0') {
+      Close(record);
+      ReadRecordLine(record);
+      if (Export.tag == "TRLR") {
+        break;
+      }
+    } else if (IsTaggedLevel(Export.level)) {
+      ReadFieldLine(record);
+    }
+  }
+  Close(record);
+  CheckIo(RewindTextInput(Files.input));
+  Export.level = 0;
+  Export.rest = {};
+  Export.tag = {};
+  Export.value = {};
+}
+
+bool IsLeftOut(char letter, std::uint16_t identifierNumber) {
+  return letter == 'I' ? Export.leftOutIndividuals.test(identifierNumber)
+                       : Export.leftOutFamilies.test(identifierNumber);
+}
+
+std::uint16_t UniqueIdentifierNumber(char letter, std::uint16_t identifierNumber) {
+  const bool individual = letter == 'I';
+  std::bitset<65536>& used = individual ? Export.usedIndividuals : Export.usedFamilies;
+  std::bitset<65536>& written = individual ? Export.writtenIndividuals : Export.writtenFamilies;
+  std::uint16_t& next = individual ? Export.freeIndividual : Export.freeFamily;
+  std::uint16_t number = identifierNumber;
+  if (written.test(number)) {
+    while (next != 0 && (used.test(next) || written.test(next))) {
+      ++next;
+    }
+    // Every number taken: the record keeps its own.
+    if (next != 0) {
+      number = next;
+      used.set(number);
+    }
+  }
+  written.set(number);
+  return number;
+}
+
+}  // namespace kin

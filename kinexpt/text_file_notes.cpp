@@ -1,0 +1,138 @@
+#include "kinexpt/text_file_notes.h"
+
+#include "common/bounded_text.h"
+#include "common/program_env.h"
+#include "kinexpt/export_state.h"
+#include "kinexpt/ged_writer.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/runtime_error.h"
+
+namespace kin {
+
+namespace {
+
+// kinmake looks for carried fields in the first nine lines of a text file only.
+constexpr int CarriedLineLimit = 9;
+
+constexpr std::string_view OccupationLine = "1 OCCU ";
+constexpr std::string_view ReferenceLine = "1 REFN ";
+constexpr std::string_view OccupationMarker = "FOOT - ";
+constexpr std::string_view ReferenceMarker = "NOTE - ";
+
+enum class LineKind : std::uint8_t { Carried, Occupation, Reference, Note };
+
+struct TextFileLine {
+  LineKind kind = LineKind::Note;
+  std::string_view value;
+};
+
+std::uint16_t FieldBit(CarriedField field) {
+  return static_cast<std::uint16_t>(1u << static_cast<unsigned>(field));
+}
+
+std::string_view Without(std::string_view text, std::string_view marker) {
+  return text.starts_with(marker) ? text.substr(marker.size()) : text;
+}
+
+// As kinmake reads the file: the first line of each field within the first nine lines.
+TextFileLine Classify(std::string_view line, int index, std::uint16_t& taken) {
+  if (index < CarriedLineLimit && MayCarryField(line)) {
+    for (const CarriedPrefix& prefix : CarriedPrefixes) {
+      const std::uint16_t bit = FieldBit(prefix.field);
+      std::string_view rest;
+      if ((taken & bit) == 0 && MatchCarriedPrefix(line, prefix.prefix, rest)) {
+        taken |= bit;
+        if ((Export.carriedFieldsSeen & bit) != 0) {
+          return {LineKind::Carried, {}};
+        }
+        break;
+      }
+    }
+  }
+  if (line.starts_with(OccupationLine)) {
+    return {LineKind::Occupation, Without(line.substr(OccupationLine.size()), OccupationMarker)};
+  }
+  if (line.starts_with(ReferenceLine)) {
+    return {LineKind::Reference, Without(line.substr(ReferenceLine.size()), ReferenceMarker)};
+  }
+  if (line.starts_with(GedcomNoteLine)) {
+    return {LineKind::Note, line.substr(GedcomNoteLine.size())};
+  }
+  if (line == "1 NOTE") {
+    return {LineKind::Note, {}};
+  }
+  return {LineKind::Note, line};
+}
+
+// The first reading writes the occupations and references, the second the notes, so
+// that the notes stay one NOTE with its CONT lines.
+void ReadOnce(bool notes) {
+  std::uint16_t taken = 0;
+  bool first = true;
+  int index = 0;
+  Text line;
+  while (ReadTextLine(Files.textFile, line)) {
+    const TextFileLine entry = Classify(line.View(), index++, taken);
+    if (!notes && entry.kind == LineKind::Occupation) {
+      WriteGedLine({OccupationLine, entry.value});
+    } else if (!notes && entry.kind == LineKind::Reference) {
+      WriteGedLine({ReferenceLine, entry.value});
+    } else if (notes && entry.kind == LineKind::Note) {
+      const std::string_view start = first ? "1 NOTE" : "2 CONT";
+      first = false;
+      if (entry.value.empty()) {
+        WriteGedLine(start);
+      } else {
+        WriteGedLine({start, " ", entry.value});
+      }
+    }
+  }
+}
+
+void ReportUnreadable(std::string_view fileName) {
+  ConsoleWrite(CouldNotReadMessage);
+  ConsoleWriteLine(fileName);
+}
+
+}  // namespace
+
+void NoteCarriedField(CarriedField field) {
+  Export.carriedFieldsSeen |= FieldBit(field);
+}
+
+bool EventCarriedField(std::string_view eventTag, CarriedField& field) {
+  struct EventField {
+    std::string_view tag;
+    CarriedField field;
+  };
+  constexpr EventField EventFields[] = {
+      {"BIRT", CarriedField::Birt}, {"DEAT", CarriedField::Deat}, {"BURI", CarriedField::Buri},
+      {"CHR", CarriedField::Chr},   {"MARR", CarriedField::Marr}, {"DIV ", CarriedField::Div},
+  };
+  for (const EventField& each : EventFields) {
+    if (each.tag == eventTag) {
+      field = each.field;
+      return true;
+    }
+  }
+  return false;
+}
+
+void WriteTextFileNotes(std::string_view fileName) {
+  if (OpenTextInput(Files.textFile, FullPath(fileName).View()) != 0) {
+    ReportUnreadable(fileName);
+    return;
+  }
+  if (!IsRegularFile(Files.textFile)) {
+    CloseTextInput(Files.textFile);
+    ReportUnreadable(fileName);
+    return;
+  }
+  ReadOnce(false);
+  CheckIo(RewindTextInput(Files.textFile));
+  ReadOnce(true);
+  CheckIo(CloseTextInput(Files.textFile));
+}
+
+}  // namespace kin

@@ -1,0 +1,24 @@
+// A record's text file read into a lineage-linked output (/G): its note lines become one
+// NOTE with CONT lines, its occupation and long reference lines OCCU and REFN again. The
+// lines that hold a carried field the record has as a KIN line are left out: that field
+// is written from the KIN line already.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "kinformat/carried_fields.h"
+
+namespace kin {
+
+inline constexpr std::string_view CouldNotReadMessage = "Could not read: ";
+
+// Marks a carried field as held by the current record.
+void NoteCarriedField(CarriedField field);
+// The carried field of an event's notes by the event's GEDCOM tag; false for none.
+bool EventCarriedField(std::string_view eventTag, CarriedField& field);
+// Reads the text file of that name into the output; a file that cannot be read is named
+// on the console and the run goes on.
+void WriteTextFileNotes(std::string_view fileName);
+
+}  // namespace kin
