@@ -8,14 +8,15 @@ namespace kin {
 
 // The text of kinexpt --help.
 inline constexpr std::string_view KinexptUsage =
-    "Usage: kinexpt [KINfile [GEDfile]] [/N] [/B] [/P]\n"
+    "Usage: kinexpt [KINfile [GEDfile]] [/N] [/B] [/P] [/G]\n"
     "Converts a KIN file into a GEDCOM file; the notes of each family go into a marriage\n"
-    "note file (@F1@.TXT) in the current folder.\n"
+    "note file (@F1@.TXT) in the current folder (with /G, into the GEDCOM file).\n"
     "\n"
     "  KINfile    the KIN file; .KIN is added to a name without a dot\n"
     "  GEDfile    the GEDCOM file; by default the KIN file's name with .GED\n"
     "  /N         note lines without field markers\n"
-    "  /B /P      write for BROSKEEP, or for PAF (the default); the later one wins\n"
+    "  /B /P /G   write for BROSKEEP, for PAF (the default), or lineage-linked GEDCOM 5.5.1\n"
+    "             in UTF-8 for the programs of today, notes included; the later one wins\n"
     "  --help     this text; --version: the version\n"
     "With no names the program asks for them.\n"
     "\n"

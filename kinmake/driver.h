@@ -7,7 +7,7 @@ namespace kin {
 
 // The text of kinmake --help.
 inline constexpr std::string_view KinmakeUsage =
-    "Usage: kinmake [GEDfile [KINfile]] [/N] [/B] [/P]\n"
+    "Usage: kinmake [GEDfile [KINfile]] [/N] [/B] [/P] [/G]\n"
     "Converts a GEDCOM file into a KIN file (KIN Standard 2.0a) and a record text file\n"
     "for each individual (PERnnnnn.TXT, beside the GEDCOM file) and family (MARnnnnn.TXT,\n"
     "in the current folder) with notes.\n"
