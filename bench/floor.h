@@ -191,7 +191,9 @@ struct Counter {
     } while (value != 0);
     text[End] = '\r';
     start = End - digits - prefix.size();
-    std::memcpy(text + start, prefix.data(), prefix.size());
+    if (!prefix.empty()) {
+      std::memcpy(text + start, prefix.data(), prefix.size());
+    }
   }
 
   // Counts one line more and gives the text to show.
