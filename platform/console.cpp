@@ -265,10 +265,6 @@ void ConsoleSetSilent(bool silent) {
   Console.silent = silent;
 }
 
-bool ConsoleSilent() {
-  return Console.silent;
-}
-
 void ErrorWriteLine(std::string_view text) {
   if (Console.silent) {
     return;

@@ -66,10 +66,6 @@ void SetProgramName(std::string_view name) {
   Program = name;
 }
 
-std::string_view ProgramName() {
-  return Program;
-}
-
 void ReportFailure(std::string_view cause) {
   std::string line = Program;
   line += ": ";

@@ -9,7 +9,6 @@ namespace kin {
 
 // The name the line begins with; set once by the program.
 void SetProgramName(std::string_view name);
-std::string_view ProgramName();
 
 // "<program>: <cause>".
 void ReportFailure(std::string_view cause);
