@@ -299,9 +299,12 @@ bool Refill(TextInput& file) {
   if (file.endOfData) {
     return false;
   }
+  file.bufferOffset += file.filled;
   ssize_t count = 0;
   do {
-    count = ::read(file.handle, file.buffer, FileBufferSize);
+    count = file.sharesHandle ? ::pread(file.handle, file.buffer, FileBufferSize,
+                                        static_cast<off_t>(file.bufferOffset))
+                              : ::read(file.handle, file.buffer, FileBufferSize);
   } while (count < 0 && errno == EINTR);
   if (count < 0) {
     FailOn(ReadErrorNumber(errno), file.name.View());
@@ -421,8 +424,11 @@ int CloseHandle(int& handle) {
 int OpenTextInput(TextInput& file, std::string_view dosName) {
   file.position = 0;
   file.filled = 0;
+  file.bufferOffset = 0;
   file.endOfData = false;
   file.startOfFile = true;
+  file.sharesHandle = false;
+  file.lineGoesOn = false;
   file.name.Assign(dosName);
   return Noted(OpenForReading(dosName, file.handle), dosName);
 }
@@ -490,9 +496,20 @@ void PassLineEnd(TextInput& file) {
   }
 }
 
+// The first 255 characters of a longer line that stands in the buffer; the rest of the
+// line is read as the next piece.
+bool TakePiece(TextInput& file, std::string_view& line) {
+  line = std::string_view(file.buffer + file.position, Text::Capacity);
+  file.position += Text::Capacity;
+  file.lineGoesOn = true;
+  return true;
+}
+
 }  // namespace
 
 bool ReadTextLineView(TextInput& file, std::string_view& line) {
+  constexpr auto Capacity = static_cast<std::size_t>(Text::Capacity);
+  file.lineGoesOn = false;
   // Most lines stand whole in the buffer with their line end and a byte after it: they are
   // handed on where they stand.
   if (!file.startOfFile && file.position < file.filled && file.buffer[file.position] != CtrlZ) {
@@ -501,6 +518,9 @@ bool ReadTextLineView(TextInput& file, std::string_view& line) {
     const char* stop = FindLineEnd(start, end);
     if (stop + 1 < end) {
       const auto length = static_cast<std::size_t>(stop - start);
+      if (length > Capacity && file.longLinesInPieces) {
+        return TakePiece(file, line);
+      }
       line = std::string_view(start, std::min(length, static_cast<std::size_t>(Text::Capacity)));
       if (*stop == CtrlZ) {
         file.endOfData = true;
@@ -519,6 +539,9 @@ bool ReadTextLineView(TextInput& file, std::string_view& line) {
   const char* end = file.buffer + file.filled;
   const char* stop = FindLineEnd(start, end);
   const auto length = static_cast<std::size_t>(stop - start);
+  if (length > Capacity && file.longLinesInPieces) {
+    return TakePiece(file, line);
+  }
   // A line end at the very end of the buffer may need the next block (a CR's line feed):
   // such a line is copied first, as the buffer is filled again.
   if (stop + 1 < end || (stop + 1 == end && *stop != '\r')) {
@@ -537,8 +560,17 @@ bool ReadTextLineView(TextInput& file, std::string_view& line) {
       start = file.buffer + file.position;
       end = file.buffer + file.filled;
       stop = FindLineEnd(start, end);
-      file.spill.Append(std::string_view(start, static_cast<std::size_t>(stop - start)));
-      file.position += static_cast<std::size_t>(stop - start);
+      auto take = static_cast<std::size_t>(stop - start);
+      if (file.longLinesInPieces && file.spill.Size() + take > Capacity) {
+        // The rest of the line follows as the next piece.
+        take = Capacity - file.spill.Size();
+        file.spill.Append(std::string_view(start, take));
+        file.position += take;
+        file.lineGoesOn = true;
+        break;
+      }
+      file.spill.Append(std::string_view(start, take));
+      file.position += take;
       if (stop < end) {
         PassLineEnd(file);
         break;
@@ -593,9 +625,42 @@ int RewindTextInput(TextInput& file) {
   }
   file.position = 0;
   file.filled = 0;
+  file.bufferOffset = 0;
   file.endOfData = false;
   file.startOfFile = true;
+  file.lineGoesOn = false;
   return 0;
+}
+
+void ShareTextInput(TextInput& reader, const TextInput& source) {
+  reader.handle = source.handle;
+  reader.name = source.name;
+  reader.sharesHandle = true;
+  reader.longLinesInPieces = source.longLinesInPieces;
+  reader.position = 0;
+  reader.filled = 0;
+  reader.bufferOffset = 0;
+  reader.endOfData = false;
+  reader.startOfFile = true;
+  reader.lineGoesOn = false;
+}
+
+std::uint64_t TextOffset(const TextInput& file) {
+  return file.startOfFile ? 0 : file.bufferOffset + file.position;
+}
+
+void SeekTextInput(TextInput& reader, std::uint64_t offset) {
+  reader.lineGoesOn = false;
+  reader.endOfData = false;
+  if (!reader.startOfFile && offset >= reader.bufferOffset &&
+      offset < reader.bufferOffset + reader.filled) {
+    reader.position = static_cast<std::size_t>(offset - reader.bufferOffset);
+    return;
+  }
+  reader.startOfFile = offset == 0;
+  reader.bufferOffset = offset;
+  reader.position = 0;
+  reader.filled = 0;
 }
 
 bool IsRegularFile(const TextInput& file) {
@@ -605,6 +670,11 @@ bool IsRegularFile(const TextInput& file) {
 
 int CloseTextInput(TextInput& file) {
   if (file.handle < 0) {
+    return 0;
+  }
+  if (file.sharesHandle) {
+    file.handle = -1;
+    file.sharesHandle = false;
     return 0;
   }
   const int result = ::close(file.handle);

@@ -27,9 +27,16 @@ struct TextInput {
   Text name;  // as opened, for the diagnostic of a failure
   std::size_t position = 0;
   std::size_t filled = 0;
-  bool endOfData = false;   // the host has no more bytes, or code 26 was met
-  bool startOfFile = true;  // the byte-order mark test is still to come
-  Text spill;               // a line that runs over the end of the buffer
+  std::uint64_t bufferOffset = 0;  // where in the file the buffer's first byte stands
+  bool endOfData = false;          // the host has no more bytes, or code 26 was met
+  bool startOfFile = true;         // the byte-order mark test is still to come
+  // Reads at its own offset from the handle of another input, which it never closes.
+  bool sharesHandle = false;
+  // A line longer than 255 characters is handed on in pieces of 255 rather than cut;
+  // `lineGoesOn` tells that the piece just read is followed by more of its line.
+  bool longLinesInPieces = false;
+  bool lineGoesOn = false;
+  Text spill;  // a line that runs over the end of the buffer
   char buffer[FileBufferSize];
 };
 
@@ -37,6 +44,12 @@ struct TextInput {
 int OpenTextInput(TextInput& file, std::string_view fullDosName);
 // Back to the first line, as if the file had been opened again.
 int RewindTextInput(TextInput& file);
+// A second reader of an open input, with a buffer and an offset of its own: the input's
+// lines are read on as before whatever this one reads.
+void ShareTextInput(TextInput& reader, const TextInput& source);
+// Where in the file the next line starts; a reader that shares its handle goes there.
+std::uint64_t TextOffset(const TextInput& file);
+void SeekTextInput(TextInput& reader, std::uint64_t offset);
 // The open input is a regular file, not a FIFO, a device or a socket.
 bool IsRegularFile(const TextInput& file);
 // Reads the next line; false when the file has no more lines.

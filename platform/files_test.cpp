@@ -68,8 +68,9 @@ TEST(ReadTextLine, KeepsLineEndsThatStraddleBufferBlocks) {
 }
 
 // Lines as the rules split them, for comparison: CR, CR LF or LF end a line, code 26 ends
-// the file, 255 characters of a line are kept.
-std::vector<std::string> ReferenceLines(const std::string& bytes) {
+// the file, 255 characters of a line are kept (all of them when `whole`).
+std::vector<std::string> ReferenceLines(const std::string& bytes, bool whole = false) {
+  const std::size_t keep = whole ? std::string::npos : 255;
   std::vector<std::string> lines;
   std::string line;
   bool open = false;
@@ -79,7 +80,7 @@ std::vector<std::string> ReferenceLines(const std::string& bytes) {
       break;
     }
     if (c == '\r' || c == '\n') {
-      lines.push_back(line.substr(0, 255));
+      lines.push_back(line.substr(0, keep));
       line.clear();
       open = false;
       if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
@@ -91,7 +92,7 @@ std::vector<std::string> ReferenceLines(const std::string& bytes) {
     open = true;
   }
   if (open) {
-    lines.push_back(line.substr(0, 255));
+    lines.push_back(line.substr(0, keep));
   }
   return lines;
 }
@@ -117,6 +118,71 @@ TEST(ReadTextLineView, SplitsLikeTheRulesAroundTheEndOfEveryBufferBlock) {
       }
     }
   }
+}
+
+TEST(ReadTextLineView, HandsOnLongLinesInPiecesThatJoinToTheWholeLine) {
+  TestDrive drive;
+  for (std::size_t shift = 0; shift < 4; ++shift) {
+    for (const std::string end : {"\r\n", "\n", "\r"}) {
+      for (std::size_t length : {std::size_t{255}, std::size_t{256}, std::size_t{700}}) {
+        std::string bytes(FileBufferSize - 300 - shift, 'a');
+        bytes += end + std::string(length, 'b') + end + "c" + end + std::string(length, 'd');
+        SCOPED_TRACE(testing::Message() << "shift " << shift << " length " << length);
+        drive.Write("long.txt", bytes);
+        TextInput file;
+        ASSERT_EQ(OpenTextInput(file, "LONG.TXT"), 0);
+        file.longLinesInPieces = true;
+        std::vector<std::string> lines;
+        std::string joined;
+        std::string_view piece;
+        while (ReadTextLineView(file, piece)) {
+          EXPECT_LE(piece.size(), 255u);
+          joined += piece;
+          if (!file.lineGoesOn) {
+            lines.push_back(joined);
+            joined.clear();
+          }
+        }
+        CloseTextInput(file);
+        EXPECT_EQ(lines, ReferenceLines(bytes, true));
+      }
+    }
+  }
+}
+
+TEST(ShareTextInput, ReadsAtOffsetsWhileTheInputReadsOn) {
+  TestDrive drive;
+  std::string bytes = "\xEF\xBB\xBFzero\r\n";
+  std::vector<std::string> lines = {"zero"};
+  for (int i = 0; i < 20000; ++i) {
+    lines.push_back("line " + std::to_string(i));
+    bytes += lines.back() + "\r\n";
+  }
+  drive.Write("shared.txt", bytes);
+  TextInput input;
+  ASSERT_EQ(OpenTextInput(input, "SHARED.TXT"), 0);
+  std::vector<std::uint64_t> offsets;
+  Text line;
+  while (true) {
+    offsets.push_back(TextOffset(input));
+    if (!ReadTextLine(input, line)) {
+      break;
+    }
+  }
+  ASSERT_EQ(offsets.size(), lines.size() + 1);
+  TextInput reader;
+  ShareTextInput(reader, input);
+  for (std::size_t index : {std::size_t{19000}, std::size_t{3}, std::size_t{4}, std::size_t{0},
+                            std::size_t{12345}, std::size_t{20000}}) {
+    SeekTextInput(reader, offsets[index]);
+    ASSERT_TRUE(ReadTextLine(reader, line));
+    EXPECT_EQ(line.View(), lines[index]);
+  }
+  EXPECT_EQ(CloseTextInput(reader), 0);
+  ASSERT_EQ(RewindTextInput(input), 0);
+  ASSERT_TRUE(ReadTextLine(input, line));
+  EXPECT_EQ(line.View(), "zero");
+  CloseTextInput(input);
 }
 
 TEST(TextInput, TellsAtEnd) {
