@@ -567,8 +567,12 @@ def report(label, problems, figures):
     summary = dropped_summary(figures["console"])
     if summary:
         print("     summary: " + "; ".join(summary))
-    if figures["lacking"]:
-        print(f"     not in code page 437: {figures['lacking']}")
+    lacking = figures["lacking"]
+    if lacking:
+        letters = "".join(ch for ch in lacking if not unicodedata.combining(ch))
+        marks = len(lacking) - len(letters)
+        print(f"     {len(lacking)} characters of the notes not in code page 437: {letters[:40]}"
+              + (" ..." if len(letters) > 40 else "") + (f" and {marks} marks without their letter" if marks else ""))
     for problem in problems:
         print(f"     {problem}")
 
