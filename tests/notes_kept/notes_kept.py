@@ -218,10 +218,12 @@ def note_place(line, where):
         return "submitter"
     if record in (b"SOUR", b"REPO"):
         return "source/repository"
-    if record == b"OBJE" or where["multimedia"]:
+    if record == b"OBJE":
         return "multimedia"
     if where["citation"]:
         return "citations"
+    if where["multimedia"]:
+        return "multimedia"
     if where["underscore"]:
         return "_ tags"
     if record in (b"INDI", b"FAM"):
@@ -289,14 +291,14 @@ def line_kind(lines, placed, index):
     record = where["record"]
     if record in (b"SOUR", b"REPO", b"OBJE", b"NOTE"):
         return f"{record.decode()} record"
-    if where["underscore"]:
-        return "_ tag"
     if line.level == 0:
-        return None
+        return "_ tag" if record.startswith(b"_") else None
     if where["citation"]:
         return "source citation"
     if where["multimedia"]:
         return "multimedia link"
+    if where["underscore"]:
+        return "_ tag"
     if line.tag == b"CONC":
         return "CONC"
     if line.level >= 3:
