@@ -39,5 +39,8 @@ inline constexpr std::string_view OutsidePathTail =
 inline constexpr std::string_view RecordNumberLimitMessage =
     "A record number beyond 65535 would give two records one identifier: ";
 inline constexpr std::string_view BusyFolderTail = ": try again when it has ended";
+// kinmake without /G, after the summary of a file with note records.
+inline constexpr std::string_view NoteRecordsHint =
+    "Notes are kept in NOTE records: convert with /G to keep them";
 
 }  // namespace kin

@@ -214,4 +214,16 @@ BoundedText<11> DecimalText(std::uint32_t number) {
   return BoundedText<11>(std::string_view(digits + 10 - count, static_cast<std::size_t>(count)));
 }
 
+BoundedText<13> GroupedDecimalText(std::uint32_t number) {
+  const BoundedText<11> digits = DecimalText(number);
+  BoundedText<13> grouped;
+  for (std::size_t at = 0; at < digits.Size(); ++at) {
+    if (at > 0 && (digits.Size() - at) % 3 == 0) {
+      grouped.Append(',');
+    }
+    grouped.Append(digits[at]);
+  }
+  return grouped;
+}
+
 }  // namespace kin

@@ -53,5 +53,7 @@ bool ReadDecimalNumber(std::string_view text, std::int32_t& value);
 
 // Decimal digits without leading zeros or blanks.
 BoundedText<11> DecimalText(std::uint32_t number);
+// The same with a comma between each group of three digits: 1,769.
+BoundedText<13> GroupedDecimalText(std::uint32_t number);
 
 }  // namespace kin

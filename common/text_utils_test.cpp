@@ -109,5 +109,13 @@ TEST(BoundedText, CutsSilentlyAtItsCapacity) {
   EXPECT_EQ(DecimalText(4294967295u).View(), "4294967295");
 }
 
+TEST(GroupedDecimalText, PutsACommaBetweenGroupsOfThree) {
+  const std::pair<std::uint32_t, std::string_view> cases[] = {
+      {0, "0"}, {999, "999"}, {1000, "1,000"}, {1769, "1,769"}, {4294967295u, "4,294,967,295"}};
+  for (const auto& [number, text] : cases) {
+    EXPECT_EQ(GroupedDecimalText(number).View(), text);
+  }
+}
+
 }  // namespace
 }  // namespace kin

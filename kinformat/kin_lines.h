@@ -35,6 +35,8 @@ inline constexpr std::string_view NoteLine = "1 NOTE ";
 inline constexpr std::string_view FileLine = "1 FILE ";
 inline constexpr std::string_view FootnoteLine = "1 FOOT ";
 inline constexpr std::string_view EventNoteLine = "2 NOTE ";
+// A note of the GEDCOM header: a comment line, which no reader takes for a field.
+inline constexpr std::string_view HeaderNoteLine = "* NOTE ";
 inline constexpr std::string_view PlaceDetailLine = "2 DETL ";
 inline constexpr std::string_view Address1Line = "2 ADR1 ";
 inline constexpr std::string_view Address2Line = "2 ADR2 ";

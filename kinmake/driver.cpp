@@ -13,6 +13,8 @@
 #include "kinmake/import_state.h"
 #include "kinmake/kin_writer.h"
 #include "kinmake/line_errors.h"
+#include "kinmake/lineage_lines.h"
+#include "kinmake/note_records.h"
 #include "kinmake/notes.h"
 #include "kinmake/records.h"
 #include "platform/console.h"
@@ -157,6 +159,18 @@ void WriteSummary() {
   ConsoleNewLine();
   WriteFigure("TextFiles: ", Import.textFiles);
   ConsoleNewLine();
+  if (Import.lineageLinked) {
+    WriteDroppedSummary();
+    const std::uint32_t replaced = Import.joinedSource.decoder.replaced;
+    if (replaced > 0) {
+      ConsoleWrite(" Replaced: ");
+      ConsoleWrite(GroupedDecimalText(replaced).View());
+      ConsoleWriteLine(replaced == 1 ? " character that code page 437 lacks"
+                                     : " characters that code page 437 lacks");
+    }
+  } else if (Import.noteRecordsSeen) {
+    ConsoleWriteLine(NoteRecordsHint);
+  }
 }
 
 void RemoveCreatedTextFiles() {
@@ -198,6 +212,10 @@ int Convert() {
   ProtectFromWriting(Import.outputName.View());
   CheckIo(CreateReplacingOutput(Files.output, Import.outputName.View()));
   Import.textFiles = 0;
+  if (Import.lineageLinked) {
+    // The character set and the note records are known before the first line is converted.
+    Import.charSet = SurveyInput().charSet;
+  }
 
   Import.firstPass = true;
   WriteFirstPassTitle();
@@ -252,6 +270,7 @@ void ClearRecordState() {
   Import.eventNoteMarker = {};
   Import.levelOneName = false;
   Import.nameSeen = false;
+  ClearLineageState();
 }
 
 // A level-0 line ends the record before: its pending lines are written first.
@@ -312,12 +331,20 @@ void ConvertPass() {
   ClearRecordState();
   Import.textFileName.Clear();
   Import.textFileKind = RecordKind::None;
+  Import.droppedLines.fill(0);
+  if (Import.lineageLinked) {
+    StartJoinedLines(Import.joinedSource, Files.input, Import.charSet);
+  }
   while (!Import.done && ReadGedcomLine()) {
     if (Import.dropRecord && Import.level != '0') {
+      CountDroppedRecordLine();
       continue;
     }
     if (Import.level == '0') {
       StartRecord();
+      if (Import.lineageLinked && TakeLineageRecordLine()) {
+        continue;
+      }
     }
     if (Import.skipRecord) {
       // A submitter record is written back line by line; an empty line stays empty.
@@ -326,6 +353,9 @@ void ConvertPass() {
       } else {
         EchoLine();
       }
+      continue;
+    }
+    if (Import.lineageLinked && TakeLineageLine()) {
       continue;
     }
     DispatchLine();

@@ -51,21 +51,52 @@ void SetTag(std::string_view tag) {
   }
 }
 
-}  // namespace
+// A value of one of the tags whose at signs /G reads as text (a note record's identifier,
+// a source or multimedia link, a tag of a program's own): it keeps them.
+bool KeepsAtSigns(std::string_view tag) {
+  return Import.lineageLinked && (tag == "NOTE" || tag == "SOUR" || tag == "OBJE" ||
+                                  tag == "REPO" || (!tag.empty() && tag[0] == '_'));
+}
 
-bool ReadGedcomLine() {
+// The next line and the number of lines it was read from.
+bool ReadNextLine(std::string_view& line) {
+  if (Import.lineageLinked) {
+    if (!ReadJoinedLine(Import.joinedSource, Import.joinedLine)) {
+      return false;
+    }
+    line = Import.joinedLine.View();
+    Import.lineNumber = static_cast<std::uint16_t>(Import.linesRead + 1);
+    Import.linesRead =
+        static_cast<std::uint16_t>(Import.linesRead + Import.joinedLine.physicalLines);
+    return true;
+  }
   std::string_view lineRead;
   if (!ReadTextLineView(Files.input, lineRead)) {
     return false;
   }
-  Import.lineText.Assign(TrimmedView(lineRead));
+  line = TrimmedView(lineRead);
   ++Import.linesRead;
+  Import.lineNumber = Import.linesRead;
+  return true;
+}
+
+}  // namespace
+
+bool ReadGedcomLine() {
+  std::string_view line;
+  if (!ReadNextLine(line)) {
+    return false;
+  }
+  Import.lineText.Assign(line);
   const bool passedOver =
       Import.dropRecord && !Import.lineText.Empty() && Import.lineText[0] != '0';
   if (passedOver) {
     Import.level = Import.lineText[0];
   } else {
     SplitGedcomLine();
+  }
+  if (Import.lineageLinked) {
+    Import.wholeValue = JoinedValue(line);
   }
   ConsoleCounter({}, Import.linesRead);
   return true;
@@ -96,7 +127,7 @@ void SplitGedcomLine() {
   SetTag(tag);
   Import.value.Assign(value);
   // Only a value that begins with "@" is a cross-reference; "jo@example.org" is text.
-  if (!value.empty() && value[0] == '@') {
+  if (!value.empty() && value[0] == '@' && !KeepsAtSigns(tag.substr(0, tag.find(' ')))) {
     ReadCrossReference();
   }
 }

@@ -1,5 +1,6 @@
 #include "kinmake/import_state.h"
 
+#include "kinmake/note_records.h"
 #include "platform/folder_locks.h"
 
 namespace kin {
@@ -68,6 +69,18 @@ void ResetImportState() {
   s.eventNoteMarker = {};
   s.levelOneName = false;
   s.nameSeen = false;
+  s.lineNumber = 0;
+  s.joinedSource = JoinedLineSource{};
+  s.joinedLine.size = 0;
+  s.wholeValue = {};
+  s.charSet = GedcomCharSet::Cp437;
+  s.noteLevel = 0;
+  s.noteTarget = NoteTarget::None;
+  s.droppedLevel = 0;
+  s.droppedKind = DroppedKind::None;
+  s.droppedRecordKind = DroppedKind::None;
+  s.droppedLines.fill(0);
+  s.noteRecordsSeen = false;
   s.kinLinesHanded = 0;
   s.firstPass = false;
   s.textFileName.Clear();
@@ -92,6 +105,7 @@ void ResetImportState() {
   s.individualRecords = 0;
   s.familyRecords = 0;
   s.limitKind = RecordKind::None;
+  ResetNoteRecords();
   UnlockFolders();
   ClearProtectedFiles();
 }

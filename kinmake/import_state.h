@@ -9,6 +9,8 @@
 
 #include "common/bounded_text.h"
 #include "kinformat/carried_fields.h"
+#include "kinmake/dropped_lines.h"
+#include "kinmake/joined_lines.h"
 #include "platform/files.h"
 
 namespace kin {
@@ -22,6 +24,14 @@ using CreatedTextFiles = std::bitset<65536>;
 
 // The most individuals, and the most families, that a KIN file can number (0 to 65535).
 inline constexpr std::uint32_t RecordLimit = 65536;
+
+// Where the lines of an open note go (kinmake /G).
+enum class NoteTarget : std::uint8_t {
+  None,
+  Header,  // comment lines in the KIN file's header
+  Record,  // the record text file
+  Event,   // the record text file, the first line as the event's note
+};
 
 struct ImportState {
   // Run settings.
@@ -37,6 +47,7 @@ struct ImportState {
   bool outputNameCut = false;
 
   // The current line: the trimmed line as read, then its split parts.
+  std::uint16_t lineNumber = 0;  // in the input: the first of the lines it was joined from
   Text lineText;
   char level = ' ';
   Text tag;  // padded with blanks to at least four characters
@@ -58,6 +69,23 @@ struct ImportState {
   std::string_view eventNoteMarker;
   bool levelOneName = false;  // it was a NAME line, whose TYPE line below is passed over
   bool nameSeen = false;      // the record has had its NAME line: a further one is an alias
+
+  // /G: the lines as read in the file's character set, CONC lines joined; the value of the
+  // current line whole, as `value` holds its first 255 characters.
+  JoinedLineSource joinedSource;
+  JoinedLine joinedLine;
+  std::string_view wholeValue;
+  GedcomCharSet charSet = GedcomCharSet::Cp437;
+  // The note whose CONT lines are read: its level and where its lines go.
+  char noteLevel = 0;
+  NoteTarget noteTarget = NoteTarget::None;
+  // A line dropped with the lines below it (a source citation, say): its level and kind.
+  char droppedLevel = 0;
+  DroppedKind droppedKind = DroppedKind::None;
+  DroppedKind droppedRecordKind = DroppedKind::None;  // of the record dropped whole
+  std::array<std::uint32_t, DroppedKindCount> droppedLines{};
+  // Without /G: the file keeps notes in note records, which only /G reads.
+  bool noteRecordsSeen = false;
 
   // Pass and text-file state.
   bool firstPass = false;

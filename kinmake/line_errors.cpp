@@ -8,7 +8,7 @@ namespace kin {
 void ShowLineError(std::string_view message) {
   ConsoleWriteLine(Import.lineText.View());
   ConsoleWrite("Error at line: ");
-  ConsoleWriteNumber(Import.linesRead);
+  ConsoleWriteNumber(Import.lineNumber);
   ConsoleWrite(' ');
   ConsoleWriteLine(message);
   ConsoleWrite("Press enter to continue ");

@@ -89,6 +89,16 @@ void SettleCarriedOnlyFile() {
 }  // namespace
 
 void WriteTextLine() {
+  Text line;
+  line.Append(Import.level);
+  line.Append(' ');
+  line.Append(Import.tag.View());
+  line.Append(' ');
+  line.Append(Import.value.View());
+  WriteRecordTextLine(line.View());
+}
+
+void WriteRecordTextLine(std::string_view line) {
   if (!Import.firstPass || Import.textFileName.Empty()) {
     // Note lines before the first individual or family belong to no record text file.
     return;
@@ -108,15 +118,9 @@ void WriteTextLine() {
     ++Import.textFiles;
     CreatedFilesOf(Import.textFileKind).set(Import.textFileNumber);
   }
-  Text line;
-  line.Append(Import.level);
-  line.Append(' ');
-  line.Append(Import.tag.View());
-  line.Append(' ');
-  line.Append(Import.value.View());
-  WriteTextLine(Files.textFile, line.View());
+  WriteTextLine(Files.textFile, line);
   // The second pass looks for carried fields in the first lines only, as they read back.
-  if (Import.textLinesWritten < ReadBackLimit && MayCarryField(line.View())) {
+  if (Import.textLinesWritten < ReadBackLimit && MayCarryField(line)) {
     CarryingFilesOf(Import.textFileKind).set(Import.textFileNumber);
   }
   ++Import.textLinesWritten;

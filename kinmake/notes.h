@@ -3,10 +3,14 @@
 // the fields that earlier conversions carried in note lines, and names or deletes the file.
 #pragma once
 
+#include <string_view>
+
 namespace kin {
 
 // First pass: the current line to the record's text file, created on first use.
 void WriteTextLine();
+// First pass: a line of at most 255 characters to the record's text file.
+void WriteRecordTextLine(std::string_view line);
 // At an individual or family record line: closes the file of the record before (first
 // pass), or reads the record's own file back into the carried fields (second pass).
 void LoadCarriedFields();

@@ -79,13 +79,6 @@ std::string_view EventNoteMarkerOf(std::string_view tag) {
   return {};
 }
 
-// A NOTE below an event, as GEDCOM 5.5.1 places an event's note: it goes to the record
-// text file as that event's carried note, so the second pass puts it below the event.
-void WriteEventNote() {
-  Import.level = '1';
-  WriteMarkedTextLine(Import.eventNoteMarker);
-}
-
 void ConvertLevelOneTag() {
   const std::string_view tag = Import.tag.View();
   if (tag == "NAME") {
@@ -145,6 +138,9 @@ void ImportLevel0() {
     Import.done = true;
     WriteKinLine(TrailerLine);
   } else {
+    // A note record (0 @N1@ NOTE): only /G reads its text.
+    const std::string_view kind = Import.tag.View().substr(0, Import.tag.View().find(' '));
+    Import.noteRecordsSeen = Import.noteRecordsSeen || kind == "NOTE";
     ShowIllegalTag('0');
     // A record of a kind not converted (a source, a note record): its lines up to the
     // next level-0 line are passed over, so none of them lands in the record before.
@@ -183,9 +179,6 @@ void ImportLevel2() {
     if (converted) {
       WritePlaceLines();
     }
-  } else if (Import.lineageLinked && tag == "NOTE" && !Import.eventNoteMarker.empty() &&
-             !Import.inHeader) {
-    WriteEventNote();
   } else if (Import.lineageLinked && tag == "TYPE" && Import.levelOneName) {
     // The kind of a name (aka, birth, married): the NAME line made the name already.
   } else if (!Import.inHeader) {

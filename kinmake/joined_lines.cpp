@@ -1,0 +1,160 @@
+#include "kinmake/joined_lines.h"
+
+#include <cstring>
+
+namespace kin {
+
+namespace {
+
+bool IsBlankCode(char c) {
+  return static_cast<unsigned char>(c) <= 32;
+}
+
+std::string_view WithoutLeadingBlanks(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size() && IsBlankCode(text[at])) {
+    ++at;
+  }
+  return text.substr(at);
+}
+
+// The next piece of a line of the file: the one read ahead first.
+bool NextPiece(JoinedLineSource& source, std::string_view& piece, bool& goesOn) {
+  if (source.ahead) {
+    source.ahead = false;
+    piece = source.aheadPiece.View();
+    goesOn = source.aheadGoesOn;
+    return true;
+  }
+  if (!ReadTextLineView(*source.input, piece)) {
+    return false;
+  }
+  goesOn = source.input->lineGoesOn;
+  return true;
+}
+
+// Decodes a piece onto the end of the line; a character cut at its end waits in the decoder.
+void AppendDecoded(JoinedLineSource& source, JoinedLine& line, std::string_view piece) {
+  line.size += DecodeToCp437(source.decoder, piece, line.chars + line.size, true);
+}
+
+// Room for one more piece and what the decoder holds back.
+bool HasRoomForPiece(const JoinedLine& line) {
+  return line.size + Text::Capacity + sizeof(Cp437Decoder::pending) <= JoinedLineCapacity;
+}
+
+// The rest of a line whose pieces follow; false when the joined line ran full first, and the
+// rest is to come as a line of its own.
+bool AppendRestOfLine(JoinedLineSource& source, JoinedLine& line, bool goesOn, char level) {
+  std::string_view piece;
+  while (goesOn) {
+    if (!HasRoomForPiece(line)) {
+      source.resumeLevel = level;
+      return false;
+    }
+    if (!NextPiece(source, piece, goesOn)) {
+      return true;
+    }
+    AppendDecoded(source, line, piece);
+  }
+  return true;
+}
+
+// The level of a line continued by a CONC line of `concLevel`: the CONC stands one level
+// below the line, or, as some programs write it, at the line's own level below level 0.
+bool ContinuesLevel(char lineLevel, char concLevel) {
+  return concLevel == lineLevel + 1 || (concLevel == lineLevel && lineLevel >= '1');
+}
+
+// The value of a CONC line that continues a line of `lineLevel`, or false.
+bool ConcValue(std::string_view piece, char lineLevel, std::string_view& value, char& level) {
+  const std::string_view line = WithoutLeadingBlanks(piece);
+  if (line.size() < 6 || line[1] != ' ' || line.substr(2, 4) != "CONC" ||
+      (line.size() > 6 && line[6] != ' ') || !ContinuesLevel(lineLevel, line[0])) {
+    return false;
+  }
+  level = line[0];
+  value = line.size() > 7 ? line.substr(7) : std::string_view{};
+  return true;
+}
+
+void TrimTrailingBlanks(JoinedLine& line) {
+  while (line.size > 0 && IsBlankCode(line.chars[line.size - 1])) {
+    --line.size;
+  }
+}
+
+}  // namespace
+
+void StartJoinedLines(JoinedLineSource& source, TextInput& input, GedcomCharSet charSet) {
+  source = JoinedLineSource{};
+  source.input = &input;
+  source.decoder.charSet = charSet;
+  input.longLinesInPieces = true;
+}
+
+bool ReadJoinedLine(JoinedLineSource& source, JoinedLine& line) {
+  std::string_view piece;
+  bool goesOn = false;
+  line.size = 0;
+  line.physicalLines = 0;
+  if (source.resumeLevel != 0) {
+    // The rest of a line that did not fit: a CONC line of its own.
+    const char prefix[] = {source.resumeLevel, ' ', 'C', 'O', 'N', 'C', ' '};
+    std::memcpy(line.chars, prefix, sizeof prefix);
+    line.size = sizeof prefix;
+    source.resumeLevel = 0;
+    goesOn = true;
+  } else {
+    if (!NextPiece(source, piece, goesOn)) {
+      return false;
+    }
+    ++line.physicalLines;
+    AppendDecoded(source, line, WithoutLeadingBlanks(piece));
+  }
+  const char level = line.size > 0 ? line.chars[0] : ' ';
+  bool whole = AppendRestOfLine(source, line, goesOn, level);
+  // The CONC lines that follow belong to this line.
+  while (whole && level >= '0' && level <= '9' && HasRoomForPiece(line)) {
+    if (!NextPiece(source, piece, goesOn)) {
+      break;
+    }
+    std::string_view value;
+    char concLevel = 0;
+    if (!ConcValue(piece, level, value, concLevel)) {
+      source.aheadPiece.Assign(piece);
+      source.ahead = true;
+      source.aheadGoesOn = goesOn;
+      break;
+    }
+    ++line.physicalLines;
+    if (line.size > 0 && line.chars[line.size - 1] != ' ' && JoinedValue(line.View()).empty()) {
+      // A line that ends at its tag (0 @N1@ NOTE) has its text from the CONC lines: the
+      // blank that separates a value comes first.
+      line.chars[line.size++] = ' ';
+    }
+    AppendDecoded(source, line, value);
+    whole = AppendRestOfLine(source, line, goesOn, concLevel);
+  }
+  if (whole) {
+    // The end of the line: a character still held back is settled now.
+    line.size += DecodeToCp437(source.decoder, {}, line.chars + line.size, false);
+    TrimTrailingBlanks(line);
+  }
+  return true;
+}
+
+std::string_view JoinedValue(std::string_view line) {
+  std::size_t at = line.size() < 2 ? line.size() : 2;
+  auto skipWord = [&line, &at]() {
+    const std::size_t blank = line.find(' ', at);
+    at = blank == std::string_view::npos ? line.size() : blank + 1;
+  };
+  if (at < line.size() && line[at] == '@') {
+    skipWord();
+  }
+  skipWord();
+  return line.substr(at);
+}
+
+}  // namespace kin

@@ -1,0 +1,47 @@
+// GEDCOM lines as today's programs write them (kinmake /G): read in the file's character
+// set into code page 437, a line longer than 255 characters kept whole, and the CONC lines
+// that continue a line joined to it without a break.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "common/bounded_text.h"
+#include "common/char_sets.h"
+#include "platform/files.h"
+
+namespace kin {
+
+// The longest joined line kept as one; the CONC lines beyond it stand as lines of their own.
+inline constexpr std::size_t JoinedLineCapacity = 32768;
+
+struct JoinedLine {
+  char chars[JoinedLineCapacity];
+  std::size_t size = 0;
+  std::uint32_t physicalLines = 0;  // lines of the file it was joined from
+  std::string_view View() const { return {chars, size}; }
+};
+
+// Where joined lines come from: an input, its decoder and the one line read ahead.
+struct JoinedLineSource {
+  TextInput* input = nullptr;
+  Cp437Decoder decoder;
+  Text aheadPiece;  // the first piece of the line read ahead, as read
+  bool ahead = false;
+  bool aheadGoesOn = false;
+  // A joined line ran full in the middle of a line: the rest of that line comes next, as
+  // a CONC line of this level.
+  char resumeLevel = 0;
+};
+
+// Starts reading the input in the character set; nothing is read ahead.
+void StartJoinedLines(JoinedLineSource& source, TextInput& input, GedcomCharSet charSet);
+// The next line, its CONC lines joined, trimmed at both ends; false at the end of the input.
+bool ReadJoinedLine(JoinedLineSource& source, JoinedLine& line);
+
+// The value of a split line as it stands in the joined line: everything after the blank that
+// follows the tag (after the identifier and the record kind of a level-0 line).
+std::string_view JoinedValue(std::string_view line);
+
+}  // namespace kin

@@ -1,0 +1,250 @@
+#include "kinmake/lineage_lines.h"
+
+#include <string_view>
+
+#include "common/bounded_text.h"
+#include "kinformat/kin_lines.h"
+#include "kinmake/dropped_lines.h"
+#include "kinmake/import_state.h"
+#include "kinmake/kin_writer.h"
+#include "kinmake/line_errors.h"
+#include "kinmake/note_records.h"
+#include "kinmake/notes.h"
+
+namespace kin {
+
+namespace {
+
+// Header notes go to the KIN file, written in the second pass; record notes to the record
+// text file, written in the first.
+bool TargetWritesInThisPass(NoteTarget target) {
+  return target == NoteTarget::Header ? !Import.firstPass : Import.firstPass;
+}
+
+// GEDCOM doubles an at sign in a text ("jo@@example.org"): the note keeps one.
+char UnescapedText[JoinedLineCapacity];
+
+std::string_view WithSingleAtSigns(std::string_view text) {
+  if (text.find("@@") == std::string_view::npos) {
+    return text;
+  }
+  std::size_t size = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    UnescapedText[size++] = text[at];
+    if (text[at] == '@' && at + 1 < text.size() && text[at + 1] == '@') {
+      ++at;
+    }
+  }
+  return {UnescapedText, size};
+}
+
+// One line of note text, after the marker of an event note: a text longer than a line holds
+// goes on in further note lines, split at a blank (or, in a word longer than a line, where
+// the line is full), so that no character is lost.
+void WriteNoteText(NoteTarget target, std::string_view marker, std::string_view text) {
+  if (!TargetWritesInThisPass(target)) {
+    return;
+  }
+  text = WithSingleAtSigns(text);
+  const std::string_view lineStart = target == NoteTarget::Header ? HeaderNoteLine : NoteLine;
+  bool more = true;
+  while (more) {
+    const std::size_t room = Text::Capacity - lineStart.size() - marker.size();
+    std::string_view piece = text;
+    more = text.size() > room;
+    if (more) {
+      const std::size_t blank = text.rfind(' ', room);
+      const bool atBlank = blank != std::string_view::npos && blank > 0;
+      piece = text.substr(0, atBlank ? blank : room);
+      text.remove_prefix(atBlank ? blank + 1 : room);
+    }
+    Text line(lineStart);
+    line.Append(marker);
+    line.Append(piece);
+    if (target == NoteTarget::Header) {
+      CopyUncountedLine(line.View());
+    } else {
+      WriteRecordTextLine(line.View());
+    }
+    marker = {};
+  }
+}
+
+// The lines of a note record go where the pointer to it stands, the event's marker before
+// the first of them.
+NoteTarget RecordNoteTarget = NoteTarget::None;
+std::string_view RecordNoteMarker;
+
+void WriteNoteRecordLine(std::string_view text) {
+  WriteNoteText(RecordNoteTarget, RecordNoteMarker, text);
+  RecordNoteMarker = {};
+}
+
+bool IsNotePointer(std::string_view value) {
+  return value.size() >= 3 && value.front() == '@' && value.back() == '@' &&
+         value.find(' ') == std::string_view::npos;
+}
+
+std::string_view MarkerOf(NoteTarget target) {
+  return target == NoteTarget::Event ? Import.eventNoteMarker : std::string_view{};
+}
+
+// A pointer to a note record: the record's text, read from the input where it stands.
+void WritePointedNote(NoteTarget target, std::string_view identifier) {
+  if (!TargetWritesInThisPass(target)) {
+    return;
+  }
+  RecordNoteTarget = target;
+  RecordNoteMarker = MarkerOf(target);
+  const NoteFound found = ReadNoteRecord(identifier, WriteNoteRecordLine);
+  if (found == NoteFound::Found) {
+    return;
+  }
+  ShowLineError(found == NoteFound::Missing ? "No note record of this identifier"
+                                            : "Beyond the note records that a run can find");
+  // The pointer itself is kept, so that the note can be found again by hand.
+  WriteNoteText(target, MarkerOf(target), identifier);
+}
+
+// A NOTE line: its text and its CONT lines go to the header's comments, to the event's note,
+// or to the record text file.
+void OpenNote(char level) {
+  NoteTarget target = NoteTarget::Record;
+  if (Import.inHeader) {
+    target = NoteTarget::Header;
+  } else if (level == '1') {
+    // A level-1 line of its own: the lines below it belong to no other line.
+    Import.levelOneIllegal = false;
+    Import.levelOneWrote = false;
+    Import.levelOneName = false;
+    Import.eventNoteMarker = {};
+  } else if (level == '2' && !Import.eventNoteMarker.empty()) {
+    target = NoteTarget::Event;
+  }
+  Import.noteLevel = level;
+  Import.noteTarget = target;
+  if (IsNotePointer(Import.wholeValue)) {
+    WritePointedNote(target, Import.wholeValue);
+  } else {
+    WriteNoteText(target, MarkerOf(target), Import.wholeValue);
+  }
+}
+
+// A CONT or CONC line of the open note: below it, or beside it as some programs write it.
+bool ContinuesNote(char level) {
+  const bool continuation = Import.tag.View() == "CONT" || Import.tag.View() == "CONC";
+  return continuation && Import.noteTarget != NoteTarget::None &&
+         (level == Import.noteLevel + 1 || level == Import.noteLevel);
+}
+
+// The identifier of a level-0 line (@N1@), or empty.
+std::string_view IdentifierWord(std::string_view line) {
+  if (line.size() < 3 || line[2] != '@') {
+    return {};
+  }
+  const std::size_t blank = line.find(' ', 2);
+  return line.substr(2, blank == std::string_view::npos ? std::string_view::npos : blank - 2);
+}
+
+// The word after a level-0 line's identifier: the kind of its record.
+std::string_view RecordKindWord(std::string_view line) {
+  std::size_t at = line.size() < 2 ? line.size() : 2;
+  if (at < line.size() && line[at] == '@') {
+    const std::size_t blank = line.find(' ', at);
+    at = blank == std::string_view::npos ? line.size() : blank + 1;
+  }
+  const std::size_t end = line.find(' ', at);
+  return line.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+}
+
+}  // namespace
+
+bool TakeLineageRecordLine() {
+  const DroppedKind kind = DroppedRecordKind(RecordKindWord(Import.lineText.View()));
+  if (kind == DroppedKind::None) {
+    return false;
+  }
+  Import.dropRecord = true;
+  Import.droppedRecordKind = kind;
+  CountDroppedLines(kind, Import.joinedLine.physicalLines);
+  if (kind == DroppedKind::NoteRecords && !Import.firstPass &&
+      !NoteRecordUsed(IdentifierWord(Import.lineText.View()))) {
+    // A note no converted line points to: its text stays in the KIN file as comment lines.
+    Import.noteLevel = '0';
+    Import.noteTarget = NoteTarget::Header;
+    WriteNoteText(NoteTarget::Header, {}, Import.wholeValue);
+  }
+  return true;
+}
+
+bool TakeLineageLine() {
+  const char level = Import.level;
+  if (level < '1' || level > '9') {
+    return false;
+  }
+  const std::uint32_t lines = Import.joinedLine.physicalLines;
+  if (Import.droppedLevel != 0) {
+    if (level > Import.droppedLevel) {
+      CountDroppedLines(Import.droppedKind, lines);
+      return true;
+    }
+    Import.droppedLevel = 0;
+  }
+  if (ContinuesNote(level)) {
+    WriteNoteText(Import.noteTarget, {}, Import.wholeValue);
+    return true;
+  }
+  Import.noteTarget = NoteTarget::None;
+  const std::string_view tag = Import.tag.View();
+  const DroppedKind kind = DroppedBranchKind(level, tag, Import.inHeader);
+  if (kind != DroppedKind::None) {
+    Import.droppedLevel = level;
+    Import.droppedKind = kind;
+    CountDroppedLines(kind, lines);
+    return true;
+  }
+  if (tag == "NOTE") {
+    OpenNote(level);
+    return true;
+  }
+  if (tag == "CONT" && level == '2') {
+    // A CONT line below any other level-1 line is a note line, as without /G.
+    if (!Import.levelOneIllegal && !Import.inHeader) {
+      WriteNoteText(NoteTarget::Record, {}, Import.wholeValue);
+    }
+    return true;
+  }
+  if (tag == "CONC") {
+    // Text that continues a line no note opened: kept as a note of its own.
+    WriteNoteText(Import.inHeader ? NoteTarget::Header : NoteTarget::Record, {}, Import.wholeValue);
+    return true;
+  }
+  if (level >= '3') {
+    CountDroppedLines(DroppedKind::DeepLevels, lines);
+    return true;
+  }
+  return false;
+}
+
+void CountDroppedRecordLine() {
+  if (Import.droppedRecordKind != DroppedKind::None) {
+    CountDroppedLines(Import.droppedRecordKind, Import.joinedLine.physicalLines);
+  }
+  const std::string_view line = Import.lineText.View();
+  const bool continuation = line.size() >= 6 && line[0] == '1' &&
+                            (line.substr(2, 4) == "CONT" || line.substr(2, 4) == "CONC") &&
+                            (line.size() == 6 || line[6] == ' ');
+  if (Import.noteTarget == NoteTarget::Header && Import.noteLevel == '0' && continuation) {
+    WriteNoteText(NoteTarget::Header, {}, Import.wholeValue);
+  }
+}
+
+void ClearLineageState() {
+  Import.noteLevel = 0;
+  Import.noteTarget = NoteTarget::None;
+  Import.droppedLevel = 0;
+  Import.droppedKind = DroppedKind::None;
+  Import.droppedRecordKind = DroppedKind::None;
+}
+
+}  // namespace kin
