@@ -1,4 +1,5 @@
-// Runs a whole kinmake conversion on the fuzzed bytes as the GEDCOM input.
+// Runs a whole kinmake conversion on the fuzzed bytes as the GEDCOM input; inputs of odd
+// length are read as GEDCOM of today (/G).
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -10,8 +11,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const kin::FuzzDrive drive;
   drive.Write("IN.GED", data, size);
-  const std::string_view arguments[] = {"IN.GED", "OUT.KIN"};
-  kin::SplitCommandLine(arguments);
+  const std::string_view plain[] = {"IN.GED", "OUT.KIN"};
+  const std::string_view lineage[] = {"IN.GED", "OUT.KIN", "/G"};
+  if (size % 2 == 1) {
+    kin::SplitCommandLine(lineage);
+  } else {
+    kin::SplitCommandLine(plain);
+  }
   kin::RunKinmake();
   drive.Clear();
   return 0;

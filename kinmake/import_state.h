@@ -36,8 +36,10 @@ enum class NoteTarget : std::uint8_t {
 struct ImportState {
   // Run settings.
   bool okToRun = false;
-  // /G: the forms that lineage-linked GEDCOM (kinexpt /G) gives its fields are read as
-  // those fields: a NOTE below an event, a second NAME, a qualifier in parentheses.
+  // /G: GEDCOM as today's programs (and kinexpt /G) write it: note records, CONC lines and
+  // the header's character set are read, a NOTE below an event is the event's note, a
+  // second NAME an alias, a qualifier in parentheses the date's; lines of kinds the KIN
+  // file cannot hold are dropped and counted.
   bool lineageLinked = false;
   Text inputName;
   Text outputName;

@@ -44,10 +44,11 @@ KEPT_AT_LEAST = 0.99
 NAME_ROOM = 23  # characters of a KIN name line's value
 REFUSED = {"utf16le.ged", "utf16be.ged"}
 
-# Where note text stands; the first ones must reach the output.
-KEPT_PLACES = ("note records", "level 1", "level 2", "level 3+", "header", "submitter", "other records")
-DROPPED_PLACES = ("source/repository", "citations", "multimedia", "_ tags",
-                  "note records pointed to elsewhere", "note records unused")
+# Where note text stands; the first ones must reach the output. A note record that no
+# converted line points to keeps its text as comment lines of the KIN file.
+KEPT_PLACES = ("note records", "level 1", "level 2", "level 3+", "header", "submitter",
+               "other records", "note records pointed to elsewhere", "note records unused")
+DROPPED_PLACES = ("source/repository", "citations", "multimedia", "_ tags")
 RECORD_TEXT_FILE = re.compile(r"(PER|MAR)\d{5}\.TXT")
 
 # ---------------------------------------------------------------- reading the GEDCOM file

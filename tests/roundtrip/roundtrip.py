@@ -23,6 +23,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import unicodedata
 
 TIME_BOUND = 120  # seconds for one run of a converter
 SKIPPED = 77
@@ -54,7 +55,7 @@ LINEAGE_DIFFERENCES = {
     "no qualifier": "the codes 000, 014 and 015 are plain dates and come back as 000 when the date is whole, else 015",
     "date phrase": "dates GEDCOM cannot hold (no whole year, a day without its month, no such day) come back as kinmake reads the interpreted date or phrase",
     "no date": "a date of which nothing is known has no DATE line",
-    "encoding": "lines that are not UTF-8 come back converted from code page 437",
+    "encoding": "lines that are UTF-8 beyond ASCII come back in code page 437, a character it lacks without its accent or as ?",
 }
 LINEAGE = False
 
@@ -68,13 +69,24 @@ def read_lines(path):
     return data.replace(b"\r\n", b"\n").split(b"\n")[:-1] if data else []
 
 
-def as_utf8(line, used):
-    try:
-        line.decode("utf-8")
+def as_cp437(line, used):
+    """kinexpt /G writes code page 437 as UTF-8 and passes a line that is UTF-8 already;
+    kinmake /G reads UTF-8 back into code page 437."""
+    if line.isascii():
         return line
+    try:
+        text = line.decode("utf-8")
     except UnicodeDecodeError:
-        used.add("encoding")
-        return line.decode("cp437").encode("utf-8")
+        return line
+    used.add("encoding")
+    out = bytearray()
+    for char in text:
+        try:
+            out += char.encode("cp437")
+        except UnicodeEncodeError:
+            base = unicodedata.normalize("NFD", char)[0]
+            out += base.encode("cp437") if base.isascii() else b"?"
+    return bytes(out)
 
 
 def lossy_date(value):
@@ -114,7 +126,7 @@ def lineage_first(groups, used):
             continue
         kept = []
         for line in lines:
-            line = as_utf8(line.strip(bytes(range(33))), used)
+            line = as_cp437(line.strip(bytes(range(33))), used)
             level, tag, value = line[:1], line[2:6], line[7:]
             if level == b"1" and tag in NUMBERED_LINKS:
                 letter = b"F" if tag in (b"MREC", b"PREC") else b"I"
