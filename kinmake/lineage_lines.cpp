@@ -38,15 +38,12 @@ std::string_view WithSingleAtSigns(std::string_view text) {
   return {UnescapedText, size};
 }
 
-// One line of note text, after the marker of an event note: a text longer than a line holds
-// goes on in further note lines, split at a blank (or, in a word longer than a line, where
-// the line is full), so that no character is lost.
-void WriteNoteText(NoteTarget target, std::string_view marker, std::string_view text) {
-  if (!TargetWritesInThisPass(target)) {
-    return;
-  }
+// Lines that begin with `lineStart` and the marker and hold the text; a text longer than a
+// line holds goes on in note lines, split at a blank (or, in a word longer than a line,
+// where the line is full), so that no character is lost.
+void WriteSplitText(NoteTarget target, std::string_view lineStart, std::string_view marker,
+                    std::string_view text) {
   text = WithSingleAtSigns(text);
-  const std::string_view lineStart = target == NoteTarget::Header ? HeaderNoteLine : NoteLine;
   bool more = true;
   while (more) {
     const std::size_t room = Text::Capacity - lineStart.size() - marker.size();
@@ -66,7 +63,15 @@ void WriteNoteText(NoteTarget target, std::string_view marker, std::string_view 
     } else {
       WriteRecordTextLine(line.View());
     }
+    lineStart = target == NoteTarget::Header ? HeaderNoteLine : NoteLine;
     marker = {};
+  }
+}
+
+// One line of note text, after the marker of an event note.
+void WriteNoteText(NoteTarget target, std::string_view marker, std::string_view text) {
+  if (TargetWritesInThisPass(target)) {
+    WriteSplitText(target, target == NoteTarget::Header ? HeaderNoteLine : NoteLine, marker, text);
   }
 }
 
@@ -236,6 +241,12 @@ void CountDroppedRecordLine() {
                             (line.size() == 6 || line[6] == ' ');
   if (Import.noteTarget == NoteTarget::Header && Import.noteLevel == '0' && continuation) {
     WriteNoteText(NoteTarget::Header, {}, Import.wholeValue);
+  }
+}
+
+void WriteLongTextLine(std::string_view lineStart, std::string_view marker, std::string_view text) {
+  if (TargetWritesInThisPass(NoteTarget::Record)) {
+    WriteSplitText(NoteTarget::Record, lineStart, marker, text);
   }
 }
 

@@ -3,6 +3,8 @@
 // kinds of line it drops and counts (dropped_lines.h).
 #pragma once
 
+#include <string_view>
+
 namespace kin {
 
 // A level-0 line, after the record before has ended: true when its record is one that is
@@ -12,6 +14,9 @@ bool TakeLineageRecordLine();
 bool TakeLineageLine();
 // A line of a record that is dropped whole.
 void CountDroppedRecordLine();
+// First pass: a record text file line of any length: the line start, the marker and the text,
+// and what a line cannot hold in further note lines, split at a blank.
+void WriteLongTextLine(std::string_view lineStart, std::string_view marker, std::string_view text);
 // Every level-0 line closes the open note and the dropped line.
 void ClearLineageState();
 

@@ -10,6 +10,7 @@
 #include "kinmake/import_state.h"
 #include "kinmake/kin_writer.h"
 #include "kinmake/line_errors.h"
+#include "kinmake/lineage_lines.h"
 #include "kinmake/names.h"
 #include "kinmake/notes.h"
 #include "kinmake/places.h"
@@ -50,6 +51,14 @@ void UseTextFile(RecordKind kind, std::uint16_t number, const Text& name) {
 
 // A note-bearing line whose value goes to the text file behind a marker of its own.
 void WriteMarkedTextLine(std::string_view marker) {
+  if (Import.lineageLinked) {
+    // The whole value, CONC lines joined; what a line cannot hold goes on in note lines.
+    Text lineStart("1 ");
+    lineStart.Append(Import.tag.View());
+    lineStart.Append(' ');
+    WriteLongTextLine(lineStart.View(), marker, Import.wholeValue);
+    return;
+  }
   Text value(marker);
   value.Append(Import.value.View());
   Import.value = value;
