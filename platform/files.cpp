@@ -294,6 +294,16 @@ int KeepBackup(const HostName& target) {
   return 0;
 }
 
+// Nothing read yet: the next read starts at the file's first byte.
+void ReadFromStart(TextInput& file) {
+  file.position = 0;
+  file.filled = 0;
+  file.bufferOffset = 0;
+  file.endOfData = false;
+  file.startOfFile = true;
+  file.lineGoesOn = false;
+}
+
 // Reads the next block; false at the end of the data.
 bool Refill(TextInput& file) {
   if (file.endOfData) {
@@ -422,13 +432,8 @@ int CloseHandle(int& handle) {
 }  // namespace
 
 int OpenTextInput(TextInput& file, std::string_view dosName) {
-  file.position = 0;
-  file.filled = 0;
-  file.bufferOffset = 0;
-  file.endOfData = false;
-  file.startOfFile = true;
+  ReadFromStart(file);
   file.sharesHandle = false;
-  file.lineGoesOn = false;
   file.name.Assign(dosName);
   return Noted(OpenForReading(dosName, file.handle), dosName);
 }
@@ -623,12 +628,7 @@ int RewindTextInput(TextInput& file) {
   if (::lseek(file.handle, 0, SEEK_SET) != 0) {
     return Noted(DiskReadError, file.name.View());
   }
-  file.position = 0;
-  file.filled = 0;
-  file.bufferOffset = 0;
-  file.endOfData = false;
-  file.startOfFile = true;
-  file.lineGoesOn = false;
+  ReadFromStart(file);
   return 0;
 }
 
@@ -637,12 +637,7 @@ void ShareTextInput(TextInput& reader, const TextInput& source) {
   reader.name = source.name;
   reader.sharesHandle = true;
   reader.longLinesInPieces = source.longLinesInPieces;
-  reader.position = 0;
-  reader.filled = 0;
-  reader.bufferOffset = 0;
-  reader.endOfData = false;
-  reader.startOfFile = true;
-  reader.lineGoesOn = false;
+  ReadFromStart(reader);
 }
 
 std::uint64_t TextOffset(const TextInput& file) {
