@@ -1,15 +1,20 @@
 // Micro-benchmarks of the common routines on the converters' hot path: the trims, word
-// extraction, date packing and rendering, and reading text lines from a file.
+// extraction, date packing and rendering, reading text lines from a file, and the live
+// line counter on the console.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "common/bounded_text.h"
 #include "common/packed_date.h"
 #include "common/text_utils.h"
+#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/test_drive.h"
 
@@ -151,6 +156,29 @@ void ReadTextLinesOfFile(benchmark::State& state) {
   state.SetBytesProcessed(characters);
 }
 BENCHMARK(ReadTextLinesOfFile);
+
+// The live line counter as a converter shows it for every line read, one count after the
+// other. Standard output goes to the null device meanwhile, so the console's buffer is
+// written out as in a run, and the benchmark's report is left alone.
+void CountLinesOnConsole(benchmark::State& state) {
+  std::fflush(stdout);
+  const int saved = ::dup(STDOUT_FILENO);
+  const int null = ::open("/dev/null", O_WRONLY);
+  if (saved < 0 || null < 0 || ::dup2(null, STDOUT_FILENO) < 0) {
+    state.SkipWithError("standard output cannot be sent to the null device");
+    return;
+  }
+  ::close(null);
+  std::uint32_t number = 0;
+  for (auto _ : state) {
+    ConsoleCounter("LINE: ", ++number);
+  }
+  ConsoleFlush();
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(CountLinesOnConsole);
 
 }  // namespace
 }  // namespace kin
