@@ -1,10 +1,11 @@
 // Micro-benchmarks of the common routines on the converters' hot path: the trims, word
-// extraction, date packing and rendering, reading text lines from a file, and the live
-// line counter on the console.
+// extraction, date packing and rendering, reading text lines from a file and writing lines
+// of pieces, and the live line counter on the console.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -156,6 +157,31 @@ void ReadTextLinesOfFile(benchmark::State& state) {
   state.SetBytesProcessed(characters);
 }
 BENCHMARK(ReadTextLinesOfFile);
+
+// Lines written as pieces, as most GEDCOM lines are (level, tag, value), to the null device
+// so that the benchmark measures the copying, not a disk. A text output is never created on
+// a device, so the device is opened here and handed to the output.
+void WriteTextLinesOfPieces(benchmark::State& state) {
+  static TextOutput output;
+  output.handle = ::open("/dev/null", O_WRONLY);
+  if (output.handle < 0) {
+    state.SkipWithError("the null device cannot be opened");
+    return;
+  }
+  std::size_t k = 0;
+  std::int64_t characters = 0;
+  for (auto _ : state) {
+    const std::string_view line = SampleLines[k++ % SampleLines.size()];
+    const std::string_view tag = line.substr(2, 4);
+    const std::string_view value = line.substr(std::min<std::size_t>(line.size(), 7));
+    WriteTextLine(output, {line.substr(0, 2), tag, " ", value});
+    characters += static_cast<std::int64_t>(9 + value.size());
+  }
+  CloseTextOutput(output);
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(characters);
+}
+BENCHMARK(WriteTextLinesOfPieces);
 
 // The live line counter as a converter shows it for every line read, one count after the
 // other. Standard output goes to the null device meanwhile, so the console's buffer is

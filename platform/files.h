@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string_view>
 
@@ -83,6 +84,15 @@ inline constexpr std::size_t LongestLine = 255;
 void WriteTextLine(TextOutput& file, std::string_view line);
 // The pieces one after the other as one line, cut at 255 characters, and CR LF.
 void WriteTextLine(TextOutput& file, std::initializer_list<std::string_view> pieces);
+
+// A line built where it is written, in the file's buffer: StartTextLine makes room for
+// `length` characters (at most LongestLine) and the line end, writing out the buffer first
+// when it has less, as WriteTextLine does for a line of that length (for pieces it makes
+// room for LongestLine). PutLinePiece copies a piece into the line, which the caller keeps
+// within that room; EndTextLine ends it at `end` with CR LF.
+char* StartTextLine(TextOutput& file, std::size_t length = LongestLine);
+char* PutLinePiece(char* to, std::string_view piece);
+void EndTextLine(TextOutput& file, char* end);
 // The bytes as they are, no line end.
 void WriteTextBytes(TextOutput& file, std::string_view bytes);
 // Writes out and closes the file; a replacing output not yet committed is removed instead,
@@ -126,5 +136,60 @@ bool SameFile(std::string_view firstDosName, std::string_view secondDosName);
 enum class EntryKind { Missing, File, Directory };
 EntryKind QueryEntry(std::string_view fullDosName);
 int DeleteFile(std::string_view fullDosName);
+
+// Writes out what the buffer holds; an error of the host ends the program.
+void WriteOutTextOutput(TextOutput& file);
+
+// The lines built in place are most of what the converters write: these are inline, so a
+// line costs its copies and no calls.
+
+inline char* StartTextLine(TextOutput& file, std::size_t length) {
+  if (FileBufferSize - file.filled < length + 2) {
+    WriteOutTextOutput(file);
+  }
+  return file.buffer + file.filled;
+}
+
+// Pieces are short: up to 32 bytes go as two overlapping words, which read and write only
+// the piece's own bytes.
+template <typename Word>
+inline void CopyAsTwoWords(char* to, const char* from, std::size_t count) {
+  Word head;
+  Word tail;
+  std::memcpy(&head, from, sizeof head);
+  std::memcpy(&tail, from + count - sizeof tail, sizeof tail);
+  std::memcpy(to, &head, sizeof head);
+  std::memcpy(to + count - sizeof tail, &tail, sizeof tail);
+}
+
+struct SixteenBytes {
+  char bytes[16];
+};
+
+[[gnu::always_inline]] inline char* PutLinePiece(char* to, std::string_view piece) {
+  const char* from = piece.data();
+  const std::size_t count = piece.size();
+  if (count > 32) {
+    std::memcpy(to, from, count);
+  } else if (count > 16) {
+    CopyAsTwoWords<SixteenBytes>(to, from, count);
+  } else if (count >= 8) {
+    CopyAsTwoWords<std::uint64_t>(to, from, count);
+  } else if (count >= 4) {
+    CopyAsTwoWords<std::uint32_t>(to, from, count);
+  } else if (count > 0) {
+    // One to three bytes: the first, the middle and the last cover them.
+    to[0] = from[0];
+    to[count / 2] = from[count / 2];
+    to[count - 1] = from[count - 1];
+  }
+  return to + count;
+}
+
+inline void EndTextLine(TextOutput& file, char* end) {
+  end[0] = '\r';
+  end[1] = '\n';
+  file.filled = static_cast<std::size_t>(end + 2 - file.buffer);
+}
 
 }  // namespace kin
