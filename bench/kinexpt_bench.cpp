@@ -1,17 +1,17 @@
-// Micro-benchmarks of kinexpt's per-line work: splitting KIN lines and assembling the
-// PLAC line of an event from its detail and address lines.
+// Micro-benchmarks of kinexpt's per-line work: splitting KIN lines, assembling the PLAC
+// line of an event from its detail and address lines, and writing lines back and links.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 
 #include <array>
-#include <cstdlib>
 #include <string_view>
 
 #include "kinexpt/export_state.h"
+#include "kinexpt/ged_writer.h"
 #include "kinexpt/kin_reader.h"
 #include "kinexpt/places.h"
-#include "platform/dos_names.h"
+#include "kinexpt/records.h"
 #include "platform/files.h"
-#include "platform/test_drive.h"
 
 namespace kin {
 namespace {
@@ -61,16 +61,23 @@ void SplitKinLines(benchmark::State& state) {
 }
 BENCHMARK(SplitKinLines);
 
-// The place of an event: each address line added at its position, then the PLAC line
-// written, to the null device so that the benchmark measures the work, not a disk.
-void AssemblePlaces(benchmark::State& state) {
-  TestDrive drive;
-  ::setenv("KIN_DRIVE_N", "/dev", 1);
-  ResetDrives();
+// The GEDCOM output goes to the null device, so that a benchmark measures the work, not a
+// disk. A text output is never created on a device: the device is opened here and handed
+// to the output.
+bool OpenNullOutput(benchmark::State& state) {
   ResetExport();
-  if (CreateTextOutput(Files.output, "N:\\NULL") != 0) {
+  Files.output.handle = ::open("/dev/null", O_WRONLY);
+  if (Files.output.handle < 0) {
     state.SkipWithError("the null device cannot be opened");
-    ::unsetenv("KIN_DRIVE_N");
+    return false;
+  }
+  return true;
+}
+
+// The place of an event: each address line added at its position, then the PLAC line
+// written.
+void AssemblePlaces(benchmark::State& state) {
+  if (!OpenNullOutput(state)) {
     return;
   }
   std::size_t k = 0;
@@ -85,11 +92,61 @@ void AssemblePlaces(benchmark::State& state) {
     }
   }
   CloseTextOutput(Files.output);
-  ::unsetenv("KIN_DRIVE_N");
-  ResetDrives();
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(AssemblePlaces);
+
+struct EchoedLine {
+  char level;
+  std::string_view tag;
+  std::string_view value;
+};
+
+// Lines written back as they are read: dates, sexes, reference numbers, record lines.
+constexpr std::array<EchoedLine, 6> EchoedLines = {{
+    {'2', "DATE", "000 12-25-1900"},
+    {'1', "SEX", "F"},
+    {'2', "DATE", "Abt   -  -1877"},
+    {'1', "REFN", "279351"},
+    {'0', "@I1234@", "INDI"},
+    {'0', "@F567@", "FAM"},
+}};
+
+void EchoLines(benchmark::State& state) {
+  if (!OpenNullOutput(state)) {
+    return;
+  }
+  std::size_t k = 0;
+  for (auto _ : state) {
+    const EchoedLine& line = EchoedLines[k++ % EchoedLines.size()];
+    Export.level = line.level;
+    Export.tag = line.tag;
+    Export.value = line.value;
+    EchoLine();
+  }
+  CloseTextOutput(Files.output);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(EchoLines);
+
+// Link lines as kinmake writes them: five digits with their leading zeros.
+constexpr std::array<std::string_view, 5> LinkNumbers = {"00000", "00011", "00123", "01234",
+                                                         "32766"};
+
+void WriteLinks(benchmark::State& state) {
+  if (!OpenNullOutput(state)) {
+    return;
+  }
+  Export.level = '1';
+  std::size_t k = 0;
+  for (auto _ : state) {
+    Export.value = LinkNumbers[k++ % LinkNumbers.size()];
+    WriteCrossReference('F', "FAMS");
+  }
+  CloseTextOutput(Files.output);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(WriteLinks);
 
 }  // namespace
 }  // namespace kin

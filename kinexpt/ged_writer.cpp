@@ -38,6 +38,18 @@ void WriteGedLine(std::initializer_list<std::string_view> pieces) {
 }
 
 void EchoLine() {
+  // Most lines fit whole: they are built where they are written, with the room a line of
+  // pieces is given.
+  if (!WritingLineage() && Export.tag.size() + Export.value.size() <= LongestLine - 3) {
+    char* end = StartTextLine(Files.output);
+    end[0] = Export.level;
+    end[1] = ' ';
+    end = PutLinePiece(end + 2, Export.tag);
+    *end++ = ' ';
+    EndTextLine(Files.output, PutLinePiece(end, Export.value));
+    ++Export.linesWritten;
+    return;
+  }
   const char start[2] = {Export.level, ' '};
   // GEDCOM 5.5.1 has no blank at the end of a line without a value.
   if (WritingLineage() && Export.value.empty()) {
