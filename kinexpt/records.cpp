@@ -221,6 +221,26 @@ bool ConvertLineageField(FieldAction action) {
       return false;
   }
 }
+
+// A record's identifier: "@", the letter, the number in decimal, "@".
+template <int N>
+void SetIdentifier(BoundedText<N>& identifier, char letter, std::uint16_t number) {
+  static_assert(N >= 8);
+  const std::uint8_t digits = number >= 10000  ? 5
+                              : number >= 1000 ? 4
+                              : number >= 100  ? 3
+                              : number >= 10   ? 2
+                                               : 1;
+  identifier.chars[0] = '@';
+  identifier.chars[1] = letter;
+  for (std::uint8_t k = digits; k > 0; --k) {
+    identifier.chars[1 + k] = static_cast<char>('0' + number % 10);
+    number = static_cast<std::uint16_t>(number / 10);
+  }
+  identifier.chars[2 + digits] = '@';
+  identifier.length = static_cast<std::uint8_t>(3 + digits);
+}
+
 }  // namespace
 
 std::string_view StrippedNumber(std::string_view text) {
@@ -232,6 +252,22 @@ std::string_view StrippedNumber(std::string_view text) {
 }
 
 std::int32_t RecordNumberValue(std::string_view text) {
+  // Nearly every record number is a short run of digits, which cannot overflow: it is read
+  // here without the general reader.
+  if (!text.empty() && text.size() <= 9) {
+    std::uint32_t number = 0;
+    std::size_t k = 0;
+    for (; k < text.size(); ++k) {
+      const unsigned digit = static_cast<unsigned char>(text[k]) - unsigned{'0'};
+      if (digit > 9) {
+        break;
+      }
+      number = number * 10 + digit;
+    }
+    if (k == text.size()) {
+      return static_cast<std::int32_t>(number);
+    }
+  }
   std::int32_t number = 0;
   if (!ReadDecimalNumber(text, number)) {
     number = 0;
@@ -303,14 +339,14 @@ void ConvertLevel0() {
     return;
   }
   Export.recordNumber = NextNumber(number);
-  const BoundedText<11> identifierNumber = DecimalText(Export.recordNumber);
-  Export.recordId.Clear();
-  Export.recordId.Append('@');
   if (!kind.empty()) {
-    Export.recordId.Append(kind[0]);
+    SetIdentifier(Export.recordId, kind[0], Export.recordNumber);
+  } else {
+    Export.recordId.Clear();
+    Export.recordId.Append('@');
+    Export.recordId.Append(DecimalText(Export.recordNumber));
+    Export.recordId.Append('@');
   }
-  Export.recordId.Append(identifierNumber);
-  Export.recordId.Append('@');
   Export.tag = Export.recordId;
   Export.value = kind;
   // A placeholder or deleted record leaves nothing in a lineage-linked output; it still
@@ -334,11 +370,7 @@ void ConvertLevel0() {
     const std::uint16_t unique = UniqueIdentifierNumber(kind[0], Export.recordNumber);
     if (unique != Export.recordNumber) {
       Export.recordNumber = unique;
-      Export.recordId.Clear();
-      Export.recordId.Append('@');
-      Export.recordId.Append(kind[0]);
-      Export.recordId.Append(DecimalText(unique));
-      Export.recordId.Append('@');
+      SetIdentifier(Export.recordId, kind[0], unique);
       Export.tag = Export.recordId;
     }
   }
@@ -466,11 +498,7 @@ void WriteCrossReference(char letter, std::string_view gedTag) {
       (!ReadDecimalNumber(numberText, checked) || IsLeftOut(letter, NextNumber(number)))) {
     return;
   }
-  Export.linkText.Clear();
-  Export.linkText.Append('@');
-  Export.linkText.Append(letter);
-  Export.linkText.Append(DecimalText(NextNumber(number)));
-  Export.linkText.Append('@');
+  SetIdentifier(Export.linkText, letter, NextNumber(number));
   Export.tag = gedTag;
   Export.value = Export.linkText;
   EchoLine();
