@@ -222,23 +222,58 @@ bool ConvertLineageField(FieldAction action) {
   }
 }
 
+// The two digits of every number below 100, so a number is written two digits at a time.
+struct DigitPairTable {
+  char digits[200];
+};
+
+constexpr DigitPairTable BuildDigitPairs() {
+  DigitPairTable table{};
+  for (int number = 0; number < 100; ++number) {
+    table.digits[2 * number] = static_cast<char>('0' + number / 10);
+    table.digits[2 * number + 1] = static_cast<char>('0' + number % 10);
+  }
+  return table;
+}
+
+constexpr DigitPairTable DigitPairs = BuildDigitPairs();
+
+char* PutDigitPair(char* to, unsigned number) {
+  to[0] = DigitPairs.digits[2 * number];
+  to[1] = DigitPairs.digits[2 * number + 1];
+  return to + 2;
+}
+
+// The number in decimal digits without leading zeros; gives the end.
+char* PutDecimal(char* to, std::uint16_t number) {
+  if (number < 10) {
+    *to = static_cast<char>('0' + number);
+    return to + 1;
+  }
+  if (number < 100) {
+    return PutDigitPair(to, number);
+  }
+  if (number < 1000) {
+    *to = static_cast<char>('0' + number / 100);
+    return PutDigitPair(to + 1, number % 100);
+  }
+  if (number < 10000) {
+    return PutDigitPair(PutDigitPair(to, number / 100), number % 100);
+  }
+  *to = static_cast<char>('0' + number / 10000);
+  const unsigned rest = number % 10000u;
+  return PutDigitPair(PutDigitPair(to + 1, rest / 100), rest % 100);
+}
+
 // A record's identifier: "@", the letter, the number in decimal, "@".
 template <int N>
 void SetIdentifier(BoundedText<N>& identifier, char letter, std::uint16_t number) {
   static_assert(N >= 8);
-  const std::uint8_t digits = number >= 10000  ? 5
-                              : number >= 1000 ? 4
-                              : number >= 100  ? 3
-                              : number >= 10   ? 2
-                                               : 1;
   identifier.chars[0] = '@';
   identifier.chars[1] = letter;
-  for (std::uint8_t k = digits; k > 0; --k) {
-    identifier.chars[1 + k] = static_cast<char>('0' + number % 10);
-    number = static_cast<std::uint16_t>(number / 10);
-  }
-  identifier.chars[2 + digits] = '@';
-  identifier.length = static_cast<std::uint8_t>(3 + digits);
+  char* end = PutDecimal(identifier.chars + 2, number);
+  *end = '@';
+  identifier.length = static_cast<std::uint8_t>(end + 1 - identifier.chars);
 }
 
 }  // namespace
