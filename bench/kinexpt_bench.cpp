@@ -1,5 +1,6 @@
 // Micro-benchmarks of kinexpt's per-line work: splitting KIN lines, assembling the PLAC
-// line of an event from its detail and address lines, and writing lines back and links.
+// line of an event from its detail and address lines, converting field lines, and writing
+// lines back and links.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 
@@ -128,6 +129,43 @@ void EchoLines(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(EchoLines);
+
+struct FieldLine {
+  std::string_view tag;
+  std::string_view value;
+};
+
+// The level-1 lines of an individual as kinmake writes them, found in the field table and
+// converted: the name pieces, the sex, an event, a reference number and the links.
+constexpr std::array<FieldLine, 9> FieldLines = {{
+    {"FIRS", "Mary Ann"},
+    {"MIDD", "Elizabeth"},
+    {"LAST", "Smith-Jones"},
+    {"SEX", " F"},
+    {"EVT1", ""},
+    {"NUMB", "279351"},
+    {"MREC", "00002"},
+    {"PREC", "00011"},
+    {"HUSB", "01234"},
+}};
+
+void ConvertFieldLines(benchmark::State& state) {
+  if (!OpenNullOutput(state)) {
+    return;
+  }
+  Export.level = '1';
+  Export.isIndividual = true;
+  std::size_t k = 0;
+  for (auto _ : state) {
+    const FieldLine& line = FieldLines[k++ % FieldLines.size()];
+    Export.tag = line.tag;
+    Export.value = line.value;
+    ConvertLevel1();
+  }
+  CloseTextOutput(Files.output);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(ConvertFieldLines);
 
 // Link lines as kinmake writes them: five digits with their leading zeros.
 constexpr std::array<std::string_view, 5> LinkNumbers = {"00000", "00011", "00123", "01234",

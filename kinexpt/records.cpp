@@ -84,19 +84,37 @@ constexpr std::uint32_t TagKey(std::string_view tag) {
   return key;
 }
 
-struct FieldKeys {
-  std::uint32_t keys[std::size(FieldTable)];
-};
+// The field table as a hash table of its keys: the slot function gives every tag of the
+// table a slot of its own, so a tag is found with one look at its slot.
+constexpr std::size_t FieldSlots = 64;
 
-constexpr FieldKeys BuildFieldKeys() {
-  FieldKeys table{};
-  for (std::size_t row = 0; row < std::size(FieldTable); ++row) {
-    table.keys[row] = TagKey(FieldTable[row].tag);
-  }
-  return table;
+constexpr std::size_t FieldSlot(std::uint32_t key) {
+  return static_cast<std::uint32_t>(key * 0x21A3u) >> 26;
 }
 
-constexpr FieldKeys FieldTableKeys = BuildFieldKeys();
+struct FieldIndex {
+  std::uint32_t keys[FieldSlots] = {};
+  FieldAction actions[FieldSlots] = {};
+  bool slotsShared = false;  // two tags of the table fall into one slot
+};
+
+constexpr FieldIndex BuildFieldIndex() {
+  FieldIndex index{};
+  for (FieldAction& action : index.actions) {
+    action = FieldAction::Unknown;
+  }
+  for (const FieldRow& row : FieldTable) {
+    const std::uint32_t key = TagKey(row.tag);
+    const std::size_t slot = FieldSlot(key);
+    index.slotsShared = index.slotsShared || index.actions[slot] != FieldAction::Unknown;
+    index.keys[slot] = key;
+    index.actions[slot] = row.action;
+  }
+  return index;
+}
+
+constexpr FieldIndex FieldTableIndex = BuildFieldIndex();
+static_assert(!FieldTableIndex.slotsShared, "the field table needs another slot function");
 
 FieldAction FindFieldAction(std::string_view tag) {
   if (tag.starts_with("EVT")) {
@@ -105,13 +123,10 @@ FieldAction FindFieldAction(std::string_view tag) {
   if (tag.size() > 4) {
     return FieldAction::Unknown;
   }
+  // A slot no tag of the table has holds Unknown, whatever key it holds.
   const std::uint32_t key = TagKey(tag);
-  for (std::size_t row = 0; row < std::size(FieldTable); ++row) {
-    if (FieldTableKeys.keys[row] == key) {
-      return FieldTable[row].action;
-    }
-  }
-  return FieldAction::Unknown;
+  const std::size_t slot = FieldSlot(key);
+  return FieldTableIndex.keys[slot] == key ? FieldTableIndex.actions[slot] : FieldAction::Unknown;
 }
 
 // Only the values of link lines are record numbers; every other value keeps its zeros
