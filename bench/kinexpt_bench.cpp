@@ -62,6 +62,26 @@ void SplitKinLines(benchmark::State& state) {
 }
 BENCHMARK(SplitKinLines);
 
+// Lines as they are read, some with blanks at their ends: trimmed and split.
+constexpr std::array<std::string_view, 8> ReadLines = {"0 INDI 01233",
+                                                       "1 SEX  F",
+                                                       "1 EVT1 ",
+                                                       "2 DATE 000 12-25-1900",
+                                                       "2 ADR4 Illinois",
+                                                       "1 MREC 00002",
+                                                       "1 LAST Smith-Jones",
+                                                       "2 DETL Springfield Sangamon USA  "};
+
+void SplitReadKinLines(benchmark::State& state) {
+  std::size_t k = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(SplitReadKinLine(ReadLines[k++ % ReadLines.size()]));
+    benchmark::DoNotOptimize(Export.value);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(SplitReadKinLines);
+
 // The GEDCOM output goes to the null device, so that a benchmark measures the work, not a
 // disk. A text output is never created on a device: the device is opened here and handed
 // to the output.
