@@ -1,5 +1,7 @@
 #include "kinexpt/ged_writer.h"
 
+#include <algorithm>
+
 #include "common/bounded_text.h"
 #include "kinexpt/export_state.h"
 #include "kinexpt/lineage_lines.h"
@@ -34,6 +36,21 @@ void WriteGedLine(std::initializer_list<std::string_view> pieces) {
     return;
   }
   WriteTextLine(Files.output, pieces);
+  ++Export.linesWritten;
+}
+
+void WriteJoinedGedLine(std::string_view first, std::string_view second) {
+  if (WritingLineage()) {
+    Text line(first);
+    line.Append(second);
+    WriteGedLine(line.View());
+    return;
+  }
+  const std::size_t length = std::min(LongestLine, first.size() + second.size());
+  const std::size_t firstLength = std::min(length, first.size());
+  char* end = StartTextLine(Files.output, length);
+  end = PutLinePiece(end, first.substr(0, firstLength));
+  EndTextLine(Files.output, PutLinePiece(end, second.substr(0, length - firstLength)));
   ++Export.linesWritten;
 }
 

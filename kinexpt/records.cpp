@@ -1,6 +1,8 @@
 #include "kinexpt/records.h"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 
 #include "common/program_env.h"
@@ -237,58 +239,54 @@ bool ConvertLineageField(FieldAction action) {
   }
 }
 
-// The two digits of every number below 100, so a number is written two digits at a time.
+// The two digits of every number below 100, the first in the lower byte.
 struct DigitPairTable {
-  char digits[200];
+  std::uint16_t pairs[100];
 };
 
 constexpr DigitPairTable BuildDigitPairs() {
   DigitPairTable table{};
-  for (int number = 0; number < 100; ++number) {
-    table.digits[2 * number] = static_cast<char>('0' + number / 10);
-    table.digits[2 * number + 1] = static_cast<char>('0' + number % 10);
+  for (unsigned number = 0; number < 100; ++number) {
+    table.pairs[number] =
+        static_cast<std::uint16_t>(('0' + number / 10) | ('0' + number % 10) << 8);
   }
   return table;
 }
 
 constexpr DigitPairTable DigitPairs = BuildDigitPairs();
 
-char* PutDigitPair(char* to, unsigned number) {
-  to[0] = DigitPairs.digits[2 * number];
-  to[1] = DigitPairs.digits[2 * number + 1];
-  return to + 2;
-}
-
-// The number in decimal digits without leading zeros; gives the end.
-char* PutDecimal(char* to, std::uint16_t number) {
-  if (number < 10) {
-    *to = static_cast<char>('0' + number);
-    return to + 1;
-  }
-  if (number < 100) {
-    return PutDigitPair(to, number);
-  }
-  if (number < 1000) {
-    *to = static_cast<char>('0' + number / 100);
-    return PutDigitPair(to + 1, number % 100);
-  }
-  if (number < 10000) {
-    return PutDigitPair(PutDigitPair(to, number / 100), number % 100);
-  }
-  *to = static_cast<char>('0' + number / 10000);
-  const unsigned rest = number % 10000u;
-  return PutDigitPair(PutDigitPair(to + 1, rest / 100), rest % 100);
-}
-
-// A record's identifier: "@", the letter, the number in decimal, "@".
+// A record's identifier: "@", the letter, the number in decimal, "@". It has at most eight
+// characters, so it is formed in one word, two digits at a time, and stored at once: its
+// characters are read as words right after, and a read that takes bytes of several smaller
+// stores must wait for them.
 template <int N>
 void SetIdentifier(BoundedText<N>& identifier, char letter, std::uint16_t number) {
   static_assert(N >= 8);
-  identifier.chars[0] = '@';
-  identifier.chars[1] = letter;
-  char* end = PutDecimal(identifier.chars + 2, number);
-  *end = '@';
-  identifier.length = static_cast<std::uint8_t>(end + 1 - identifier.chars);
+  // The first character goes in the lowest byte, which comes first in memory.
+  static_assert(std::endian::native == std::endian::little);
+  const unsigned digits =
+      1u + (number >= 10) + (number >= 100) + (number >= 1000) + (number >= 10000);
+  const unsigned hundreds = number / 100u;
+  // All five digits, leading zeros too; those in front of the number are shifted out.
+  const std::uint64_t five = std::uint64_t{'0' + hundreds / 100u} |
+                             std::uint64_t{DigitPairs.pairs[hundreds % 100u]} << 8 |
+                             std::uint64_t{DigitPairs.pairs[number % 100u]} << 24;
+  const std::uint64_t word =
+      std::uint64_t{'@'} | std::uint64_t{static_cast<unsigned char>(letter)} << 8 |
+      (five >> (8 * (5 - digits))) << 16 | std::uint64_t{'@'} << (8 * (2 + digits));
+  std::memcpy(identifier.chars, &word, sizeof word);
+  identifier.length = static_cast<std::uint8_t>(3 + digits);
+}
+
+// Kept apart from WritePendingName, which nearly every field line calls and which then
+// writes nothing.
+[[gnu::noinline]] void WriteHeldAlias() {
+  Export.aliasHeld = false;
+  WriteGedLine({GedNameLine, Export.heldAlias.View()});
+  if (Export.nameWritten) {
+    WriteGedLine("2 TYPE aka");
+  }
+  Export.nameWritten = true;
 }
 
 }  // namespace
@@ -564,21 +562,14 @@ void AddNamePiece(std::string_view piece) {
 
 void WritePendingName() {
   if (Export.namePending) {
-    Text line(GedNameLine);
-    line.Append(Export.nameText);
-    WriteGedLine(line);
+    WriteJoinedGedLine(GedNameLine, Export.nameText);
     Export.nameText.Clear();
     Export.namePending = false;
     Export.nameWritten = true;
   }
   // A held alias follows the name; without a name it is the name.
   if (Export.aliasHeld) {
-    Export.aliasHeld = false;
-    WriteGedLine({GedNameLine, Export.heldAlias.View()});
-    if (Export.nameWritten) {
-      WriteGedLine("2 TYPE aka");
-    }
-    Export.nameWritten = true;
+    WriteHeldAlias();
   }
 }
 
@@ -600,11 +591,14 @@ void ConvertEvent() {
     Export.lastEventTag.Clear();
     return;
   }
-  Text line;
-  line.Append(Export.level);
-  line.Append(' ');
-  line.Append(gedTag);
-  WriteGedLine(WritingLineage() ? TrimmedView(line) : line.View());
+  const char start[2] = {Export.level, ' '};
+  if (WritingLineage()) {
+    Text line(std::string_view(start, 2));
+    line.Append(gedTag);
+    WriteGedLine(TrimmedView(line));
+  } else {
+    WriteJoinedGedLine(std::string_view(start, 2), gedTag);
+  }
   Export.lastEventTag = gedTag;
   Export.eventOpen = true;
 }
