@@ -1,5 +1,6 @@
 #include "kinexpt/kin_reader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -11,58 +12,60 @@ namespace kin {
 
 namespace {
 
-// The first blank of a text whose first eight characters are none, or its size.
-[[gnu::noinline]] std::size_t FirstBlankAfterEight(std::string_view text) {
-  const void* blank = std::memchr(text.data() + 8, ' ', text.size() - 8);
-  return blank == nullptr ? text.size()
-                          : static_cast<std::size_t>(static_cast<const char*>(blank) - text.data());
+// Where the first blank of the text is, or its size when it has none.
+std::size_t FirstBlank(std::string_view text) {
+  const std::size_t blank = text.find(' ');
+  return blank == std::string_view::npos ? text.size() : blank;
 }
 
-// Where the first blank of the text is, or its size when it has none. Tags are short: the
-// first eight characters are looked at together, as one word, in which a byte that is a
-// blank shows as a zero byte.
-inline std::size_t FirstBlank(std::string_view text) {
-  const std::size_t size = text.size();
-  if (size >= 8) {
-    constexpr std::uint64_t Ones = 0x0101010101010101ull;
-    constexpr std::uint64_t Highs = 0x8080808080808080ull;
-    std::uint64_t word;
-    std::memcpy(&word, text.data(), 8);
-    const std::uint64_t blanks = word ^ (Ones * ' ');
-    // The lowest mark is always a zero byte; only marks above it may be false.
-    const std::uint64_t marks = (blanks - Ones) & ~blanks & Highs;
-    if (marks != 0) {
-      return static_cast<std::size_t>(__builtin_ctzll(marks) >> 3);
-    }
-    return FirstBlankAfterEight(text);
-  }
-  std::size_t blank = 0;
-  while (blank < size && text[blank] != ' ') {
-    ++blank;
-  }
-  return blank;
+void Store(char level, std::string_view rest, std::string_view tag, std::string_view value) {
+  Export.level = level;
+  Export.rest = rest;
+  Export.tag = tag;
+  Export.value = value;
 }
 
-// The fields are worked out first and stored together at the end.
-inline void Split(std::string_view trimmedLine) {
+void Split(std::string_view trimmedLine) {
   const std::size_t size = trimmedLine.size();
   const char level = size == 0 ? '\0' : trimmedLine[0];
   // The character after the level is dropped whatever it is.
   const std::string_view rest =
       size > 2 ? std::string_view(trimmedLine.data() + 2, size - 2) : std::string_view{};
-  std::string_view tag;
-  std::string_view value;
-  if (IsTaggedLevel(level)) {
-    const std::size_t blank = FirstBlank(rest);
-    tag = std::string_view(rest.data(), blank);
-    if (blank != rest.size()) {
-      value = std::string_view(rest.data() + blank + 1, rest.size() - blank - 1);
-    }
+  if (!IsTaggedLevel(level)) {
+    Store(level, rest, {}, {});
+    return;
   }
-  Export.level = level;
-  Export.rest = rest;
-  Export.tag = tag;
-  Export.value = value;
+  const std::size_t blank = FirstBlank(rest);
+  if (blank == rest.size()) {
+    Store(level, rest, rest, {});
+  } else {
+    Store(level, rest, rest.substr(0, blank), rest.substr(blank + 1));
+  }
+}
+
+// Nearly every line has a tag of three or four characters: the blank after it is found by
+// looking at the first four characters together, as one word in which a blank shows as a
+// zero byte, and at the fifth. The branches left go the same way for nearly every line, so
+// the processor guesses them right; which line ends in a blank, or has a tag of three
+// characters, it could not guess. Other lines go the general way.
+[[gnu::always_inline]] inline void SplitTagged(const char* start, std::size_t size) {
+  const char* rest = start + 2;
+  const std::size_t restSize = size - 2;
+  std::uint32_t word;
+  std::memcpy(&word, rest, sizeof word);
+  const std::uint32_t blanks = word ^ 0x20202020u;
+  // The lowest mark is always a zero byte; only marks above it may be false.
+  const std::uint32_t marks = (blanks - 0x01010101u) & ~blanks & 0x80808080u;
+  const std::size_t blank = marks != 0 ? static_cast<std::size_t>(__builtin_ctz(marks) >> 3) : 4;
+  const bool longerTag =
+      (blank == 4) & (restSize > 4) & (rest[std::min<std::size_t>(4, restSize - 1)] != ' ');
+  if (longerTag) {
+    Split(std::string_view(start, size));
+    return;
+  }
+  const std::size_t valueStart = std::min(blank + 1, restSize);
+  Store(start[0], std::string_view(rest, restSize), std::string_view(rest, blank),
+        std::string_view(rest + valueStart, restSize - valueStart));
 }
 
 }  // namespace
@@ -74,16 +77,26 @@ void SplitKinLine(std::string_view trimmedLine) {
 bool SplitReadKinLine(std::string_view line) {
   const char* start = line.data();
   const char* end = start + line.size();
+  if (start == end) {
+    return false;
+  }
+  // Lines seldom end in more than one blank: one is dropped without a branch.
+  end -= IsBlank(end[-1]) ? 1 : 0;
   while (end != start && IsBlank(end[-1])) {
     --end;
   }
   while (start != end && IsBlank(*start)) {
     ++start;
   }
-  if (start == end) {
+  const auto size = static_cast<std::size_t>(end - start);
+  if (size >= 6 && IsTaggedLevel(start[0])) {
+    SplitTagged(start, size);
+    return true;
+  }
+  if (size == 0) {
     return false;
   }
-  Split(std::string_view(start, static_cast<std::size_t>(end - start)));
+  Split(std::string_view(start, size));
   return true;
 }
 
