@@ -16,6 +16,26 @@ void WriteCountedLine(std::string_view line, void*) {
   ++Export.linesWritten;
 }
 
+// A line written back that is cut, or goes through the lineage-linked line rules. Out of
+// line, as its pieces stand on the stack, which the common lines then need not check.
+[[gnu::noinline]] void EchoLineAsPieces() {
+  const char start[2] = {Export.level, ' '};
+  // GEDCOM 5.5.1 has no blank at the end of a line without a value.
+  if (WritingLineage() && Export.value.empty()) {
+    WriteGedLine({std::string_view(start, 2), Export.tag});
+    return;
+  }
+  WriteGedLine({std::string_view(start, 2), Export.tag, " ", Export.value});
+}
+
+[[gnu::noinline]] void WriteLineageLevelLine(std::string_view tag) {
+  Text line;
+  line.Append(Export.level);
+  line.Append(' ');
+  line.Append(tag);
+  WriteGedLine(line.View());
+}
+
 }  // namespace
 
 void WriteGedLine(std::string_view line) {
@@ -54,6 +74,19 @@ void WriteJoinedGedLine(std::string_view first, std::string_view second) {
   ++Export.linesWritten;
 }
 
+void WriteLevelLine(std::string_view tag) {
+  if (WritingLineage()) {
+    WriteLineageLevelLine(tag);
+    return;
+  }
+  const std::size_t length = std::min(LongestLine, 2 + tag.size());
+  char* end = StartTextLine(Files.output, length);
+  end[0] = Export.level;
+  end[1] = ' ';
+  EndTextLine(Files.output, PutLinePiece(end + 2, tag.substr(0, length - 2)));
+  ++Export.linesWritten;
+}
+
 void EchoLine() {
   // Most lines fit whole: they are built where they are written, with the room a line of
   // pieces is given.
@@ -67,13 +100,7 @@ void EchoLine() {
     ++Export.linesWritten;
     return;
   }
-  const char start[2] = {Export.level, ' '};
-  // GEDCOM 5.5.1 has no blank at the end of a line without a value.
-  if (WritingLineage() && Export.value.empty()) {
-    WriteGedLine({std::string_view(start, 2), Export.tag});
-    return;
-  }
-  WriteGedLine({std::string_view(start, 2), Export.tag, " ", Export.value});
+  EchoLineAsPieces();
 }
 
 }  // namespace kin

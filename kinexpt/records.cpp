@@ -190,7 +190,8 @@ bool ReplacedByLineageHeader(FieldAction action) {
 }
 
 // A field of a lineage-linked output; false when it is written as for the other programs.
-bool ConvertLineageField(FieldAction action) {
+// Out of line, as it holds texts of its own.
+[[gnu::noinline]] bool ConvertLineageField(FieldAction action) {
   if (ReplacedByLineageHeader(action)) {
     return true;
   }
@@ -276,6 +277,22 @@ void SetIdentifier(BoundedText<N>& identifier, char letter, std::uint16_t number
       (five >> (8 * (5 - digits))) << 16 | std::uint64_t{'@'} << (8 * (2 + digits));
   std::memcpy(identifier.chars, &word, sizeof word);
   identifier.length = static_cast<std::uint8_t>(3 + digits);
+}
+
+// The rarer steps that hold a text of their own are kept out of line: the conversions that
+// nearly every line calls then need no text on the stack, and no check of it.
+[[gnu::noinline]] void WriteDestinationLine() {
+  Text line(DestinationLine);
+  line.Append(DestinationNames[Export.destination]);
+  WriteGedLine(line);
+}
+
+// A record line of no kind: "@", the number, "@".
+[[gnu::noinline]] void SetIdentifierWithoutLetter(std::uint16_t number) {
+  Export.recordId.Clear();
+  Export.recordId.Append('@');
+  Export.recordId.Append(DecimalText(number));
+  Export.recordId.Append('@');
 }
 
 // Kept apart from WritePendingName, which nearly every field line calls and which then
@@ -390,10 +407,7 @@ void ConvertLevel0() {
   if (!kind.empty()) {
     SetIdentifier(Export.recordId, kind[0], Export.recordNumber);
   } else {
-    Export.recordId.Clear();
-    Export.recordId.Append('@');
-    Export.recordId.Append(DecimalText(Export.recordNumber));
-    Export.recordId.Append('@');
+    SetIdentifierWithoutLetter(Export.recordNumber);
   }
   Export.tag = Export.recordId;
   Export.value = kind;
@@ -491,12 +505,9 @@ void ConvertLevel1() {
     case FieldAction::Source:
       WriteGedLine(SourceLine);
       break;
-    case FieldAction::Destination: {
-      Text line(DestinationLine);
-      line.Append(DestinationNames[Export.destination]);
-      WriteGedLine(line);
+    case FieldAction::Destination:
+      WriteDestinationLine();
       break;
-    }
     case FieldAction::FileName:
       WriteFileNote();
       break;
@@ -591,14 +602,8 @@ void ConvertEvent() {
     Export.lastEventTag.Clear();
     return;
   }
-  const char start[2] = {Export.level, ' '};
-  if (WritingLineage()) {
-    Text line(std::string_view(start, 2));
-    line.Append(gedTag);
-    WriteGedLine(TrimmedView(line));
-  } else {
-    WriteJoinedGedLine(std::string_view(start, 2), gedTag);
-  }
+  // A lineage-linked event line has no blank at its end ("DIV ").
+  WriteLevelLine(WritingLineage() ? TrimmedView(gedTag) : gedTag);
   Export.lastEventTag = gedTag;
   Export.eventOpen = true;
 }
