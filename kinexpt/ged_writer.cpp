@@ -36,6 +36,14 @@ void WriteCountedLine(std::string_view line, void*) {
   WriteGedLine(line.View());
 }
 
+[[gnu::noinline]] void WriteLineagePieces(std::initializer_list<std::string_view> pieces) {
+  Text line;
+  for (std::string_view piece : pieces) {
+    line.Append(piece);
+  }
+  WriteGedLine(line.View());
+}
+
 }  // namespace
 
 void WriteGedLine(std::string_view line) {
@@ -48,14 +56,18 @@ void WriteGedLine(std::string_view line) {
 
 void WriteGedLine(std::initializer_list<std::string_view> pieces) {
   if (WritingLineage()) {
-    Text line;
-    for (std::string_view piece : pieces) {
-      line.Append(piece);
-    }
-    WriteGedLine(line.View());
+    WriteLineagePieces(pieces);
     return;
   }
-  WriteTextLine(Files.output, pieces);
+  // As WriteTextLine writes pieces, here where the pieces are known.
+  char* end = StartTextLine(Files.output);
+  std::size_t room = LongestLine;
+  for (std::string_view piece : pieces) {
+    const std::size_t count = std::min(room, piece.size());
+    end = PutLinePiece(end, std::string_view(piece.data(), count));
+    room -= count;
+  }
+  EndTextLine(Files.output, end);
   ++Export.linesWritten;
 }
 

@@ -107,10 +107,7 @@ void AddPlacePiece(std::uint8_t commas) {
   Export.placeText.Append(Export.value);
 }
 
-void WritePendingPlace() {
-  if (!Export.placePending) {
-    return;
-  }
+void WritePendingPlaceLine() {
   if (WritingLineage() && Export.placeText.Empty()) {
     Export.placePending = false;
     return;

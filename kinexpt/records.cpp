@@ -279,6 +279,16 @@ void SetIdentifier(BoundedText<N>& identifier, char letter, std::uint16_t number
   identifier.length = static_cast<std::uint8_t>(3 + digits);
 }
 
+// A record number read by the general reader, which takes signs and long numbers; out of
+// line, as the number it reads into stands on the stack.
+[[gnu::noinline]] std::int32_t GeneralRecordNumberValue(std::string_view text) {
+  std::int32_t number = 0;
+  if (!ReadDecimalNumber(text, number)) {
+    number = 0;
+  }
+  return number;
+}
+
 // The rarer steps that hold a text of their own are kept out of line: the conversions that
 // nearly every line calls then need no text on the stack, and no check of it.
 [[gnu::noinline]] void WriteDestinationLine() {
@@ -333,11 +343,7 @@ std::int32_t RecordNumberValue(std::string_view text) {
       return static_cast<std::int32_t>(number);
     }
   }
-  std::int32_t number = 0;
-  if (!ReadDecimalNumber(text, number)) {
-    number = 0;
-  }
-  return number;
+  return GeneralRecordNumberValue(text);
 }
 
 bool RecordNumberFits(std::int32_t number, std::string_view text) {
@@ -571,7 +577,7 @@ void AddNamePiece(std::string_view piece) {
   Export.nameText.Append(piece);
 }
 
-void WritePendingName() {
+void WritePendingNameLines() {
   if (Export.namePending) {
     WriteJoinedGedLine(GedNameLine, Export.nameText);
     Export.nameText.Clear();
