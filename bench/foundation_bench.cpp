@@ -1,6 +1,6 @@
 // Micro-benchmarks of the common routines on the converters' hot path: the trims, word
-// extraction, date packing and rendering, reading text lines from a file and writing lines
-// of pieces, and the live line counter on the console.
+// extraction, date packing and rendering, texts built from pieces, reading text lines from a
+// file and writing lines of pieces, and the live line counter on the console.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -157,6 +157,31 @@ void ReadTextLinesOfFile(benchmark::State& state) {
   state.SetBytesProcessed(characters);
 }
 BENCHMARK(ReadTextLinesOfFile);
+
+// Name and place pieces as a KIN file has them.
+constexpr std::array<std::string_view, 16> SamplePieces = {
+    "Mary",     "Ann",      "Elizabeth",         "/Smith-Jones/", "Springfield",   "Sangamon Co.",
+    "Illinois", "USA",      "Fairfax County",    "Virginia",      "Old Mill Farm", "Lexington",
+    "Fayette",  "Kentucky", "St. Mary's Church", "Salem"};
+
+// Texts built from pieces, as a name or a place is: each piece appended after a blank, in
+// an order that does not repeat soon.
+void AppendTextPieces(benchmark::State& state) {
+  std::uint32_t k = 1;
+  Text text;
+  for (auto _ : state) {
+    k = k * 1103515245u + 12345u;
+    const std::string_view piece = SamplePieces[(k >> 16) % SamplePieces.size()];
+    if (text.Size() > 200) {
+      text.Clear();
+    }
+    text.Append(' ');
+    text.Append(piece);
+    benchmark::DoNotOptimize(text);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(AppendTextPieces);
 
 // Lines written as pieces, as most GEDCOM lines are (level, tag, value), to the null device
 // so that the benchmark measures the copying, not a disk. A text output is never created on

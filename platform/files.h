@@ -150,40 +150,9 @@ inline char* StartTextLine(TextOutput& file, std::size_t length) {
   return file.buffer + file.filled;
 }
 
-// Pieces are short: up to 32 bytes go as two overlapping words, which read and write only
-// the piece's own bytes.
-template <typename Word>
-inline void CopyAsTwoWords(char* to, const char* from, std::size_t count) {
-  Word head;
-  Word tail;
-  std::memcpy(&head, from, sizeof head);
-  std::memcpy(&tail, from + count - sizeof tail, sizeof tail);
-  std::memcpy(to, &head, sizeof head);
-  std::memcpy(to + count - sizeof tail, &tail, sizeof tail);
-}
-
-struct SixteenBytes {
-  char bytes[16];
-};
-
 [[gnu::always_inline]] inline char* PutLinePiece(char* to, std::string_view piece) {
-  const char* from = piece.data();
-  const std::size_t count = piece.size();
-  if (count > 32) {
-    std::memcpy(to, from, count);
-  } else if (count > 16) {
-    CopyAsTwoWords<SixteenBytes>(to, from, count);
-  } else if (count >= 8) {
-    CopyAsTwoWords<std::uint64_t>(to, from, count);
-  } else if (count >= 4) {
-    CopyAsTwoWords<std::uint32_t>(to, from, count);
-  } else if (count > 0) {
-    // One to three bytes: the first, the middle and the last cover them.
-    to[0] = from[0];
-    to[count / 2] = from[count / 2];
-    to[count - 1] = from[count - 1];
-  }
-  return to + count;
+  MoveBytes(to, piece.data(), piece.size());
+  return to + piece.size();
 }
 
 inline void EndTextLine(TextOutput& file, char* end) {
