@@ -1,5 +1,7 @@
 #include "kinexpt/places.h"
 
+#include <cstring>
+
 #include "common/bounded_text.h"
 #include "common/text_utils.h"
 #include "kinexpt/export_state.h"
@@ -101,10 +103,18 @@ void AddPlacePiece(std::uint8_t commas) {
   }
   // The commas and the value go straight onto the place: cutting the piece at 255
   // characters first would leave the same first 255 characters.
-  for (std::uint8_t i = 0; i < commas; ++i) {
-    Export.placeText.Append(',');
+  Text& place = Export.placeText;
+  // An address line adds at most five commas: eight are stored at once where they fit, and
+  // the length tells how many count.
+  if (commas <= 8 && Text::Capacity - place.Size() >= 8) {
+    std::memcpy(place.chars + place.length, ",,,,,,,,", 8);
+    place.length = static_cast<std::uint8_t>(place.length + commas);
+  } else {
+    for (std::uint8_t i = 0; i < commas; ++i) {
+      place.Append(',');
+    }
   }
-  Export.placeText.Append(Export.value);
+  place.Append(Export.value);
 }
 
 void WritePendingPlaceLine() {
