@@ -16,9 +16,12 @@ namespace kin {
 
 namespace {
 
+// The lineage-linked steps are kept out of line, so the level-2 lines of the other outputs
+// need no text on the stack, and no check of it.
+
 // An event's note stands below the event; a note below any other line belongs to the
 // record.
-void WriteLineageNote() {
+[[gnu::noinline]] void WriteLineageNote() {
   CarriedField field;
   if (Export.eventOpen && EventCarriedField(Export.lastEventTag, field)) {
     NoteCarriedField(field);
@@ -28,7 +31,7 @@ void WriteLineageNote() {
   WriteGedLine({GedcomNoteLine, Export.value});
 }
 
-void WriteLineageDate() {
+[[gnu::noinline]] void WriteLineageDate() {
   const Text date = GedcomDate(Export.value);
   if (!date.Empty()) {
     WriteGedLine({"2 DATE ", date.View()});

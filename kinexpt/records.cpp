@@ -147,7 +147,8 @@ std::string_view WithoutLeadingBlanks(std::string_view text) {
   return text.substr(start);
 }
 
-void AddSurname() {
+// Out of line, as it builds the surname piece in a text of its own.
+[[gnu::noinline]] void AddSurname() {
   Text piece;
   if (WritingLineage() && Export.value == UnknownSurname && Export.aliasHeld &&
       !Export.namePending) {
@@ -610,7 +611,7 @@ void ConvertEvent() {
   }
   // A lineage-linked event line has no blank at its end ("DIV ").
   WriteLevelLine(WritingLineage() ? TrimmedView(gedTag) : gedTag);
-  Export.lastEventTag = gedTag;
+  Export.lastEventTag.Assign(gedTag);
   Export.eventOpen = true;
 }
 
