@@ -47,7 +47,8 @@ void Split(std::string_view trimmedLine) {
 // looking at the first four characters together, as one word in which a blank shows as a
 // zero byte, and at the fifth. The branches left go the same way for nearly every line, so
 // the processor guesses them right; which line ends in a blank, or has a tag of three
-// characters, it could not guess. Other lines go the general way.
+// characters, it could not guess, and a wrong guess costs as much as the whole split. Other
+// lines go the general way.
 [[gnu::always_inline]] inline void SplitTagged(const char* start, std::size_t size) {
   const char* rest = start + 2;
   const std::size_t restSize = size - 2;
@@ -56,10 +57,17 @@ void Split(std::string_view trimmedLine) {
   const std::uint32_t blanks = word ^ 0x20202020u;
   // The lowest mark is always a zero byte; only marks above it may be false.
   const std::uint32_t marks = (blanks - 0x01010101u) & ~blanks & 0x80808080u;
-  const std::size_t blank = marks != 0 ? static_cast<std::size_t>(__builtin_ctz(marks) >> 3) : 4;
-  const bool longerTag =
-      (blank == 4) & (restSize > 4) & (rest[std::min<std::size_t>(4, restSize - 1)] != ' ');
-  if (longerTag) {
+  // A mark in the fifth byte stands for a blank after the four: no branch on whether the
+  // four hold one.
+  const auto blank =
+      static_cast<std::size_t>(__builtin_ctzll(marks | std::uint64_t{0x80} << 32) >> 3);
+  // The fifth character, or the fourth again where there is none; the three tests are
+  // taken together, so only their sum is a branch.
+  const unsigned hasFifth = static_cast<unsigned>(restSize > 4);
+  const char fifth = rest[3 + hasFifth];
+  const unsigned shortTag =
+      static_cast<unsigned>(blank != 4) | (hasFifth ^ 1u) | static_cast<unsigned>(fifth == ' ');
+  if (shortTag == 0) {
     Split(std::string_view(start, size));
     return;
   }
