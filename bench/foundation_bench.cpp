@@ -1,15 +1,21 @@
 // Micro-benchmarks of the common routines on the converters' hot path: the trims, word
-// extraction, date packing and rendering, and reading text lines from a file.
+// extraction, date packing and rendering, texts built from pieces, reading text lines from a
+// file and writing lines of pieces, and the live line counter on the console.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "common/bounded_text.h"
 #include "common/packed_date.h"
 #include "common/text_utils.h"
+#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/test_drive.h"
 
@@ -151,6 +157,79 @@ void ReadTextLinesOfFile(benchmark::State& state) {
   state.SetBytesProcessed(characters);
 }
 BENCHMARK(ReadTextLinesOfFile);
+
+// Name and place pieces as a KIN file has them.
+constexpr std::array<std::string_view, 16> SamplePieces = {
+    "Mary",     "Ann",      "Elizabeth",         "/Smith-Jones/", "Springfield",   "Sangamon Co.",
+    "Illinois", "USA",      "Fairfax County",    "Virginia",      "Old Mill Farm", "Lexington",
+    "Fayette",  "Kentucky", "St. Mary's Church", "Salem"};
+
+// Texts built from pieces, as a name or a place is: each piece appended after a blank, in
+// an order that does not repeat soon.
+void AppendTextPieces(benchmark::State& state) {
+  std::uint32_t k = 1;
+  Text text;
+  for (auto _ : state) {
+    k = k * 1103515245u + 12345u;
+    const std::string_view piece = SamplePieces[(k >> 16) % SamplePieces.size()];
+    if (text.Size() > 200) {
+      text.Clear();
+    }
+    text.Append(' ');
+    text.Append(piece);
+    benchmark::DoNotOptimize(text);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(AppendTextPieces);
+
+// Lines written as pieces, as most GEDCOM lines are (level, tag, value), to the null device
+// so that the benchmark measures the copying, not a disk. A text output is never created on
+// a device, so the device is opened here and handed to the output.
+void WriteTextLinesOfPieces(benchmark::State& state) {
+  static TextOutput output;
+  output.handle = ::open("/dev/null", O_WRONLY);
+  if (output.handle < 0) {
+    state.SkipWithError("the null device cannot be opened");
+    return;
+  }
+  std::size_t k = 0;
+  std::int64_t characters = 0;
+  for (auto _ : state) {
+    const std::string_view line = SampleLines[k++ % SampleLines.size()];
+    const std::string_view tag = line.substr(2, 4);
+    const std::string_view value = line.substr(std::min<std::size_t>(line.size(), 7));
+    WriteTextLine(output, {line.substr(0, 2), tag, " ", value});
+    characters += static_cast<std::int64_t>(9 + value.size());
+  }
+  CloseTextOutput(output);
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(characters);
+}
+BENCHMARK(WriteTextLinesOfPieces);
+
+// The live line counter as a converter shows it for every line read, one count after the
+// other. Standard output goes to the null device meanwhile, so the console's buffer is
+// written out as in a run, and the benchmark's report is left alone.
+void CountLinesOnConsole(benchmark::State& state) {
+  std::fflush(stdout);
+  const int saved = ::dup(STDOUT_FILENO);
+  const int null = ::open("/dev/null", O_WRONLY);
+  if (saved < 0 || null < 0 || ::dup2(null, STDOUT_FILENO) < 0) {
+    state.SkipWithError("standard output cannot be sent to the null device");
+    return;
+  }
+  ::close(null);
+  std::uint32_t number = 0;
+  for (auto _ : state) {
+    ConsoleCounter("LINE: ", ++number);
+  }
+  ConsoleFlush();
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(CountLinesOnConsole);
 
 }  // namespace
 }  // namespace kin

@@ -1,17 +1,18 @@
-// Micro-benchmarks of kinexpt's per-line work: splitting KIN lines and assembling the
-// PLAC line of an event from its detail and address lines.
+// Micro-benchmarks of kinexpt's per-line work: splitting KIN lines, assembling the PLAC
+// line of an event from its detail and address lines, converting field lines, and writing
+// lines back and links.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 
 #include <array>
-#include <cstdlib>
 #include <string_view>
 
 #include "kinexpt/export_state.h"
+#include "kinexpt/ged_writer.h"
 #include "kinexpt/kin_reader.h"
 #include "kinexpt/places.h"
-#include "platform/dos_names.h"
+#include "kinexpt/records.h"
 #include "platform/files.h"
-#include "platform/test_drive.h"
 
 namespace kin {
 namespace {
@@ -61,16 +62,43 @@ void SplitKinLines(benchmark::State& state) {
 }
 BENCHMARK(SplitKinLines);
 
-// The place of an event: each address line added at its position, then the PLAC line
-// written, to the null device so that the benchmark measures the work, not a disk.
-void AssemblePlaces(benchmark::State& state) {
-  TestDrive drive;
-  ::setenv("KIN_DRIVE_N", "/dev", 1);
-  ResetDrives();
+// Lines as they are read, some with blanks at their ends: trimmed and split.
+constexpr std::array<std::string_view, 8> ReadLines = {"0 INDI 01233",
+                                                       "1 SEX  F",
+                                                       "1 EVT1 ",
+                                                       "2 DATE 000 12-25-1900",
+                                                       "2 ADR4 Illinois",
+                                                       "1 MREC 00002",
+                                                       "1 LAST Smith-Jones",
+                                                       "2 DETL Springfield Sangamon USA  "};
+
+void SplitReadKinLines(benchmark::State& state) {
+  std::size_t k = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(SplitReadKinLine(ReadLines[k++ % ReadLines.size()]));
+    benchmark::DoNotOptimize(Export.value);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(SplitReadKinLines);
+
+// The GEDCOM output goes to the null device, so that a benchmark measures the work, not a
+// disk. A text output is never created on a device: the device is opened here and handed
+// to the output.
+bool OpenNullOutput(benchmark::State& state) {
   ResetExport();
-  if (CreateTextOutput(Files.output, "N:\\NULL") != 0) {
+  Files.output.handle = ::open("/dev/null", O_WRONLY);
+  if (Files.output.handle < 0) {
     state.SkipWithError("the null device cannot be opened");
-    ::unsetenv("KIN_DRIVE_N");
+    return false;
+  }
+  return true;
+}
+
+// The place of an event: each address line added at its position, then the PLAC line
+// written.
+void AssemblePlaces(benchmark::State& state) {
+  if (!OpenNullOutput(state)) {
     return;
   }
   std::size_t k = 0;
@@ -85,11 +113,98 @@ void AssemblePlaces(benchmark::State& state) {
     }
   }
   CloseTextOutput(Files.output);
-  ::unsetenv("KIN_DRIVE_N");
-  ResetDrives();
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(AssemblePlaces);
+
+struct EchoedLine {
+  char level;
+  std::string_view tag;
+  std::string_view value;
+};
+
+// Lines written back as they are read: dates, sexes, reference numbers, record lines.
+constexpr std::array<EchoedLine, 6> EchoedLines = {{
+    {'2', "DATE", "000 12-25-1900"},
+    {'1', "SEX", "F"},
+    {'2', "DATE", "Abt   -  -1877"},
+    {'1', "REFN", "279351"},
+    {'0', "@I1234@", "INDI"},
+    {'0', "@F567@", "FAM"},
+}};
+
+void EchoLines(benchmark::State& state) {
+  if (!OpenNullOutput(state)) {
+    return;
+  }
+  std::size_t k = 0;
+  for (auto _ : state) {
+    const EchoedLine& line = EchoedLines[k++ % EchoedLines.size()];
+    Export.level = line.level;
+    Export.tag = line.tag;
+    Export.value = line.value;
+    EchoLine();
+  }
+  CloseTextOutput(Files.output);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(EchoLines);
+
+struct FieldLine {
+  std::string_view tag;
+  std::string_view value;
+};
+
+// The level-1 lines of an individual as kinmake writes them, found in the field table and
+// converted: the name pieces, the sex, an event, a reference number and the links.
+constexpr std::array<FieldLine, 9> FieldLines = {{
+    {"FIRS", "Mary Ann"},
+    {"MIDD", "Elizabeth"},
+    {"LAST", "Smith-Jones"},
+    {"SEX", " F"},
+    {"EVT1", ""},
+    {"NUMB", "279351"},
+    {"MREC", "00002"},
+    {"PREC", "00011"},
+    {"HUSB", "01234"},
+}};
+
+void ConvertFieldLines(benchmark::State& state) {
+  if (!OpenNullOutput(state)) {
+    return;
+  }
+  Export.level = '1';
+  Export.isIndividual = true;
+  std::size_t k = 0;
+  for (auto _ : state) {
+    const FieldLine& line = FieldLines[k++ % FieldLines.size()];
+    Export.tag = line.tag;
+    Export.value = line.value;
+    ConvertLevel1();
+  }
+  CloseTextOutput(Files.output);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(ConvertFieldLines);
+
+// Link lines as kinmake writes them: five digits with their leading zeros.
+constexpr std::array<std::string_view, 5> LinkNumbers = {"00000", "00011", "00123", "01234",
+                                                         "32766"};
+
+void WriteLinks(benchmark::State& state) {
+  if (!OpenNullOutput(state)) {
+    return;
+  }
+  Export.level = '1';
+  std::size_t k = 0;
+  for (auto _ : state) {
+    Export.value = LinkNumbers[k++ % LinkNumbers.size()];
+    WriteCrossReference('F', "FAMS");
+  }
+  CloseTextOutput(Files.output);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(WriteLinks);
 
 }  // namespace
 }  // namespace kin

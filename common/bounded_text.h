@@ -10,6 +10,62 @@
 
 namespace kin {
 
+// Two overlapping words of `count` bytes (one to two words): the first word and the last,
+// both read before either is written, so the runs may overlap.
+template <typename Word>
+[[gnu::always_inline]] inline void MoveAsTwoWords(char* to, const char* from, std::size_t count) {
+  Word head;
+  Word tail;
+  std::memcpy(&head, from, sizeof head);
+  std::memcpy(&tail, from + count - sizeof tail, sizeof tail);
+  std::memcpy(to, &head, sizeof head);
+  std::memcpy(to + count - sizeof tail, &tail, sizeof tail);
+}
+
+struct SixteenBytes {
+  char bytes[16];
+};
+
+// Moves `count` bytes as memmove does, the runs may overlap. Texts are short: up to 32 bytes
+// are moved as words without a library call, reading and writing only the bytes of the runs.
+// `Most` is the most bytes a caller moves, so no way is compiled that could write beyond.
+template <std::size_t Most = std::size_t(-1)>
+[[gnu::always_inline]] inline void MoveBytes(char* to, const char* from, std::size_t count) {
+  if constexpr (Most > 32) {
+    if (count > 32) {
+      std::memmove(to, from, count);
+      return;
+    }
+  }
+  if constexpr (Most > 16) {
+    if (count > 16) {
+      MoveAsTwoWords<SixteenBytes>(to, from, count);
+      return;
+    }
+  }
+  if constexpr (Most >= 8) {
+    if (count >= 8) {
+      MoveAsTwoWords<std::uint64_t>(to, from, count);
+      return;
+    }
+  }
+  if constexpr (Most >= 4) {
+    if (count >= 4) {
+      MoveAsTwoWords<std::uint32_t>(to, from, count);
+      return;
+    }
+  }
+  if (count > 0) {
+    // One to three bytes: the first, the middle and the last cover them.
+    const char first = from[0];
+    const char middle = from[count / 2];
+    const char last = from[count - 1];
+    to[0] = first;
+    to[count / 2] = middle;
+    to[count - 1] = last;
+  }
+}
+
 template <int N>
 struct BoundedText {
   static_assert(N >= 1 && N <= 255);
@@ -28,18 +84,14 @@ struct BoundedText {
 
   void Assign(std::string_view value) {
     length = static_cast<std::uint8_t>(std::min<std::size_t>(value.size(), N));
-    if (length > 0) {
-      std::memmove(chars, value.data(), length);
-    }
+    MoveBytes<N>(chars, value.data(), length);
   }
   // Appends as much of the value as still fits.
   void Append(std::string_view value) {
     const std::size_t room = N - length;
     const std::size_t count = std::min(room, value.size());
-    if (count > 0) {
-      std::memmove(chars + length, value.data(), count);
-      length = static_cast<std::uint8_t>(length + count);
-    }
+    MoveBytes<N>(chars + length, value.data(), count);
+    length = static_cast<std::uint8_t>(length + count);
   }
   void Append(char c) {
     if (length < N) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace kin {
 namespace {
 
@@ -114,6 +116,34 @@ TEST(GroupedDecimalText, PutsACommaBetweenGroupsOfThree) {
       {0, "0"}, {999, "999"}, {1000, "1,000"}, {1769, "1,769"}, {4294967295u, "4,294,967,295"}};
   for (const auto& [number, text] : cases) {
     EXPECT_EQ(GroupedDecimalText(number).View(), text);
+  }
+}
+
+// Texts are copied in words of the text's own bytes: every length up to past the longest
+// copied so, onto texts of every length, and from a text onto itself.
+TEST(BoundedText, KeepsEveryByteOfEveryLengthAssignedOrAppended) {
+  std::string source;
+  for (int k = 0; k < 300; ++k) {
+    source += static_cast<char>('!' + k % 90);
+  }
+  for (std::size_t start = 0; start <= 40; ++start) {
+    for (std::size_t count = 0; count <= 40; ++count) {
+      const std::string_view piece = std::string_view(source).substr(start, count);
+      Text text(source.substr(0, start));
+      text.Append(piece);
+      EXPECT_EQ(text.View(), source.substr(0, start) + std::string(piece));
+      BoundedText<10> small(piece);
+      EXPECT_EQ(small.View(), piece.substr(0, 10));
+      small.Append(piece);
+      EXPECT_EQ(small.View(), (std::string(piece) + std::string(piece)).substr(0, 10));
+    }
+  }
+  for (std::size_t count = 1; count <= 40; ++count) {
+    Text text(std::string_view(source).substr(0, 2 * count));
+    text.Assign(text.View().substr(1, count));  // the runs overlap
+    EXPECT_EQ(text.View(), source.substr(1, count));
+    text.Append(text.View());
+    EXPECT_EQ(text.View(), source.substr(1, count) + source.substr(1, count));
   }
 }
 

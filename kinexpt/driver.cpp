@@ -173,12 +173,9 @@ void ConvertLines() {
   while (!Export.done && ReadTextLineView(Files.input, lineRead)) {
     ++Export.linesRead;
     ConsoleCounter("LINE: ", Export.linesRead);
-    const std::string_view line = TrimmedView(lineRead);
-    if (line.empty()) {
-      continue;
+    if (SplitReadKinLine(lineRead)) {
+      DispatchLine();
     }
-    SplitKinLine(line);
-    DispatchLine();
   }
   // A file cut off before its trailer still gets the name, place and notes of its last
   // record.

@@ -69,6 +69,22 @@ TEST_F(KinexptRun, StartsEveryRunFromTheStartValues) {
   EXPECT_FALSE(Exists("LORENOTE.TMP"));
 }
 
+// An identifier is the record number plus one, in 16 bits: every count of digits, and the
+// wrap of 65535 to 0, in record lines and in links.
+TEST_F(KinexptRun, WritesIdentifiersOfEveryDigitCount) {
+  WriteFile("FAMILY.KIN",
+            "0 HEAD\r\n0 INDI 00000\r\n1 MREC 00008\r\n1 PREC 9\r\n0 INDI 00098\r\n"
+            "1 MREC  0099\r\n0 INDI 00999\r\n1 MREC 09998\r\n1 PREC 09999\r\n0 INDI 65534\r\n"
+            "1 MREC 65535\r\n0 FAM  00008\r\n1 HUSB 00000\r\n1 WIFE 00098\r\n1 CHIL 00999\r\n"
+            "1 CHIL 65534\r\n0 TRLR\r\n");
+  EXPECT_EQ(Run({"FAMILY"}), 0);
+  EXPECT_EQ(ReadFile("FAMILY.GED"),
+            "0 HEAD \r\n0 @I1@ INDI\r\n1 FAMS @F9@\r\n1 FAMC @F10@\r\n0 @I99@ INDI\r\n"
+            "1 FAMS @F100@\r\n0 @I1000@ INDI\r\n1 FAMS @F9999@\r\n1 FAMC @F10000@\r\n"
+            "0 @I65535@ INDI\r\n1 FAMS @F0@\r\n0 @F9@ FAM\r\n1 HUSB @I1@\r\n1 WIFE @I99@\r\n"
+            "1 CHIL @I1000@\r\n1 CHIL @I65535@\r\n0 TRLR \r\n");
+}
+
 // Records with more notes than memory holds go on in the note file; the lines come out the
 // same, in order, each cut at 255 characters as the note file gives them back.
 TEST_F(KinexptRun, KeepsEveryNoteOfARecordWithManyNotes) {

@@ -1,5 +1,7 @@
 #include "kinexpt/ged_writer.h"
 
+#include <algorithm>
+
 #include "common/bounded_text.h"
 #include "kinexpt/export_state.h"
 #include "kinexpt/lineage_lines.h"
@@ -14,6 +16,34 @@ void WriteCountedLine(std::string_view line, void*) {
   ++Export.linesWritten;
 }
 
+// A line written back that is cut, or goes through the lineage-linked line rules. Out of
+// line, as its pieces stand on the stack, which the common lines then need not check.
+[[gnu::noinline]] void EchoLineAsPieces() {
+  const char start[2] = {Export.level, ' '};
+  // GEDCOM 5.5.1 has no blank at the end of a line without a value.
+  if (WritingLineage() && Export.value.empty()) {
+    WriteGedLine({std::string_view(start, 2), Export.tag});
+    return;
+  }
+  WriteGedLine({std::string_view(start, 2), Export.tag, " ", Export.value});
+}
+
+[[gnu::noinline]] void WriteLineageLevelLine(std::string_view tag) {
+  Text line;
+  line.Append(Export.level);
+  line.Append(' ');
+  line.Append(tag);
+  WriteGedLine(line.View());
+}
+
+[[gnu::noinline]] void WriteLineagePieces(std::initializer_list<std::string_view> pieces) {
+  Text line;
+  for (std::string_view piece : pieces) {
+    line.Append(piece);
+  }
+  WriteGedLine(line.View());
+}
+
 }  // namespace
 
 void WriteGedLine(std::string_view line) {
@@ -26,25 +56,63 @@ void WriteGedLine(std::string_view line) {
 
 void WriteGedLine(std::initializer_list<std::string_view> pieces) {
   if (WritingLineage()) {
-    Text line;
-    for (std::string_view piece : pieces) {
-      line.Append(piece);
-    }
+    WriteLineagePieces(pieces);
+    return;
+  }
+  // As WriteTextLine writes pieces, here where the pieces are known.
+  char* end = StartTextLine(Files.output);
+  std::size_t room = LongestLine;
+  for (std::string_view piece : pieces) {
+    const std::size_t count = std::min(room, piece.size());
+    end = PutLinePiece(end, std::string_view(piece.data(), count));
+    room -= count;
+  }
+  EndTextLine(Files.output, end);
+  ++Export.linesWritten;
+}
+
+void WriteJoinedGedLine(std::string_view first, std::string_view second) {
+  if (WritingLineage()) {
+    Text line(first);
+    line.Append(second);
     WriteGedLine(line.View());
     return;
   }
-  WriteTextLine(Files.output, pieces);
+  const std::size_t length = std::min(LongestLine, first.size() + second.size());
+  const std::size_t firstLength = std::min(length, first.size());
+  char* end = StartTextLine(Files.output, length);
+  end = PutLinePiece(end, first.substr(0, firstLength));
+  EndTextLine(Files.output, PutLinePiece(end, second.substr(0, length - firstLength)));
+  ++Export.linesWritten;
+}
+
+void WriteLevelLine(std::string_view tag) {
+  if (WritingLineage()) {
+    WriteLineageLevelLine(tag);
+    return;
+  }
+  const std::size_t length = std::min(LongestLine, 2 + tag.size());
+  char* end = StartTextLine(Files.output, length);
+  end[0] = Export.level;
+  end[1] = ' ';
+  EndTextLine(Files.output, PutLinePiece(end + 2, tag.substr(0, length - 2)));
   ++Export.linesWritten;
 }
 
 void EchoLine() {
-  const char start[2] = {Export.level, ' '};
-  // GEDCOM 5.5.1 has no blank at the end of a line without a value.
-  if (WritingLineage() && Export.value.empty()) {
-    WriteGedLine({std::string_view(start, 2), Export.tag});
+  // Most lines fit whole: they are built where they are written, with the room a line of
+  // pieces is given.
+  if (!WritingLineage() && Export.tag.size() + Export.value.size() <= LongestLine - 3) {
+    char* end = StartTextLine(Files.output);
+    end[0] = Export.level;
+    end[1] = ' ';
+    end = PutLinePiece(end + 2, Export.tag);
+    *end++ = ' ';
+    EndTextLine(Files.output, PutLinePiece(end, Export.value));
+    ++Export.linesWritten;
     return;
   }
-  WriteGedLine({std::string_view(start, 2), Export.tag, " ", Export.value});
+  EchoLineAsPieces();
 }
 
 }  // namespace kin

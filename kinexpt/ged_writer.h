@@ -10,6 +10,12 @@ namespace kin {
 void WriteGedLine(std::string_view line);
 // The same for a line made of pieces, cut at 255 characters.
 void WriteGedLine(std::initializer_list<std::string_view> pieces);
+// The line two pieces make, cut at 255 characters, written as WriteGedLine writes that one
+// line, without first copying it together.
+void WriteJoinedGedLine(std::string_view first, std::string_view second);
+// Writes the level of the current line, a blank and the tag as one line, as WriteGedLine
+// writes that line.
+void WriteLevelLine(std::string_view tag);
 // Writes the current line back: level, blank, tag, blank, value (cut at 255 characters).
 // A line without a value therefore ends with a blank.
 void EchoLine();

@@ -1,30 +1,111 @@
 #include "kinexpt/kin_reader.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "common/text_utils.h"
 #include "kinexpt/export_state.h"
 #include "kinformat/kin_lines.h"
 
 namespace kin {
 
-void SplitKinLine(std::string_view trimmedLine) {
-  Export.tag = {};
-  Export.value = {};
-  Export.level = trimmedLine.empty() ? '\0' : trimmedLine[0];
+namespace {
+
+// Where the first blank of the text is, or its size when it has none.
+std::size_t FirstBlank(std::string_view text) {
+  const std::size_t blank = text.find(' ');
+  return blank == std::string_view::npos ? text.size() : blank;
+}
+
+void Store(char level, std::string_view rest, std::string_view tag, std::string_view value) {
+  Export.level = level;
+  Export.rest = rest;
+  Export.tag = tag;
+  Export.value = value;
+}
+
+void Split(std::string_view trimmedLine) {
+  const std::size_t size = trimmedLine.size();
+  const char level = size == 0 ? '\0' : trimmedLine[0];
   // The character after the level is dropped whatever it is.
-  Export.rest = trimmedLine.size() > 2 ? trimmedLine.substr(2) : std::string_view{};
-  if (!IsTaggedLevel(Export.level)) {
+  const std::string_view rest =
+      size > 2 ? std::string_view(trimmedLine.data() + 2, size - 2) : std::string_view{};
+  if (!IsTaggedLevel(level)) {
+    Store(level, rest, {}, {});
     return;
   }
-  // Tags are short: a plain walk finds the blank after them sooner than a library search.
-  std::size_t blank = 0;
-  while (blank < Export.rest.size() && Export.rest[blank] != ' ') {
-    ++blank;
-  }
-  if (blank == Export.rest.size()) {
-    Export.tag = Export.rest;
+  const std::size_t blank = FirstBlank(rest);
+  if (blank == rest.size()) {
+    Store(level, rest, rest, {});
   } else {
-    Export.tag = Export.rest.substr(0, blank);
-    Export.value = Export.rest.substr(blank + 1);
+    Store(level, rest, rest.substr(0, blank), rest.substr(blank + 1));
   }
+}
+
+// Nearly every line has a tag of three or four characters: the blank after it is found by
+// looking at the first four characters together, as one word in which a blank shows as a
+// zero byte, and at the fifth. The branches left go the same way for nearly every line, so
+// the processor guesses them right; which line ends in a blank, or has a tag of three
+// characters, it could not guess, and a wrong guess costs as much as the whole split. Other
+// lines go the general way.
+[[gnu::always_inline]] inline void SplitTagged(const char* start, std::size_t size) {
+  const char* rest = start + 2;
+  const std::size_t restSize = size - 2;
+  std::uint32_t word;
+  std::memcpy(&word, rest, sizeof word);
+  const std::uint32_t blanks = word ^ 0x20202020u;
+  // The lowest mark is always a zero byte; only marks above it may be false.
+  const std::uint32_t marks = (blanks - 0x01010101u) & ~blanks & 0x80808080u;
+  // A mark in the fifth byte stands for a blank after the four: no branch on whether the
+  // four hold one.
+  const auto blank =
+      static_cast<std::size_t>(__builtin_ctzll(marks | std::uint64_t{0x80} << 32) >> 3);
+  // The fifth character, or the fourth again where there is none; the three tests are
+  // taken together, so only their sum is a branch.
+  const unsigned hasFifth = static_cast<unsigned>(restSize > 4);
+  const char fifth = rest[3 + hasFifth];
+  const unsigned shortTag =
+      static_cast<unsigned>(blank != 4) | (hasFifth ^ 1u) | static_cast<unsigned>(fifth == ' ');
+  if (shortTag == 0) {
+    Split(std::string_view(start, size));
+    return;
+  }
+  const std::size_t valueStart = std::min(blank + 1, restSize);
+  Store(start[0], std::string_view(rest, restSize), std::string_view(rest, blank),
+        std::string_view(rest + valueStart, restSize - valueStart));
+}
+
+}  // namespace
+
+void SplitKinLine(std::string_view trimmedLine) {
+  Split(trimmedLine);
+}
+
+bool SplitReadKinLine(std::string_view line) {
+  const char* start = line.data();
+  const char* end = start + line.size();
+  if (start == end) {
+    return false;
+  }
+  // Lines seldom end in more than one blank: one is dropped without a branch.
+  end -= IsBlank(end[-1]) ? 1 : 0;
+  while (end != start && IsBlank(end[-1])) {
+    --end;
+  }
+  while (start != end && IsBlank(*start)) {
+    ++start;
+  }
+  const auto size = static_cast<std::size_t>(end - start);
+  if (size >= 6 && IsTaggedLevel(start[0])) {
+    SplitTagged(start, size);
+    return true;
+  }
+  if (size == 0) {
+    return false;
+  }
+  Split(std::string_view(start, size));
+  return true;
 }
 
 }  // namespace kin

@@ -9,5 +9,8 @@ namespace kin {
 // two characters go; for the levels 0, 1 and 2 the rest splits at its first blank into tag
 // and value (further blanks stay in the value). Other levels get no tag and no value.
 void SplitKinLine(std::string_view trimmedLine);
+// Takes a line as it is read: the blanks at both of its ends go, and the rest is split as
+// above. False, and nothing split, for a line of blanks only.
+bool SplitReadKinLine(std::string_view line);
 
 }  // namespace kin

@@ -1,5 +1,7 @@
 #include "kinexpt/places.h"
 
+#include <cstring>
+
 #include "common/bounded_text.h"
 #include "common/text_utils.h"
 #include "kinexpt/export_state.h"
@@ -14,9 +16,12 @@ namespace kin {
 
 namespace {
 
+// The lineage-linked steps are kept out of line, so the level-2 lines of the other outputs
+// need no text on the stack, and no check of it.
+
 // An event's note stands below the event; a note below any other line belongs to the
 // record.
-void WriteLineageNote() {
+[[gnu::noinline]] void WriteLineageNote() {
   CarriedField field;
   if (Export.eventOpen && EventCarriedField(Export.lastEventTag, field)) {
     NoteCarriedField(field);
@@ -26,7 +31,7 @@ void WriteLineageNote() {
   WriteGedLine({GedcomNoteLine, Export.value});
 }
 
-void WriteLineageDate() {
+[[gnu::noinline]] void WriteLineageDate() {
   const Text date = GedcomDate(Export.value);
   if (!date.Empty()) {
     WriteGedLine({"2 DATE ", date.View()});
@@ -101,16 +106,21 @@ void AddPlacePiece(std::uint8_t commas) {
   }
   // The commas and the value go straight onto the place: cutting the piece at 255
   // characters first would leave the same first 255 characters.
-  for (std::uint8_t i = 0; i < commas; ++i) {
-    Export.placeText.Append(',');
+  Text& place = Export.placeText;
+  // An address line adds at most five commas: eight are stored at once where they fit, and
+  // the length tells how many count.
+  if (commas <= 8 && Text::Capacity - place.Size() >= 8) {
+    std::memcpy(place.chars + place.length, ",,,,,,,,", 8);
+    place.length = static_cast<std::uint8_t>(place.length + commas);
+  } else {
+    for (std::uint8_t i = 0; i < commas; ++i) {
+      place.Append(',');
+    }
   }
-  Export.placeText.Append(Export.value);
+  place.Append(Export.value);
 }
 
-void WritePendingPlace() {
-  if (!Export.placePending) {
-    return;
-  }
+void WritePendingPlaceLine() {
   if (WritingLineage() && Export.placeText.Empty()) {
     Export.placePending = false;
     return;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "kinexpt/export_state.h"
+
 namespace kin {
 
 inline constexpr std::string_view GedPlaceLine = "2 PLAC ";
@@ -15,7 +17,13 @@ void ConvertLevel2();
 void AddAddressLine();
 // Appends the current value to the pending place after `commas` commas.
 void AddPlacePiece(std::uint8_t commas);
-// Writes the pending PLAC line, if any, and clears it.
-void WritePendingPlace();
+// Writes the pending PLAC line, if any, and clears it. Nearly every line asks, so the
+// question is answered here and only the writing is a call.
+void WritePendingPlaceLine();
+inline void WritePendingPlace() {
+  if (Export.placePending) {
+    WritePendingPlaceLine();
+  }
+}
 
 }  // namespace kin

@@ -1,6 +1,8 @@
 #include "kinexpt/records.h"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 
 #include "common/program_env.h"
@@ -84,19 +86,37 @@ constexpr std::uint32_t TagKey(std::string_view tag) {
   return key;
 }
 
-struct FieldKeys {
-  std::uint32_t keys[std::size(FieldTable)];
-};
+// The field table as a hash table of its keys: the slot function gives every tag of the
+// table a slot of its own, so a tag is found with one look at its slot.
+constexpr std::size_t FieldSlots = 64;
 
-constexpr FieldKeys BuildFieldKeys() {
-  FieldKeys table{};
-  for (std::size_t row = 0; row < std::size(FieldTable); ++row) {
-    table.keys[row] = TagKey(FieldTable[row].tag);
-  }
-  return table;
+constexpr std::size_t FieldSlot(std::uint32_t key) {
+  return static_cast<std::uint32_t>(key * 0x21A3u) >> 26;
 }
 
-constexpr FieldKeys FieldTableKeys = BuildFieldKeys();
+struct FieldIndex {
+  std::uint32_t keys[FieldSlots] = {};
+  FieldAction actions[FieldSlots] = {};
+  bool slotsShared = false;  // two tags of the table fall into one slot
+};
+
+constexpr FieldIndex BuildFieldIndex() {
+  FieldIndex index{};
+  for (FieldAction& action : index.actions) {
+    action = FieldAction::Unknown;
+  }
+  for (const FieldRow& row : FieldTable) {
+    const std::uint32_t key = TagKey(row.tag);
+    const std::size_t slot = FieldSlot(key);
+    index.slotsShared = index.slotsShared || index.actions[slot] != FieldAction::Unknown;
+    index.keys[slot] = key;
+    index.actions[slot] = row.action;
+  }
+  return index;
+}
+
+constexpr FieldIndex FieldTableIndex = BuildFieldIndex();
+static_assert(!FieldTableIndex.slotsShared, "the field table needs another slot function");
 
 FieldAction FindFieldAction(std::string_view tag) {
   if (tag.starts_with("EVT")) {
@@ -105,13 +125,10 @@ FieldAction FindFieldAction(std::string_view tag) {
   if (tag.size() > 4) {
     return FieldAction::Unknown;
   }
+  // A slot no tag of the table has holds Unknown, whatever key it holds.
   const std::uint32_t key = TagKey(tag);
-  for (std::size_t row = 0; row < std::size(FieldTable); ++row) {
-    if (FieldTableKeys.keys[row] == key) {
-      return FieldTable[row].action;
-    }
-  }
-  return FieldAction::Unknown;
+  const std::size_t slot = FieldSlot(key);
+  return FieldTableIndex.keys[slot] == key ? FieldTableIndex.actions[slot] : FieldAction::Unknown;
 }
 
 // Only the values of link lines are record numbers; every other value keeps its zeros
@@ -130,7 +147,8 @@ std::string_view WithoutLeadingBlanks(std::string_view text) {
   return text.substr(start);
 }
 
-void AddSurname() {
+// Out of line, as it builds the surname piece in a text of its own.
+[[gnu::noinline]] void AddSurname() {
   Text piece;
   if (WritingLineage() && Export.value == UnknownSurname && Export.aliasHeld &&
       !Export.namePending) {
@@ -173,7 +191,8 @@ bool ReplacedByLineageHeader(FieldAction action) {
 }
 
 // A field of a lineage-linked output; false when it is written as for the other programs.
-bool ConvertLineageField(FieldAction action) {
+// Out of line, as it holds texts of its own.
+[[gnu::noinline]] bool ConvertLineageField(FieldAction action) {
   if (ReplacedByLineageHeader(action)) {
     return true;
   }
@@ -221,6 +240,83 @@ bool ConvertLineageField(FieldAction action) {
       return false;
   }
 }
+
+// The two digits of every number below 100, the first in the lower byte.
+struct DigitPairTable {
+  std::uint16_t pairs[100];
+};
+
+constexpr DigitPairTable BuildDigitPairs() {
+  DigitPairTable table{};
+  for (unsigned number = 0; number < 100; ++number) {
+    table.pairs[number] =
+        static_cast<std::uint16_t>(('0' + number / 10) | ('0' + number % 10) << 8);
+  }
+  return table;
+}
+
+constexpr DigitPairTable DigitPairs = BuildDigitPairs();
+
+// A record's identifier: "@", the letter, the number in decimal, "@". It has at most eight
+// characters, so it is formed in one word, two digits at a time, and stored at once: its
+// characters are read as words right after, and a read that takes bytes of several smaller
+// stores must wait for them.
+template <int N>
+void SetIdentifier(BoundedText<N>& identifier, char letter, std::uint16_t number) {
+  static_assert(N >= 8);
+  // The first character goes in the lowest byte, which comes first in memory.
+  static_assert(std::endian::native == std::endian::little);
+  const unsigned digits =
+      1u + (number >= 10) + (number >= 100) + (number >= 1000) + (number >= 10000);
+  const unsigned hundreds = number / 100u;
+  // All five digits, leading zeros too; those in front of the number are shifted out.
+  const std::uint64_t five = std::uint64_t{'0' + hundreds / 100u} |
+                             std::uint64_t{DigitPairs.pairs[hundreds % 100u]} << 8 |
+                             std::uint64_t{DigitPairs.pairs[number % 100u]} << 24;
+  const std::uint64_t word =
+      std::uint64_t{'@'} | std::uint64_t{static_cast<unsigned char>(letter)} << 8 |
+      (five >> (8 * (5 - digits))) << 16 | std::uint64_t{'@'} << (8 * (2 + digits));
+  std::memcpy(identifier.chars, &word, sizeof word);
+  identifier.length = static_cast<std::uint8_t>(3 + digits);
+}
+
+// A record number read by the general reader, which takes signs and long numbers; out of
+// line, as the number it reads into stands on the stack.
+[[gnu::noinline]] std::int32_t GeneralRecordNumberValue(std::string_view text) {
+  std::int32_t number = 0;
+  if (!ReadDecimalNumber(text, number)) {
+    number = 0;
+  }
+  return number;
+}
+
+// The rarer steps that hold a text of their own are kept out of line: the conversions that
+// nearly every line calls then need no text on the stack, and no check of it.
+[[gnu::noinline]] void WriteDestinationLine() {
+  Text line(DestinationLine);
+  line.Append(DestinationNames[Export.destination]);
+  WriteGedLine(line);
+}
+
+// A record line of no kind: "@", the number, "@".
+[[gnu::noinline]] void SetIdentifierWithoutLetter(std::uint16_t number) {
+  Export.recordId.Clear();
+  Export.recordId.Append('@');
+  Export.recordId.Append(DecimalText(number));
+  Export.recordId.Append('@');
+}
+
+// Kept apart from WritePendingName, which nearly every field line calls and which then
+// writes nothing.
+[[gnu::noinline]] void WriteHeldAlias() {
+  Export.aliasHeld = false;
+  WriteGedLine({GedNameLine, Export.heldAlias.View()});
+  if (Export.nameWritten) {
+    WriteGedLine("2 TYPE aka");
+  }
+  Export.nameWritten = true;
+}
+
 }  // namespace
 
 std::string_view StrippedNumber(std::string_view text) {
@@ -232,11 +328,23 @@ std::string_view StrippedNumber(std::string_view text) {
 }
 
 std::int32_t RecordNumberValue(std::string_view text) {
-  std::int32_t number = 0;
-  if (!ReadDecimalNumber(text, number)) {
-    number = 0;
+  // Nearly every record number is a short run of digits, which cannot overflow: it is read
+  // here without the general reader.
+  if (!text.empty() && text.size() <= 9) {
+    std::uint32_t number = 0;
+    std::size_t k = 0;
+    for (; k < text.size(); ++k) {
+      const unsigned digit = static_cast<unsigned char>(text[k]) - unsigned{'0'};
+      if (digit > 9) {
+        break;
+      }
+      number = number * 10 + digit;
+    }
+    if (k == text.size()) {
+      return static_cast<std::int32_t>(number);
+    }
   }
-  return number;
+  return GeneralRecordNumberValue(text);
 }
 
 bool RecordNumberFits(std::int32_t number, std::string_view text) {
@@ -303,14 +411,11 @@ void ConvertLevel0() {
     return;
   }
   Export.recordNumber = NextNumber(number);
-  const BoundedText<11> identifierNumber = DecimalText(Export.recordNumber);
-  Export.recordId.Clear();
-  Export.recordId.Append('@');
   if (!kind.empty()) {
-    Export.recordId.Append(kind[0]);
+    SetIdentifier(Export.recordId, kind[0], Export.recordNumber);
+  } else {
+    SetIdentifierWithoutLetter(Export.recordNumber);
   }
-  Export.recordId.Append(identifierNumber);
-  Export.recordId.Append('@');
   Export.tag = Export.recordId;
   Export.value = kind;
   // A placeholder or deleted record leaves nothing in a lineage-linked output; it still
@@ -334,11 +439,7 @@ void ConvertLevel0() {
     const std::uint16_t unique = UniqueIdentifierNumber(kind[0], Export.recordNumber);
     if (unique != Export.recordNumber) {
       Export.recordNumber = unique;
-      Export.recordId.Clear();
-      Export.recordId.Append('@');
-      Export.recordId.Append(kind[0]);
-      Export.recordId.Append(DecimalText(unique));
-      Export.recordId.Append('@');
+      SetIdentifier(Export.recordId, kind[0], unique);
       Export.tag = Export.recordId;
     }
   }
@@ -411,12 +512,9 @@ void ConvertLevel1() {
     case FieldAction::Source:
       WriteGedLine(SourceLine);
       break;
-    case FieldAction::Destination: {
-      Text line(DestinationLine);
-      line.Append(DestinationNames[Export.destination]);
-      WriteGedLine(line);
+    case FieldAction::Destination:
+      WriteDestinationLine();
       break;
-    }
     case FieldAction::FileName:
       WriteFileNote();
       break;
@@ -466,11 +564,7 @@ void WriteCrossReference(char letter, std::string_view gedTag) {
       (!ReadDecimalNumber(numberText, checked) || IsLeftOut(letter, NextNumber(number)))) {
     return;
   }
-  Export.linkText.Clear();
-  Export.linkText.Append('@');
-  Export.linkText.Append(letter);
-  Export.linkText.Append(DecimalText(NextNumber(number)));
-  Export.linkText.Append('@');
+  SetIdentifier(Export.linkText, letter, NextNumber(number));
   Export.tag = gedTag;
   Export.value = Export.linkText;
   EchoLine();
@@ -484,23 +578,16 @@ void AddNamePiece(std::string_view piece) {
   Export.nameText.Append(piece);
 }
 
-void WritePendingName() {
+void WritePendingNameLines() {
   if (Export.namePending) {
-    Text line(GedNameLine);
-    line.Append(Export.nameText);
-    WriteGedLine(line);
+    WriteJoinedGedLine(GedNameLine, Export.nameText);
     Export.nameText.Clear();
     Export.namePending = false;
     Export.nameWritten = true;
   }
   // A held alias follows the name; without a name it is the name.
   if (Export.aliasHeld) {
-    Export.aliasHeld = false;
-    WriteGedLine({GedNameLine, Export.heldAlias.View()});
-    if (Export.nameWritten) {
-      WriteGedLine("2 TYPE aka");
-    }
-    Export.nameWritten = true;
+    WriteHeldAlias();
   }
 }
 
@@ -522,12 +609,9 @@ void ConvertEvent() {
     Export.lastEventTag.Clear();
     return;
   }
-  Text line;
-  line.Append(Export.level);
-  line.Append(' ');
-  line.Append(gedTag);
-  WriteGedLine(WritingLineage() ? TrimmedView(line) : line.View());
-  Export.lastEventTag = gedTag;
+  // A lineage-linked event line has no blank at its end ("DIV ").
+  WriteLevelLine(WritingLineage() ? TrimmedView(gedTag) : gedTag);
+  Export.lastEventTag.Assign(gedTag);
   Export.eventOpen = true;
 }
 

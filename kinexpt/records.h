@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/bounded_text.h"
+#include "kinexpt/export_state.h"
 
 namespace kin {
 
@@ -41,8 +42,14 @@ bool RecordNumberFits(std::int32_t number, std::string_view text);
 void WriteCrossReference(char letter, std::string_view gedTag);
 // Appends a piece to the pending NAME value, after a blank when it is not the first.
 void AddNamePiece(std::string_view piece);
-// Writes the pending NAME line, if any, and clears it.
-void WritePendingName();
+// Writes the pending NAME line, if any, and clears it, then a held alias. Nearly every line
+// asks, so the question is answered here and only the writing is a call.
+void WritePendingNameLines();
+inline void WritePendingName() {
+  if (Export.namePending || Export.aliasHeld) {
+    WritePendingNameLines();
+  }
+}
 // The GEDCOM event line of an EVTn line; remembers its tag for the event notes below it.
 void ConvertEvent();
 // The header's FILE line with the GEDCOM file's full name and DATE line with today's date.

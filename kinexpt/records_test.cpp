@@ -20,6 +20,23 @@ TEST(NextNumberText, AddsOneInSixteenBitsAndCountsNoNumberAsZero) {
   }
 }
 
+// Runs of up to nine digits are read without the general reader; a longer run, or one with
+// any other character, is read by it.
+TEST(NextNumberText, ReadsShortRunsOfDigitsAsTheGeneralReaderDoes) {
+  struct Case {
+    std::string_view text, expected;
+  };
+  const Case cases[] = {
+      {"12:", "1"},           {"1/", "1"},         {"123456789", "52502"},
+      {"999999999", "51712"}, {"2147483647", "0"}, {"2147483648", "1"},
+      {"0000000012", "13"},   {"000000012", "13"}, {"9", "10"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(NextNumberText(c.text).View(), c.expected);
+  }
+}
+
 TEST(StrippedNumber, DropsLeadingZerosAndBlanksAndGivesZeroForNothing) {
   struct Case {
     std::string_view text, expected;

@@ -98,13 +98,17 @@ struct KeyboardState {
 KeyboardState Keyboard;
 
 // The last count shown with its prefix, ending at a fixed place in a block that a single
-// fixed-size copy moves into the console buffer.
+// fixed-size copy moves into the console buffer. The last digit is kept on its own and put
+// into the copy: the block is then never read right after one of its bytes was changed,
+// which would keep the processor from handing the fresh byte on to the wider read.
 constexpr std::size_t CounterEnd = 32;
 constexpr std::size_t CounterBlock = 32;
 
 struct CounterState {
-  char text[CounterEnd + CounterBlock] = {};
+  char text[CounterEnd + CounterBlock] = {};  // the last digit in it may be out of date
+  char lastDigit = '0';
   std::size_t start = CounterEnd;  // where the prefix begins
+  std::size_t length = 0;          // prefix, digits and the carriage return
   std::size_t digits = 0;          // 0 until a first number is formed
   std::string_view prefix;
   std::uint32_t number = 0;
@@ -115,6 +119,7 @@ CounterState Counter;
 void PlacePrefix(std::string_view prefix) {
   Counter.prefix = prefix;
   Counter.start = CounterEnd - Counter.digits - prefix.size();
+  Counter.length = CounterEnd + 1 - Counter.start;
   if (!prefix.empty()) {
     std::memcpy(Counter.text + Counter.start, prefix.data(), prefix.size());
   }
@@ -128,26 +133,28 @@ void FormCounter(std::string_view prefix, std::uint32_t number) {
     Counter.text[CounterEnd - 1 - Counter.digits++] = static_cast<char>('0' + rest % 10);
     rest /= 10;
   } while (rest != 0);
+  Counter.lastDigit = Counter.text[CounterEnd - 1];
   Counter.number = number;
   PlacePrefix(prefix);
 }
 
-// Adds one to the digits in place; a carry out of the first digit adds a digit in front.
-void StepCounter() {
+// Adds one to digits whose last is a 9: the nines become zeros and the digit before them
+// goes up; a carry out of the first digit adds a digit in front.
+void CarryCounter() {
   std::size_t position = CounterEnd - 1;
+  Counter.text[position] = '9';
+  Counter.lastDigit = '0';
   while (Counter.text[position] == '9') {
     Counter.text[position] = '0';
     if (position == CounterEnd - Counter.digits) {
       Counter.text[position - 1] = '1';
       ++Counter.digits;
       PlacePrefix(Counter.prefix);
-      ++Counter.number;
       return;
     }
     --position;
   }
   ++Counter.text[position];
-  ++Counter.number;
 }
 
 }  // namespace
@@ -209,11 +216,16 @@ void ConsoleReturn() {
 }
 
 void ConsoleCounter(std::string_view prefix, std::uint32_t number) {
-  const bool samePrefix =
-      prefix.size() == Counter.prefix.size() && prefix.data() == Counter.prefix.data();
-  if (Counter.digits != 0 && samePrefix && number == Counter.number + 1 &&
-      Counter.number != 0xFFFFFFFFu) {
-    StepCounter();
+  // Nearly every call counts one line more with the same prefix: only the last digit
+  // changes, unless it was a 9. A number that wraps to 0 is formed anew.
+  if (number - 1 == Counter.number && number != 0 && prefix.data() == Counter.prefix.data() &&
+      prefix.size() == Counter.prefix.size() && Counter.digits != 0) {
+    if (Counter.lastDigit != '9') {
+      ++Counter.lastDigit;
+    } else {
+      CarryCounter();
+    }
+    Counter.number = number;
   } else if (prefix.size() <= CounterEnd - 10) {
     FormCounter(prefix, number);
   } else {
@@ -222,16 +234,18 @@ void ConsoleCounter(std::string_view prefix, std::uint32_t number) {
     ConsoleReturn();
     return;
   }
-  // The text ends with the carriage return that lets the next count overwrite it.
-  const std::size_t length = CounterEnd + 1 - Counter.start;
   if (Console.silent) {
     return;
   }
+  // The text ends with the carriage return that lets the next count overwrite it.
   if (ConsoleBufferSize - Console.filled < CounterBlock) {
-    Console.Put(std::string_view(Counter.text + Counter.start, length));
+    Counter.text[CounterEnd - 1] = Counter.lastDigit;
+    Console.Put(std::string_view(Counter.text + Counter.start, Counter.length));
   } else {
-    std::memcpy(Console.buffer + Console.filled, Counter.text + Counter.start, CounterBlock);
-    Console.filled += length;
+    char* to = Console.buffer + Console.filled;
+    std::memcpy(to, Counter.text + Counter.start, CounterBlock);
+    to[Counter.length - 2] = Counter.lastDigit;
+    Console.filled += Counter.length;
   }
   FlushWhenDue();
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace kin {
 namespace {
@@ -41,6 +43,28 @@ TEST(ConsoleCounter, WritesEveryCountAsItsDecimalDigits) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "LINE: 8\rLINE: 9\rLINE: 10\rLINE: 11\rLINE: 5\rLINE: 99\rLINE: 100\rLINE: 101\r"
             "LINE: 65535\rLINE: 0\rLINE: 1\rLINE: 999999\rLINE: 1000000\r");
+}
+
+// Counting on one by one steps the digits of the count before: every carry, into a digit
+// more too, must give the number's own digits; so must a count after another prefix, and
+// the wrap of a 32-bit count to 0.
+TEST(ConsoleCounter, CountsOnThroughEveryCarry) {
+  testing::internal::CaptureStdout();
+  std::string expected;
+  for (std::uint32_t number = 1; number <= 12000; ++number) {
+    ConsoleCounter("LINE: ", number);
+    expected += "LINE: " + std::to_string(number) + "\r";
+  }
+  for (std::uint32_t number : {98u, 99u, 100u, 101u}) {
+    ConsoleCounter("", number);
+    expected += std::to_string(number) + "\r";
+  }
+  for (std::uint32_t number : {4294967294u, 4294967295u, 0u, 1u}) {
+    ConsoleCounter("LINE: ", number);
+    expected += "LINE: " + std::to_string(number) + "\r";
+  }
+  ConsoleFlush();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
 }
 
 }  // namespace

@@ -29,12 +29,20 @@ struct TextHash {
   }
 };
 
+// The spellings of one upper-case name in a directory that are not all upper case; the
+// first is the one found first. Whether the name is there in upper case too is looked up
+// when it is needed, and its absence kept: a run asks again and again for the folders on
+// the way to its files, and only the run itself creates entries meanwhile.
+struct Spellings {
+  std::vector<std::string> names;
+  bool upperCaseMissing = false;
+};
+
 // The entries of a directory whose spelling is not all upper case, by their upper-case
-// spelling; the first of a list is the one found first. Names in upper case need no entry:
-// a DOS name resolves to itself there, so the files the converters create (PER00000.TXT)
-// never make the cache grow.
+// spelling. Names in upper case need no entry: a DOS name resolves to itself there, so the
+// files the converters create (PER00000.TXT) never make the cache grow.
 struct DirectoryListing {
-  std::unordered_map<std::string, std::vector<std::string>, TextHash, std::equal_to<>> byUpper;
+  std::unordered_map<std::string, Spellings, TextHash, std::equal_to<>> byUpper;
 };
 
 struct DriveTable {
@@ -158,7 +166,7 @@ void SplitHostPath(std::string_view hostPath, std::string_view& directory, std::
   name = hostPath.substr(slash + 1);
 }
 
-const DirectoryListing& Listing(const HostName& directory) {
+DirectoryListing& Listing(const HostName& directory) {
   auto found = Drives.listings.find(directory.View());
   if (found != Drives.listings.end()) {
     return found->second;
@@ -171,7 +179,7 @@ const DirectoryListing& Listing(const HostName& directory) {
         continue;
       }
       if (std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
-        listing.byUpper[Upper(name)].emplace_back(name);
+        listing.byUpper[Upper(name)].names.emplace_back(name);
       }
     }
     ::closedir(handle);
@@ -227,7 +235,7 @@ bool AppendComponent(HostName& host, std::string_view component) {
   if (FoundAsSpelled(host, component)) {
     return true;
   }
-  const DirectoryListing& listing = Listing(host);
+  DirectoryListing& listing = Listing(host);
   const std::size_t directoryLength = host.length;
   if (!(host.length == 1 && host.path[0] == '/') && !Append(host, "/")) {
     return false;
@@ -241,11 +249,12 @@ bool AppendComponent(HostName& host, std::string_view component) {
   if (match == listing.byUpper.end()) {
     return Append(host, component);
   }
-  const std::vector<std::string>& spellings = match->second;
-  if (std::find(spellings.begin(), spellings.end(), component) != spellings.end()) {
+  Spellings& spellings = match->second;
+  if (std::find(spellings.names.begin(), spellings.names.end(), component) !=
+      spellings.names.end()) {
     return Append(host, component);
   }
-  if (component == upper) {
+  if (component == upper && !spellings.upperCaseMissing) {
     // An exact upper-case spelling comes before the other spellings of the name.
     if (!Append(host, component)) {
       return false;
@@ -253,13 +262,14 @@ bool AppendComponent(HostName& host, std::string_view component) {
     if (Exists(host.CString())) {
       return true;
     }
+    spellings.upperCaseMissing = true;
     host.length = directoryLength;
     host.path[host.length] = '\0';
     if (!(host.length == 1 && host.path[0] == '/')) {
       Append(host, "/");
     }
   }
-  return Append(host, spellings.front());
+  return Append(host, spellings.names.front());
 }
 
 }  // namespace
@@ -422,20 +432,23 @@ bool DosNameOfHostPath(std::string_view absoluteHostPath, std::string& dosName) 
 
 namespace {
 
-// A file's name in upper case and the cached listing of its directory, for a name that is
-// not all upper case (only such names are listed); `listing` is null otherwise.
-struct MixedName {
+// A file's name in upper case and the cached listing of its directory; `listing` is null
+// when the listing is not read or the name does not fit. `mixed` tells a name that is not
+// all upper case (only such names are listed).
+struct NameInListing {
   std::string_view name;
   std::string_view upper;
+  bool mixed = false;
   DirectoryListing* listing = nullptr;
   char upperBuffer[256];
 
-  explicit MixedName(std::string_view hostPath) {
+  explicit NameInListing(std::string_view hostPath) {
     std::string_view directory;
     SplitHostPath(hostPath, directory, name);
-    if (!UpperInto(name, upperBuffer, sizeof upperBuffer, upper) || upper == name) {
+    if (!UpperInto(name, upperBuffer, sizeof upperBuffer, upper)) {
       return;
     }
+    mixed = upper != name;
     auto found = Drives.listings.find(directory);
     listing = found == Drives.listings.end() ? nullptr : &found->second;
   }
@@ -444,26 +457,34 @@ struct MixedName {
 }  // namespace
 
 void NoteCreated(std::string_view hostPath) {
-  const MixedName file(hostPath);
+  const NameInListing file(hostPath);
   if (file.listing == nullptr) {
     return;
   }
-  std::vector<std::string>& spellings = file.listing->byUpper[std::string(file.upper)];
+  if (!file.mixed) {
+    // The upper-case spelling is there now, where it was found missing before.
+    auto spellings = file.listing->byUpper.find(file.upper);
+    if (spellings != file.listing->byUpper.end()) {
+      spellings->second.upperCaseMissing = false;
+    }
+    return;
+  }
+  std::vector<std::string>& spellings = file.listing->byUpper[std::string(file.upper)].names;
   if (std::find(spellings.begin(), spellings.end(), file.name) == spellings.end()) {
     spellings.emplace_back(file.name);
   }
 }
 
 void NoteDeleted(std::string_view hostPath) {
-  const MixedName file(hostPath);
-  if (file.listing == nullptr) {
+  const NameInListing file(hostPath);
+  if (file.listing == nullptr || !file.mixed) {
     return;
   }
   auto spellings = file.listing->byUpper.find(file.upper);
   if (spellings == file.listing->byUpper.end()) {
     return;
   }
-  std::vector<std::string>& list = spellings->second;
+  std::vector<std::string>& list = spellings->second.names;
   list.erase(std::remove(list.begin(), list.end(), file.name), list.end());
   if (list.empty()) {
     file.listing->byUpper.erase(spellings);

@@ -382,44 +382,6 @@ void Put(TextOutput& file, std::string_view bytes) {
   }
 }
 
-// Copies `count` bytes, from one to two words' length, as two overlapping words: the first
-// word and the last, reading and writing only inside both runs.
-template <typename Word>
-inline void CopyAsTwoWords(char* to, const char* from, std::size_t count) {
-  Word head;
-  Word tail;
-  std::memcpy(&head, from, sizeof head);
-  std::memcpy(&tail, from + count - sizeof tail, sizeof tail);
-  std::memcpy(to, &head, sizeof head);
-  std::memcpy(to + count - sizeof tail, &tail, sizeof tail);
-}
-
-// Copies a short run of bytes without a library call.
-inline void CopyBytes(char* to, const char* from, std::size_t count) {
-  if (count >= 8 && count <= 16) {
-    CopyAsTwoWords<std::uint64_t>(to, from, count);
-  } else if (count >= 4 && count < 8) {
-    CopyAsTwoWords<std::uint32_t>(to, from, count);
-  } else if (count < 4) {
-    for (std::size_t i = 0; i < count; ++i) {
-      to[i] = from[i];
-    }
-  } else {
-    std::memcpy(to, from, count);
-  }
-}
-
-// Room for `count` more bytes in the buffer, writing it out first when it is too full.
-char* Reserve(TextOutput& file, std::size_t count) {
-  if (FileBufferSize - file.filled < count) {
-    const int number = Drain(file);
-    if (number != 0) {
-      FailOn(number, file.name.View());
-    }
-  }
-  return file.buffer + file.filled;
-}
-
 int CloseHandle(int& handle) {
   if (handle < 0) {
     return 0;
@@ -769,30 +731,29 @@ void WriteTextLine(TextOutput& file, std::string_view line) {
     Put(file, "\r\n");
     return;
   }
-  char* end = Reserve(file, line.size() + 2);
-  CopyBytes(end, line.data(), line.size());
-  end[line.size()] = '\r';
-  end[line.size() + 1] = '\n';
-  file.filled += line.size() + 2;
+  EndTextLine(file, PutLinePiece(StartTextLine(file, line.size()), line));
 }
 
 void WriteTextLine(TextOutput& file, std::initializer_list<std::string_view> pieces) {
-  char* start = Reserve(file, LongestLine + 2);
-  char* end = start;
+  char* end = StartTextLine(file);
   std::size_t room = LongestLine;
   for (std::string_view piece : pieces) {
     const std::size_t count = std::min(room, piece.size());
-    CopyBytes(end, piece.data(), count);
-    end += count;
+    end = PutLinePiece(end, std::string_view(piece.data(), count));
     room -= count;
   }
-  end[0] = '\r';
-  end[1] = '\n';
-  file.filled += static_cast<std::size_t>(end - start) + 2;
+  EndTextLine(file, end);
 }
 
 void WriteTextBytes(TextOutput& file, std::string_view bytes) {
   Put(file, bytes);
+}
+
+void WriteOutTextOutput(TextOutput& file) {
+  const int number = Drain(file);
+  if (number != 0) {
+    FailOn(number, file.name.View());
+  }
 }
 
 int CloseTextOutput(TextOutput& file) {

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string_view>
 
@@ -96,6 +97,15 @@ inline constexpr std::size_t LongestLine = 255;
 void WriteTextLine(TextOutput& file, std::string_view line);
 // The pieces one after the other as one line, cut at 255 characters, and CR LF.
 void WriteTextLine(TextOutput& file, std::initializer_list<std::string_view> pieces);
+
+// A line built where it is written, in the file's buffer: StartTextLine makes room for
+// `length` characters (at most LongestLine) and the line end, writing out the buffer first
+// when it has less, as WriteTextLine does for a line of that length (for pieces it makes
+// room for LongestLine). PutLinePiece copies a piece into the line, which the caller keeps
+// within that room; EndTextLine ends it at `end` with CR LF.
+char* StartTextLine(TextOutput& file, std::size_t length = LongestLine);
+char* PutLinePiece(char* to, std::string_view piece);
+void EndTextLine(TextOutput& file, char* end);
 // The bytes as they are, no line end.
 void WriteTextBytes(TextOutput& file, std::string_view bytes);
 // Writes out and closes the file; a replacing output not yet committed is removed instead,
@@ -139,5 +149,29 @@ bool SameFile(std::string_view firstDosName, std::string_view secondDosName);
 enum class EntryKind { Missing, File, Directory };
 EntryKind QueryEntry(std::string_view fullDosName);
 int DeleteFile(std::string_view fullDosName);
+
+// Writes out what the buffer holds; an error of the host ends the program.
+void WriteOutTextOutput(TextOutput& file);
+
+// The lines built in place are most of what the converters write: these are inline, so a
+// line costs its copies and no calls.
+
+inline char* StartTextLine(TextOutput& file, std::size_t length) {
+  if (FileBufferSize - file.filled < length + 2) {
+    WriteOutTextOutput(file);
+  }
+  return file.buffer + file.filled;
+}
+
+[[gnu::always_inline]] inline char* PutLinePiece(char* to, std::string_view piece) {
+  MoveBytes(to, piece.data(), piece.size());
+  return to + piece.size();
+}
+
+inline void EndTextLine(TextOutput& file, char* end) {
+  end[0] = '\r';
+  end[1] = '\n';
+  file.filled = static_cast<std::size_t>(end + 2 - file.buffer);
+}
 
 }  // namespace kin

@@ -260,6 +260,38 @@ TEST(TextOutput, WritesCrLfLineEnds) {
   EXPECT_EQ(drive.Read("OUT.KIN"), "0 HEAD \r\n\r\nraw");
 }
 
+// Pieces of every length up to past the longest copied as words, each of its own bytes,
+// written as pieces and as a line built in place; enough lines that the buffer is written
+// out between them.
+TEST(TextOutput, WritesEveryPieceWholeAndCutsPiecesAtTheLongestLine) {
+  TestDrive drive;
+  static TextOutput file;
+  ASSERT_EQ(CreateTextOutput(file, "OUT.GED"), 0);
+  std::string expected;
+  for (int round = 0; round < 120; ++round) {
+    for (std::size_t length = 0; length <= 70; ++length) {
+      std::string piece;
+      for (std::size_t k = 0; k < length; ++k) {
+        piece += static_cast<char>('A' + (k + round) % 26);
+      }
+      WriteTextLine(file, {"1 ", piece, "|", piece});
+      char* end = StartTextLine(file, 3 + 2 * length);
+      end = PutLinePiece(end, "2 ");
+      end = PutLinePiece(end, piece);
+      end = PutLinePiece(end, "|");
+      end = PutLinePiece(end, piece);
+      EndTextLine(file, end);
+      expected += "1 " + piece + "|" + piece + "\r\n" + "2 " + piece + "|" + piece + "\r\n";
+    }
+  }
+  const std::string longPiece(300, 'x');
+  WriteTextLine(file, {"1 NOTE ", longPiece, "y"});
+  WriteTextLine(file, longPiece);
+  ASSERT_EQ(CloseTextOutput(file), 0);
+  expected += "1 NOTE " + longPiece.substr(0, LongestLine - 7) + "\r\n" + longPiece + "\r\n";
+  EXPECT_EQ(drive.Read("OUT.GED"), expected);
+}
+
 TEST(FileErrors, GiveTheDosNumbers) {
   TestDrive drive;
   std::filesystem::create_directories(drive.Path("DIR"));
