@@ -15,7 +15,7 @@
 #include "kinmake/line_errors.h"
 #include "kinmake/lineage_lines.h"
 #include "kinmake/note_records.h"
-#include "kinmake/notes.h"
+#include "kinmake/record_text_files.h"
 #include "kinmake/records.h"
 #include "platform/console.h"
 #include "platform/diagnostics.h"

@@ -10,7 +10,7 @@
 
 #include "common/program_env.h"
 #include "kinmake/import_state.h"
-#include "kinmake/notes.h"
+#include "kinmake/record_text_files.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/test_drive.h"

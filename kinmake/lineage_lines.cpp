@@ -9,7 +9,7 @@
 #include "kinmake/kin_writer.h"
 #include "kinmake/line_errors.h"
 #include "kinmake/note_records.h"
-#include "kinmake/notes.h"
+#include "kinmake/record_text_files.h"
 
 namespace kin {
 

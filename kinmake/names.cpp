@@ -3,7 +3,7 @@
 #include "kinmake/import_state.h"
 #include "kinmake/kin_writer.h"
 #include "kinmake/line_errors.h"
-#include "kinmake/notes.h"
+#include "kinmake/record_text_files.h"
 
 namespace kin {
 

@@ -1,4 +1,4 @@
-#include "kinmake/notes.h"
+#include "kinmake/record_text_files.h"
 
 #include <array>
 #include <cstdint>

@@ -12,8 +12,8 @@
 #include "kinmake/line_errors.h"
 #include "kinmake/lineage_lines.h"
 #include "kinmake/names.h"
-#include "kinmake/notes.h"
 #include "kinmake/places.h"
+#include "kinmake/record_text_files.h"
 
 namespace kin {
 
