@@ -10,7 +10,7 @@
 #include "kinmake/gedcom_dates.h"
 #include "kinmake/gedcom_reader.h"
 #include "kinmake/import_state.h"
-#include "kinmake/names.h"
+#include "kinmake/personal_names.h"
 #include "kinmake/places.h"
 #include "kinmake/words.h"
 

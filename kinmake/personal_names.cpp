@@ -1,4 +1,4 @@
-#include "kinmake/names.h"
+#include "kinmake/personal_names.h"
 
 #include "kinmake/import_state.h"
 #include "kinmake/kin_writer.h"

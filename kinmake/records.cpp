@@ -11,7 +11,7 @@
 #include "kinmake/kin_writer.h"
 #include "kinmake/line_errors.h"
 #include "kinmake/lineage_lines.h"
-#include "kinmake/names.h"
+#include "kinmake/personal_names.h"
 #include "kinmake/places.h"
 #include "kinmake/record_text_files.h"
 
