@@ -5,6 +5,16 @@
 
 namespace kin {
 
+Text TaggedLine(char level, std::string_view tag, std::string_view value) {
+  Text line;
+  line.Append(level);
+  line.Append(' ');
+  line.Append(tag);
+  line.Append(' ');
+  line.Append(value);
+  return line;
+}
+
 void WriteKinLine(std::string_view line) {
   ++Import.kinLinesHanded;
   if (Import.firstPass) {
@@ -20,13 +30,7 @@ void EchoLine() {
 }
 
 void EchoWithTag(std::string_view tag) {
-  Text line;
-  line.Append(Import.level);
-  line.Append(' ');
-  line.Append(tag);
-  line.Append(' ');
-  line.Append(Import.value.View());
-  WriteKinLine(line.View());
+  WriteKinLine(TaggedLine(Import.level, tag, Import.value.View()));
 }
 
 void CopyUncountedLine(std::string_view line) {

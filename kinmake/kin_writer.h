@@ -1,10 +1,17 @@
-// The one writer of KIN lines. It writes only in the second pass; the first pass runs
-// the same steps with the output held back, so both passes number records alike.
+// The one writer of KIN lines, and the builder of the tagged lines that KIN files and record
+// text files share. The writer writes only in the second pass; the first pass runs the same
+// steps with the output held back, so both passes number records alike.
 #pragma once
 
 #include <string_view>
 
+#include "common/bounded_text.h"
+
 namespace kin {
+
+// Level, blank, tag, blank and value ("1 SEX  M"), cut at 255 characters; with no value the
+// beginning of such a line ("1 OCCU ").
+Text TaggedLine(char level, std::string_view tag, std::string_view value = {});
 
 // The line and a line end, counted in the Wrote figure (second pass only).
 void WriteKinLine(std::string_view line);

@@ -89,13 +89,7 @@ void SettleCarriedOnlyFile() {
 }  // namespace
 
 void WriteTextLine() {
-  Text line;
-  line.Append(Import.level);
-  line.Append(' ');
-  line.Append(Import.tag.View());
-  line.Append(' ');
-  line.Append(Import.value.View());
-  WriteRecordTextLine(line.View());
+  WriteRecordTextLine(TaggedLine(Import.level, Import.tag.View(), Import.value.View()));
 }
 
 void WriteRecordTextLine(std::string_view line) {

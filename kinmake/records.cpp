@@ -53,16 +53,12 @@ void UseTextFile(RecordKind kind, std::uint16_t number, const Text& name) {
 void WriteMarkedTextLine(std::string_view marker) {
   if (Import.lineageLinked) {
     // The whole value, CONC lines joined; what a line cannot hold goes on in note lines.
-    Text lineStart("1 ");
-    lineStart.Append(Import.tag.View());
-    lineStart.Append(' ');
-    WriteLongTextLine(lineStart.View(), marker, Import.wholeValue);
+    WriteLongTextLine(TaggedLine(Import.level, Import.tag.View()), marker, Import.wholeValue);
     return;
   }
-  Text value(marker);
-  value.Append(Import.value.View());
-  Import.value = value;
-  WriteTextLine();
+  Text line = TaggedLine(Import.level, Import.tag.View(), marker);
+  line.Append(Import.value.View());
+  WriteRecordTextLine(line);
 }
 
 bool TagIs(std::string_view tag) {
