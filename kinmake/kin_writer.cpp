@@ -15,6 +15,12 @@ Text TaggedLine(char level, std::string_view tag, std::string_view value) {
   return line;
 }
 
+Text FieldLine(std::string_view lineStart, std::string_view value) {
+  Text line(lineStart);
+  line.Append(value);
+  return line;
+}
+
 void WriteKinLine(std::string_view line) {
   ++Import.kinLinesHanded;
   if (Import.firstPass) {
@@ -23,6 +29,12 @@ void WriteKinLine(std::string_view line) {
   // Every line the writer builds is cut at 255 characters.
   WriteTextLine(Files.output, line.substr(0, Text::Capacity));
   ++Import.linesWritten;
+}
+
+void WriteFieldLine(std::string_view lineStart, std::string_view value) {
+  if (!value.empty()) {
+    WriteKinLine(FieldLine(lineStart, value));
+  }
 }
 
 void EchoLine() {

@@ -48,15 +48,6 @@ bool TooLong(std::string_view a, std::string_view b) {
   return a.size() + b.size() > NameWordLimit;
 }
 
-void WriteNamePart(std::string_view lineStart, std::string_view part) {
-  if (part.empty()) {
-    return;
-  }
-  Text line(lineStart);
-  line.Append(part);
-  WriteKinLine(line.View());
-}
-
 }  // namespace
 
 NameParts SplitName(std::string_view name) {
@@ -149,13 +140,13 @@ void ConvertName() {
       last.Append(c);
     }
   }
-  WriteNamePart(AliasLine, parts.whole.View());
+  WriteFieldLine(AliasLine, parts.whole.View());
   if (!parts.suffix.Empty()) {
     ShowLineError("Name error");
   }
-  WriteNamePart(GivenNameLine, parts.first.View());
-  WriteNamePart(MiddleNameLine, parts.middle.View());
-  WriteNamePart(SurnameLine, last.View());
+  WriteFieldLine(GivenNameLine, parts.first.View());
+  WriteFieldLine(MiddleNameLine, parts.middle.View());
+  WriteFieldLine(SurnameLine, last.View());
 }
 
 }  // namespace kin

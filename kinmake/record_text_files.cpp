@@ -46,16 +46,17 @@ bool ReadTextFileBack() {
   return true;
 }
 
-void WritePending(std::string_view lineStart, CarriedField field) {
-  Text& value = Carried(field);
-  if (value.Empty()) {
-    return;
-  }
-  Text line(lineStart);
-  line.Append(value.View());
-  WriteKinLine(line.View());
-  value.Clear();
-}
+// The fields that are written when their record ends, in their order.
+struct PendingField {
+  std::string_view lineStart;
+  CarriedField field;
+};
+constexpr PendingField PendingFields[] = {
+    {AliasLine, CarriedField::Aka},
+    {NoteLine, CarriedField::Note},
+    {FileLine, CarriedField::File},
+    {FootnoteLine, CarriedField::Foot},
+};
 
 // The record names its own text file, which holds its notes; when the notes came with a
 // file name of their own, the new file takes the place of all the fields.
@@ -185,10 +186,11 @@ void WritePendingFields() {
   if (Import.textFileCarriedOnly) {
     SettleCarriedOnlyFile();
   }
-  WritePending(AliasLine, CarriedField::Aka);
-  WritePending(NoteLine, CarriedField::Note);
-  WritePending(FileLine, CarriedField::File);
-  WritePending(FootnoteLine, CarriedField::Foot);
+  for (const PendingField& pending : PendingFields) {
+    Text& value = Carried(pending.field);
+    WriteFieldLine(pending.lineStart, value.View());
+    value.Clear();
+  }
 }
 
 void CloseTextFile() {

@@ -38,9 +38,7 @@ std::uint16_t RecordNumber() {
 }
 
 void WriteRecordLine(std::string_view lineStart, std::uint16_t number) {
-  Text line(lineStart);
-  line.Append(FiveDigitText(number).View());
-  WriteKinLine(line.View());
+  WriteKinLine(FieldLine(lineStart, FiveDigitText(number).View()));
 }
 
 void UseTextFile(RecordKind kind, std::uint16_t number, const Text& name) {
@@ -240,33 +238,26 @@ void StartFamily() {
 }
 
 void WriteHeaderBlock() {
-  Text line(HeaderSourceLine);
-  line.Append(Import.value.View());
-  WriteKinLine(line.View());
-  WriteKinLine(HeaderDestinationLine);
-  line.Assign(HeaderInputLine);
-  line.Append(Import.inputName.View());
-  WriteKinLine(line.View());
-  line.Assign(HeaderOutputLine);
-  line.Append(Import.outputName.View());
-  WriteKinLine(line.View());
-  WriteKinLine(HeaderCreationLine);
-  WriteKinLine(HeaderProgramLine);
-  line.Assign(HeaderDateLine);
-  line.Append(TodayText().View());
-  WriteKinLine(line.View());
-  WriteKinLine(HeaderVersionLine);
+  const Text today = TodayText();
+  const std::string_view header[][2] = {
+      {HeaderSourceLine, Import.value.View()},
+      {HeaderDestinationLine, {}},
+      {HeaderInputLine, Import.inputName.View()},
+      {HeaderOutputLine, Import.outputName.View()},
+      {HeaderCreationLine, {}},
+      {HeaderProgramLine, {}},
+      {HeaderDateLine, today.View()},
+      {HeaderVersionLine, {}},
+  };
+  for (const auto& [lineStart, value] : header) {
+    WriteKinLine(FieldLine(lineStart, value));
+  }
 }
 
 void WriteEventLine(std::string_view kinTag, CarriedField noteField) {
   EchoWithTag(kinTag);
-  const std::string_view note = Carried(noteField).View();
+  WriteFieldLine(EventNoteLine, Carried(noteField).View());
   Import.eventNotesWritten |= static_cast<std::uint16_t>(1u << static_cast<unsigned>(noteField));
-  if (!note.empty()) {
-    Text line(EventNoteLine);
-    line.Append(note);
-    WriteKinLine(line.View());
-  }
 }
 
 }  // namespace kin
