@@ -8,6 +8,7 @@
 #include "common/program_env.h"
 #include "common/run_checks.h"
 #include "common/text_utils.h"
+#include "kinformat/kin_lines.h"
 #include "kinformat/record_text_file.h"
 #include "kinmake/gedcom_reader.h"
 #include "kinmake/import_state.h"
@@ -241,7 +242,7 @@ void DispatchLine() {
     case ' ':
       CopyUncountedLine({});
       break;
-    case '*':
+    case CommentLevel:
       // A comment line is copied whole.
       CopyUncountedLine(Import.lineText.View());
       break;

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "common/bounded_text.h"
+#include "kinformat/carried_fields.h"
 #include "kinformat/kin_lines.h"
 #include "kinmake/dropped_lines.h"
 #include "kinmake/import_state.h"
@@ -63,7 +64,7 @@ void WriteSplitText(NoteTarget target, std::string_view lineStart, std::string_v
     } else {
       WriteRecordTextLine(line.View());
     }
-    lineStart = target == NoteTarget::Header ? HeaderNoteLine : NoteLine;
+    lineStart = target == NoteTarget::Header ? HeaderNoteLine : GedcomNoteLine;
     marker = {};
   }
 }
@@ -71,7 +72,8 @@ void WriteSplitText(NoteTarget target, std::string_view lineStart, std::string_v
 // One line of note text, after the marker of an event note.
 void WriteNoteText(NoteTarget target, std::string_view marker, std::string_view text) {
   if (TargetWritesInThisPass(target)) {
-    WriteSplitText(target, target == NoteTarget::Header ? HeaderNoteLine : NoteLine, marker, text);
+    WriteSplitText(target, target == NoteTarget::Header ? HeaderNoteLine : GedcomNoteLine, marker,
+                   text);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "kinmake/personal_names.h"
 
+#include "kinformat/carried_fields.h"
 #include "kinmake/import_state.h"
 #include "kinmake/kin_writer.h"
 #include "kinmake/line_errors.h"
@@ -10,8 +11,6 @@ namespace kin {
 namespace {
 
 constexpr int StoredWords = 8;
-// The text of an alias in a record text file, after "1 NOTE ", as kinexpt writes it.
-constexpr std::string_view AliasNoteMarker = "AKA  - ";
 
 // The name with a blank before its first "/", single blanks, and no closing blank.
 Text CleanedName(std::string_view name) {
@@ -122,11 +121,7 @@ void ConvertName() {
   // A further NAME of the record is another name it is known by, as GEDCOM 5.5.1 and
   // kinexpt /G give an alias: it goes to the record text file as the carried alias.
   if (Import.lineageLinked && Import.nameSeen) {
-    Text value(AliasNoteMarker);
-    value.Append(Import.value.View());
-    Import.value = value;
-    Import.tag.Assign("NOTE");
-    WriteTextLine();
+    WriteRecordNoteLine(CarriedMarkerOf(CarriedField::Aka), Import.value.View());
     return;
   }
   Import.nameSeen = true;

@@ -121,6 +121,13 @@ void WriteRecordTextLine(std::string_view line) {
   ++Import.textLinesWritten;
 }
 
+void WriteRecordNoteLine(std::string_view marker, std::string_view text) {
+  Text line(GedcomNoteLine);
+  line.Append(marker);
+  line.Append(text);
+  WriteRecordTextLine(line);
+}
+
 void LoadCarriedFields() {
   if (Import.firstPass) {
     CloseTextFile();

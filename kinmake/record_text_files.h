@@ -11,6 +11,8 @@ namespace kin {
 void WriteTextLine();
 // First pass: a line of at most 255 characters to the record's text file.
 void WriteRecordTextLine(std::string_view line);
+// First pass: a note line to the record's text file: "1 NOTE ", the marker and the text.
+void WriteRecordNoteLine(std::string_view marker, std::string_view text);
 // At an individual or family record line: closes the file of the record before (first
 // pass), or reads the record's own file back into the carried fields (second pass).
 void LoadCarriedFields();

@@ -63,44 +63,44 @@ bool TagIs(std::string_view tag) {
   return Import.tag.View() == tag;
 }
 
-// The markers of event notes in a record text file, as the carried fields are read back.
-struct EventNoteMarker {
+// The GEDCOM events, their KIN tags and the carried fields of their notes.
+struct Event {
   std::string_view gedcomTag;
-  std::string_view marker;
+  std::string_view kinTag;
+  CarriedField note;
 };
-constexpr EventNoteMarker EventNoteMarkers[] = {
-    {"BIRT", "BIRT - "}, {"CHR ", "CHR  - "}, {"DEAT", "DEAT - "},
-    {"BURI", "BURI - "}, {"MARR", "MARR - "}, {"DIV ", "DIV  - "},
+constexpr Event Events[] = {
+    {"BIRT", BirthOrMarriageTag, CarriedField::Birt},
+    {"CHR ", ChristeningTag, CarriedField::Chr},
+    {"DEAT", DeathOrDivorceTag, CarriedField::Deat},
+    {"BURI", BurialTag, CarriedField::Buri},
+    {"MARR", BirthOrMarriageTag, CarriedField::Marr},
+    {"DIV ", DeathOrDivorceTag, CarriedField::Div},
 };
 
-std::string_view EventNoteMarkerOf(std::string_view tag) {
-  for (const EventNoteMarker& each : EventNoteMarkers) {
-    if (each.gedcomTag == tag) {
-      return each.marker;
+// The event of a level-1 tag, or null.
+const Event* EventOf(std::string_view tag) {
+  for (const Event& event : Events) {
+    if (event.gedcomTag == tag) {
+      return &event;
     }
   }
-  return {};
+  return nullptr;
 }
 
-void ConvertLevelOneTag() {
+void ConvertLevelOneTag(const Event* event) {
   const std::string_view tag = Import.tag.View();
-  if (tag == "NAME") {
+  if (event != nullptr) {
+    WriteEventLine(event->kinTag, event->note);
+  } else if (tag == "NAME") {
     ConvertName();
-  } else if (tag == "BIRT") {
-    WriteEventLine(BirthOrMarriageTag, CarriedField::Birt);
-  } else if (tag == "CHR ") {
-    WriteEventLine(ChristeningTag, CarriedField::Chr);
-  } else if (tag == "DEAT") {
-    WriteEventLine(DeathOrDivorceTag, CarriedField::Deat);
-  } else if (tag == "BURI") {
-    WriteEventLine(BurialTag, CarriedField::Buri);
   } else if (tag == "OCCU") {
-    WriteMarkedTextLine("FOOT - ");
+    WriteMarkedTextLine(CarriedMarkerOf(CarriedField::Foot));
   } else if (tag == "REFN") {
     if (Import.value.Size() <= ReferenceNumberLimit) {
       EchoWithTag(ReferenceNumberTag);
     } else {
-      WriteMarkedTextLine("NOTE - ");
+      WriteMarkedTextLine(CarriedMarkerOf(CarriedField::Note));
     }
   } else if (tag == "NOTE") {
     WriteTextLine();
@@ -108,10 +108,6 @@ void ConvertLevelOneTag() {
     EchoWithTag(SpouseInTag);
   } else if (tag == "FAMC") {
     EchoWithTag(ChildInTag);
-  } else if (tag == "MARR") {
-    WriteEventLine(BirthOrMarriageTag, CarriedField::Marr);
-  } else if (tag == "DIV ") {
-    WriteEventLine(DeathOrDivorceTag, CarriedField::Div);
   } else if (tag == "SEX " || tag == "TITL" || tag == "HUSB" || tag == "WIFE" || tag == "CHIL") {
     EchoLine();
   } else if (Import.inHeader) {
@@ -154,9 +150,10 @@ void ImportLevel0() {
 void ImportLevel1() {
   const std::uint32_t handedBefore = Import.kinLinesHanded;
   Import.levelOneIllegal = false;
-  Import.eventNoteMarker = EventNoteMarkerOf(Import.tag.View());
+  const Event* event = EventOf(Import.tag.View());
+  Import.eventNoteMarker = event != nullptr ? CarriedMarkerOf(event->note) : std::string_view{};
   Import.levelOneName = Import.tag.View() == "NAME";
-  ConvertLevelOneTag();
+  ConvertLevelOneTag(event);
   Import.levelOneWrote = Import.kinLinesHanded != handedBefore;
 }
 
@@ -170,9 +167,7 @@ void ImportLevel2() {
   const bool converted = belongs && !Import.firstPass;
   if (tag == "CONT") {
     if (!Import.levelOneIllegal) {
-      Import.level = '1';
-      Import.tag.Assign("NOTE");
-      WriteTextLine();
+      WriteRecordNoteLine({}, Import.value.View());
     }
   } else if (tag == "DATE") {
     if (converted) {
