@@ -1,6 +1,5 @@
 #include "kinmake/record_text_files.h"
 
-#include <array>
 #include <cstdint>
 
 #include "common/program_env.h"
@@ -19,31 +18,46 @@ namespace {
 // Only the first lines of a text file are examined for carried fields.
 constexpr int ReadBackLimit = 9;
 
-struct ReadBack {
-  std::array<Text, ReadBackLimit> lines;
-  int count = 0;
-  int remaining = 0;  // lines not yet taken as carried fields
-  bool moreLines = false;
-};
-
-ReadBack Buffer;
-
-// False when the file is no longer there (removed by hand between the passes).
-bool ReadTextFileBack() {
-  const int opened = OpenTextInput(Files.textReadBack, Import.textFileName.View());
-  if (opened == FileNotFound) {
+// The line into the field of the first prefix it begins with, when that field is still
+// empty; false when the line is no carried field.
+bool TakeCarriedField(std::string_view line) {
+  if (!MayCarryField(line)) {
     return false;
   }
-  CheckIo(opened);
-  Buffer.count = 0;
-  while (Buffer.count < ReadBackLimit &&
-         ReadTextLine(Files.textReadBack, Buffer.lines[Buffer.count])) {
-    ++Buffer.count;
+  for (const CarriedPrefix& prefix : CarriedPrefixes) {
+    Text& field = Carried(prefix.field);
+    std::string_view rest;
+    if (field.Empty() && MatchCarriedPrefix(line, prefix.prefix, rest)) {
+      field.Assign(rest);
+      return true;
+    }
   }
-  Buffer.moreLines = !AtEndOfText(Files.textReadBack);
+  return false;
+}
+
+enum class ReadBack : std::uint8_t {
+  Gone,         // the file is no longer there (removed by hand between the passes)
+  CarriedOnly,  // every line of it was a carried field
+  Notes,        // it holds notes besides
+};
+
+// The first lines of the record's text file, read back into the carried fields.
+ReadBack ReadTextFileBack() {
+  const int opened = OpenTextInput(Files.textReadBack, Import.textFileName.View());
+  if (opened == FileNotFound) {
+    return ReadBack::Gone;
+  }
+  CheckIo(opened);
+  int lines = 0;
+  int taken = 0;
+  Text line;
+  while (lines < ReadBackLimit && ReadTextLine(Files.textReadBack, line)) {
+    ++lines;
+    taken += TakeCarriedField(line.View()) ? 1 : 0;
+  }
+  const bool carriedOnly = taken == lines && AtEndOfText(Files.textReadBack);
   CheckIo(CloseTextInput(Files.textReadBack));
-  Buffer.remaining = Buffer.count;
-  return true;
+  return carriedOnly ? ReadBack::CarriedOnly : ReadBack::Notes;
 }
 
 // The fields that are written when their record ends, in their order.
@@ -145,40 +159,17 @@ void LoadCarriedFields() {
     }
     return;
   }
-  if (!ReadTextFileBack()) {
-    return;
+  switch (ReadTextFileBack()) {
+    case ReadBack::Gone:
+      return;
+    case ReadBack::CarriedOnly:
+      // The file goes when the record ends, once its fields have found their lines.
+      Import.textFileCarriedOnly = true;
+      return;
+    case ReadBack::Notes:
+      KeepTextFile();
+      return;
   }
-  for (int index = 0; index < Buffer.count; ++index) {
-    if (!MayCarryField(Buffer.lines[static_cast<std::size_t>(index)].View())) {
-      continue;
-    }
-    for (int row = 0; row < static_cast<int>(CarriedPrefixes.size()); ++row) {
-      TakeCarriedField(index, row);
-    }
-  }
-  if (Buffer.remaining == 0 && !Buffer.moreLines) {
-    // Every line was a carried field: the file goes when the record ends, once its fields
-    // have found their lines.
-    Import.textFileCarriedOnly = true;
-    return;
-  }
-  KeepTextFile();
-}
-
-void TakeCarriedField(int index, int prefixRow) {
-  if (Buffer.remaining == 0) {
-    return;
-  }
-  const CarriedPrefix& prefix = CarriedPrefixes[static_cast<std::size_t>(prefixRow)];
-  Text& field = Carried(prefix.field);
-  Text& line = Buffer.lines[static_cast<std::size_t>(index)];
-  std::string_view rest;
-  if (!field.Empty() || !MatchCarriedPrefix(line.View(), prefix.prefix, rest)) {
-    return;
-  }
-  field.Assign(rest);
-  line.Clear();
-  --Buffer.remaining;
 }
 
 void ClearCarriedFields() {

@@ -16,8 +16,6 @@ void WriteRecordNoteLine(std::string_view marker, std::string_view text);
 // At an individual or family record line: closes the file of the record before (first
 // pass), or reads the record's own file back into the carried fields (second pass).
 void LoadCarriedFields();
-// Moves line `index` of the read-back lines into the field of the prefix when it matches.
-void TakeCarriedField(int index, int prefixRow);
 void ClearCarriedFields();
 // The pending AKA, NOTE, FILE and FOOT lines of the record that ends here.
 void WritePendingFields();
