@@ -10,21 +10,11 @@ ImportFiles Files;
 
 namespace {
 
-CreatedTextFiles NoFiles;
-
-// The marks of a kind of record; a record of no kind has none.
+// The marks of a kind of record. Only a record text file asks, and it is named together with
+// its kind, an individual or a family.
 CreatedTextFiles& OfKind(RecordKind kind, CreatedTextFiles& individuals,
                          CreatedTextFiles& families) {
-  switch (kind) {
-    case RecordKind::Individual:
-      return individuals;
-    case RecordKind::Family:
-      return families;
-    case RecordKind::None:
-      break;
-  }
-  NoFiles.reset();
-  return NoFiles;
+  return kind == RecordKind::Family ? families : individuals;
 }
 
 void CloseLeftovers() {

@@ -18,8 +18,8 @@ namespace {
 // Only the first lines of a text file are examined for carried fields.
 constexpr int ReadBackLimit = 9;
 
-// The line into the field of the first prefix it begins with, when that field is still
-// empty; false when the line is no carried field.
+// Takes the line into the field of the first prefix that it begins with and whose field is
+// still empty; false when there is none.
 bool TakeCarriedField(std::string_view line) {
   if (!MayCarryField(line)) {
     return false;
