@@ -1,5 +1,5 @@
 // Micro-benchmarks of kinmake's per-line work: splitting GEDCOM lines, the date and place
-// conversions, the name split and the recognition of carried note lines.
+// conversions, the name split, the recognition of carried note lines and the reset of a run.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -157,6 +157,17 @@ void RecogniseCarriedFields(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(TextFileLines.size()));
 }
 BENCHMARK(RecogniseCarriedFields);
+
+// The start of every run (a fuzzer starts one for each input): the state record to its start
+// values, the note-record index forgotten.
+void ResetTheImportState(benchmark::State& state) {
+  for (auto _ : state) {
+    ResetImportState();
+    benchmark::DoNotOptimize(Import);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(ResetTheImportState);
 
 void SplitPlaceWords(benchmark::State& state) {
   const CharSet delimiters(" ,");
