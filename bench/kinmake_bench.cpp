@@ -14,7 +14,7 @@
 #include "kinmake/places.h"
 #include "kinmake/words.h"
 
-namespace kin {
+namespace kin::make {
 namespace {
 
 // Trimmed GEDCOM lines in the mix of a family file; none of them raises a message.
@@ -184,6 +184,6 @@ void SplitPlaceWords(benchmark::State& state) {
 BENCHMARK(SplitPlaceWords);
 
 }  // namespace
-}  // namespace kin
+}  // namespace kin::make
 
 BENCHMARK_MAIN();

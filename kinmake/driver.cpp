@@ -26,7 +26,7 @@
 #include "platform/interrupts.h"
 #include "platform/runtime_error.h"
 
-namespace kin {
+namespace kin::make {
 
 namespace {
 
@@ -368,4 +368,4 @@ void ConvertPass() {
   }
 }
 
-}  // namespace kin
+}  // namespace kin::make

@@ -15,7 +15,7 @@
 #include "platform/files.h"
 #include "platform/test_drive.h"
 
-namespace kin {
+namespace kin::make {
 namespace {
 
 void RunOn(std::string_view input, std::string_view output) {
@@ -102,4 +102,4 @@ TEST(ConvertPass, PassesOverATextFileGoneBeforeTheSecondPass) {
 }
 
 }  // namespace
-}  // namespace kin
+}  // namespace kin::make

@@ -8,7 +8,7 @@
 #include "kinmake/kin_writer.h"
 #include "kinmake/words.h"
 
-namespace kin {
+namespace kin::make {
 
 namespace {
 
@@ -222,4 +222,4 @@ void WriteDateLine() {
   WriteKinLine(TaggedLine(Import.level, Import.tag.View(), GedcomDateToField(Import.value.View())));
 }
 
-}  // namespace kin
+}  // namespace kin::make

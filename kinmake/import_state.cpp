@@ -5,7 +5,7 @@
 #include "kinmake/note_records.h"
 #include "platform/folder_locks.h"
 
-namespace kin {
+namespace kin::make {
 
 ImportState Import;
 ImportFiles Files;
@@ -55,4 +55,4 @@ CreatedTextFiles& CarryingFilesOf(RecordKind kind) {
   return OfKind(kind, Import.individualFilesCarrying, Import.familyFilesCarrying);
 }
 
-}  // namespace kin
+}  // namespace kin::make

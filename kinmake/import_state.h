@@ -13,7 +13,7 @@
 #include "kinmake/joined_lines.h"
 #include "platform/files.h"
 
-namespace kin {
+namespace kin::make {
 
 // The two kinds of record that have a text file of their own.
 enum class RecordKind : std::uint8_t { None, Individual, Family };
@@ -147,4 +147,4 @@ CreatedTextFiles& CreatedFilesOf(RecordKind kind);
 // Those among them that may hold carried fields.
 CreatedTextFiles& CarryingFilesOf(RecordKind kind);
 
-}  // namespace kin
+}  // namespace kin::make

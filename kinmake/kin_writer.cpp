@@ -3,7 +3,7 @@
 #include "common/bounded_text.h"
 #include "kinmake/import_state.h"
 
-namespace kin {
+namespace kin::make {
 
 Text TaggedLine(char level, std::string_view tag, std::string_view value) {
   Text line;
@@ -51,4 +51,4 @@ void CopyUncountedLine(std::string_view line) {
   }
 }
 
-}  // namespace kin
+}  // namespace kin::make

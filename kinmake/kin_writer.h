@@ -7,7 +7,7 @@
 
 #include "common/bounded_text.h"
 
-namespace kin {
+namespace kin::make {
 
 // Level, blank, tag, blank and value ("1 SEX  M"), cut at 255 characters; with no value the
 // beginning of such a line ("1 OCCU ").
@@ -26,4 +26,4 @@ void EchoWithTag(std::string_view tag);
 // An empty or comment line, copied to the KIN file (second pass only) and not counted.
 void CopyUncountedLine(std::string_view line);
 
-}  // namespace kin
+}  // namespace kin::make

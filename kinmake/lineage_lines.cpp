@@ -12,7 +12,7 @@
 #include "kinmake/note_records.h"
 #include "kinmake/record_text_files.h"
 
-namespace kin {
+namespace kin::make {
 
 namespace {
 
@@ -260,4 +260,4 @@ void ClearLineageState() {
   Import.droppedRecordKind = DroppedKind::None;
 }
 
-}  // namespace kin
+}  // namespace kin::make

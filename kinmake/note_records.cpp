@@ -10,7 +10,7 @@
 #include "platform/files.h"
 #include "platform/runtime_error.h"
 
-namespace kin {
+namespace kin::make {
 
 namespace {
 
@@ -190,4 +190,4 @@ void ResetNoteRecords() {
   NoteReader.sharesHandle = false;
 }
 
-}  // namespace kin
+}  // namespace kin::make

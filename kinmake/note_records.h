@@ -10,7 +10,7 @@
 
 #include "common/char_sets.h"
 
-namespace kin {
+namespace kin::make {
 
 // The most note records a run can find; the text of any beyond them is not kept.
 inline constexpr std::size_t NoteRecordLimit = 65536;
@@ -39,4 +39,4 @@ bool NoteRecordUsed(std::string_view identifier);
 // Forgets the index and the reader (at the start of a run).
 void ResetNoteRecords();
 
-}  // namespace kin
+}  // namespace kin::make

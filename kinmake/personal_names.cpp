@@ -6,7 +6,7 @@
 #include "kinmake/line_errors.h"
 #include "kinmake/record_text_files.h"
 
-namespace kin {
+namespace kin::make {
 
 namespace {
 
@@ -144,4 +144,4 @@ void ConvertName() {
   WriteFieldLine(SurnameLine, last.View());
 }
 
-}  // namespace kin
+}  // namespace kin::make

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace kin {
+namespace kin::make {
 namespace {
 
 TEST(SplitName, GivesTheKinNamePartsAndWarnings) {
@@ -57,4 +57,4 @@ TEST(SplitName, CutsTheWholeNameToSixtyThreeCharacters) {
 }
 
 }  // namespace
-}  // namespace kin
+}  // namespace kin::make

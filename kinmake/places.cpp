@@ -7,7 +7,7 @@
 #include "kinmake/kin_writer.h"
 #include "kinmake/words.h"
 
-namespace kin {
+namespace kin::make {
 
 namespace {
 
@@ -163,4 +163,4 @@ void WritePlaceLines() {
   WriteFieldLine(Address4Line, lines.region.View());
 }
 
-}  // namespace kin
+}  // namespace kin::make

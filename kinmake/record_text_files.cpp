@@ -11,7 +11,7 @@
 #include "platform/files.h"
 #include "platform/runtime_error.h"
 
-namespace kin {
+namespace kin::make {
 
 namespace {
 
@@ -198,4 +198,4 @@ void CloseTextFile() {
   Import.textOpen = false;
 }
 
-}  // namespace kin
+}  // namespace kin::make

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-namespace kin {
+namespace kin::make {
 
 // First pass: the current line to the record's text file, created on first use.
 void WriteTextLine();
@@ -21,4 +21,4 @@ void ClearCarriedFields();
 void WritePendingFields();
 void CloseTextFile();
 
-}  // namespace kin
+}  // namespace kin::make

@@ -15,7 +15,7 @@
 #include "kinmake/places.h"
 #include "kinmake/record_text_files.h"
 
-namespace kin {
+namespace kin::make {
 
 namespace {
 
@@ -255,4 +255,4 @@ void WriteEventLine(std::string_view kinTag, CarriedField noteField) {
   Import.eventNotesWritten |= static_cast<std::uint16_t>(1u << static_cast<unsigned>(noteField));
 }
 
-}  // namespace kin
+}  // namespace kin::make
