@@ -386,7 +386,7 @@ std::size_t DecodeUtf8(Cp437Decoder& decoder, const Joined& text, char* out, boo
       continue;
     }
     if (IsCombiningMark(sequence.point)) {
-      const char letter = letterOpen ? Composed(out[output.count - 1], sequence.point) : 0;
+      const char letter = letterOpen ? Composed(out[output.count - 1], sequence.point) : char{0};
       if (letter != 0) {
         out[output.count - 1] = letter;
         letterOpen = false;
