@@ -77,16 +77,6 @@ void WriteNoteText(NoteTarget target, std::string_view marker, std::string_view 
   }
 }
 
-// The lines of a note record go where the pointer to it stands, the event's marker before
-// the first of them.
-NoteTarget RecordNoteTarget = NoteTarget::None;
-std::string_view RecordNoteMarker;
-
-void WriteNoteRecordLine(std::string_view text) {
-  WriteNoteText(RecordNoteTarget, RecordNoteMarker, text);
-  RecordNoteMarker = {};
-}
-
 bool IsNotePointer(std::string_view value) {
   return value.size() >= 3 && value.front() == '@' && value.back() == '@' &&
          value.find(' ') == std::string_view::npos;
@@ -96,13 +86,18 @@ std::string_view MarkerOf(NoteTarget target) {
   return target == NoteTarget::Event ? Import.eventNoteMarker : std::string_view{};
 }
 
-// A pointer to a note record: the record's text, read from the input where it stands.
+// A line of a note record goes where the pointer to it stands, the open note; the event's
+// marker comes before the first line.
+void WriteNoteRecordLine(std::string_view text, bool first) {
+  WriteNoteText(Import.noteTarget, first ? MarkerOf(Import.noteTarget) : std::string_view{}, text);
+}
+
+// A pointer to a note record, the open note's text: the record's text, read from the input
+// where it stands.
 void WritePointedNote(NoteTarget target, std::string_view identifier) {
   if (!TargetWritesInThisPass(target)) {
     return;
   }
-  RecordNoteTarget = target;
-  RecordNoteMarker = MarkerOf(target);
   const NoteFound found = ReadNoteRecord(identifier, WriteNoteRecordLine);
   if (found == NoteFound::Found) {
     return;
