@@ -20,6 +20,9 @@ struct CarriedPrefix {
   CarriedField field;
 };
 
+// kinmake looks for carried fields in the first lines of a record text file only.
+inline constexpr int CarriedLinesReadBack = 9;
+
 // The line beginnings in the order they are tried. After the christening marker with two
 // blanks comes the one-blank form that kinexpt writes, so a christening note survives a
 // round trip through GEDCOM.

@@ -15,9 +15,6 @@ namespace kin::make {
 
 namespace {
 
-// Only the first lines of a text file are examined for carried fields.
-constexpr int ReadBackLimit = 9;
-
 // Takes the line into the field of the first prefix that it begins with and whose field is
 // still empty; false when there is none.
 bool TakeCarriedField(std::string_view line) {
@@ -51,7 +48,7 @@ ReadBack ReadTextFileBack() {
   int lines = 0;
   int taken = 0;
   Text line;
-  while (lines < ReadBackLimit && ReadTextLine(Files.textReadBack, line)) {
+  while (lines < CarriedLinesReadBack && ReadTextLine(Files.textReadBack, line)) {
     ++lines;
     taken += TakeCarriedField(line.View()) ? 1 : 0;
   }
@@ -129,7 +126,7 @@ void WriteRecordTextLine(std::string_view line) {
   }
   WriteTextLine(Files.textFile, line);
   // The second pass looks for carried fields in the first lines only, as they read back.
-  if (Import.textLinesWritten < ReadBackLimit && MayCarryField(line)) {
+  if (Import.textLinesWritten < CarriedLinesReadBack && MayCarryField(line)) {
     CarryingFilesOf(Import.textFileKind).set(Import.textFileNumber);
   }
   ++Import.textLinesWritten;
