@@ -246,7 +246,7 @@ enum DateForm {
 std::string MakeDate(Random& random, DateForm form, std::uint32_t year) {
   const std::uint32_t month = 1 + Below(random, 12);
   const std::uint32_t day = 1 + Below(random, 28);
-  const std::string y = std::to_string(year);
+  std::string y = std::to_string(year);
   const std::string d = std::to_string(day);
   const std::string_view mon = MonthAbbreviations[month - 1];
   const std::string_view full = MonthFullNames[month - 1];
@@ -382,7 +382,7 @@ std::string Region(Random& random) {
 
 std::string County(Random& random) {
   const std::uint32_t roll = Below(random, 10);
-  const std::string name(Pick(random, CountyNames));
+  std::string name(Pick(random, CountyNames));
   if (roll < 5) {
     return name + " County";
   }
@@ -398,10 +398,10 @@ std::string County(Random& random) {
 // Each random draw is a statement of its own: the order in which a compiler evaluates
 // the operands of one expression is not fixed, and the bytes must not depend on it.
 std::string MakePlace(Random& random, std::string_view city, std::uint32_t form) {
-  const std::string c(city);
+  std::string c(city);
   const std::string county = County(random);
   const std::string countyName(Pick(random, CountyNames));
-  const std::string region = Region(random);
+  std::string region = Region(random);
   const std::string state(Pick(random, StateNames));
   switch (form) {
     case 0:
@@ -790,7 +790,7 @@ std::string CorpusName(Random& random, std::uint32_t form) {
     return MakeName(random, form + 1, true);
   }
   const std::string given(Pick(random, GivenNames));
-  const std::string surname(Pick(random, Surnames));
+  std::string surname(Pick(random, Surnames));
   switch (form) {
     case 8:
       return given + "/" + surname + "/";

@@ -1,5 +1,5 @@
 // Micro-benchmarks of kinmake's per-line work: splitting GEDCOM lines, the date and place
-// conversions, the name split and the recognition of carried note lines.
+// conversions, the name split, the recognition of carried note lines and the reset of a run.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -10,11 +10,11 @@
 #include "kinmake/gedcom_dates.h"
 #include "kinmake/gedcom_reader.h"
 #include "kinmake/import_state.h"
-#include "kinmake/names.h"
+#include "kinmake/personal_names.h"
 #include "kinmake/places.h"
 #include "kinmake/words.h"
 
-namespace kin {
+namespace kin::make {
 namespace {
 
 // Trimmed GEDCOM lines in the mix of a family file; none of them raises a message.
@@ -158,6 +158,17 @@ void RecogniseCarriedFields(benchmark::State& state) {
 }
 BENCHMARK(RecogniseCarriedFields);
 
+// The start of every run (a fuzzer starts one for each input): the state record to its start
+// values, the note-record index forgotten.
+void ResetTheImportState(benchmark::State& state) {
+  for (auto _ : state) {
+    ResetImportState();
+    benchmark::DoNotOptimize(Import);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(ResetTheImportState);
+
 void SplitPlaceWords(benchmark::State& state) {
   const CharSet delimiters(" ,");
   std::array<std::string_view, 10> words;
@@ -173,6 +184,6 @@ void SplitPlaceWords(benchmark::State& state) {
 BENCHMARK(SplitPlaceWords);
 
 }  // namespace
-}  // namespace kin
+}  // namespace kin::make
 
 BENCHMARK_MAIN();

@@ -25,9 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Only the first lines of a text file are examined for carried fields.
-constexpr int ReadBackLimit = 9;
-
 struct Entry {
   int kind = 0;  // 0 individuals, 1 families: the order of the list
   std::string name;
@@ -67,7 +64,7 @@ bool IsCarriedLine(std::string_view line) {
 bool HoldsCarriedLine(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
   std::string line;
-  for (int k = 0; k < ReadBackLimit && std::getline(file, line); ++k) {
+  for (int k = 0; k < kin::CarriedLinesReadBack && std::getline(file, line); ++k) {
     if (!line.empty() && line.back() == '\r') {
       line.pop_back();
     }

@@ -321,28 +321,14 @@ struct Sequence {
 // sequence that is valid so far. Overlong forms, surrogates and codes beyond U+10FFFF already
 // show in the second byte.
 Sequence ReadSequence(const Joined& text, std::size_t at) {
-  const unsigned char lead = text.At(at);
-  std::uint8_t length = 0;
-  std::uint32_t point = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    point = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    point = lead & 0x0F;
-    low = lead == 0xE0 ? 0xA0 : 0x80;
-    high = lead == 0xED ? 0x9F : 0xBF;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    point = lead & 0x07;
-    low = lead == 0xF0 ? 0x90 : 0x80;
-    high = lead == 0xF4 ? 0x8F : 0xBF;
-  } else {
+  const Utf8Lead lead = Utf8LeadOf(text.At(at));
+  if (lead.length == 0) {
     return {SequenceRead::Invalid, 1, 0};
   }
-  for (std::uint8_t i = 1; i < length; ++i) {
+  std::uint32_t point = lead.bits;
+  unsigned char low = lead.low;
+  unsigned char high = lead.high;
+  for (std::uint8_t i = 1; i < lead.length; ++i) {
     if (at + i >= text.Size()) {
       return {SequenceRead::Cut, i, 0};
     }
@@ -354,7 +340,7 @@ Sequence ReadSequence(const Joined& text, std::size_t at) {
     high = 0xBF;
     point = point << 6 | (next & 0x3F);
   }
-  return {SequenceRead::Whole, length, point};
+  return {SequenceRead::Whole, lead.length, point};
 }
 
 std::size_t DecodeUtf8(Cp437Decoder& decoder, const Joined& text, char* out, bool more) {
@@ -386,7 +372,7 @@ std::size_t DecodeUtf8(Cp437Decoder& decoder, const Joined& text, char* out, boo
       continue;
     }
     if (IsCombiningMark(sequence.point)) {
-      const char letter = letterOpen ? Composed(out[output.count - 1], sequence.point) : 0;
+      const char letter = letterOpen ? Composed(out[output.count - 1], sequence.point) : char{0};
       if (letter != 0) {
         out[output.count - 1] = letter;
         letterOpen = false;

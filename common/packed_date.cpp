@@ -21,6 +21,35 @@ std::string_view Slice(std::string_view text, std::size_t position, std::size_t 
   return text.substr(position, length);
 }
 
+// The two-character part of the date text at `position`; 0 and its unknown flag when it is no
+// number or lies outside smallest to largest.
+std::uint8_t DatePart(std::string_view dateText, std::size_t position, std::uint8_t smallest,
+                      std::uint8_t largest, std::uint8_t unknownFlag, std::uint8_t& flags) {
+  std::uint8_t value = 0;
+  if (!ReadDatePart(Slice(dateText, position, 2), value) || value < smallest || value > largest) {
+    flags |= unknownFlag;
+    return 0;
+  }
+  return value;
+}
+
+// The code of a qualifier word (any case) or of a qualifier code; UnknownQualifier for any
+// other text.
+std::uint8_t QualifierCode(std::string_view qualifier) {
+  const Text upper = UpperText(qualifier);
+  for (std::uint8_t code = 0; code < 16; ++code) {
+    if (upper == UpperText(QualifierWords[code]).View()) {
+      return code;
+    }
+  }
+  for (std::uint8_t code = 0; code < 16; ++code) {
+    if (qualifier == QualifierCodes[code]) {
+      return code;
+    }
+  }
+  return UnknownQualifier;
+}
+
 bool IsPatternChar(char c, std::string_view members) {
   return members.find(c) != std::string_view::npos;
 }
@@ -165,55 +194,13 @@ UnpackedDate UnpackDate(PackedDate date) {
 
 PackedDate ParseDateText(std::string_view dateText) {
   const std::string_view qualifier = Slice(dateText, 0, 3);
-  std::uint8_t flags = 0;
   const bool qualifierAbsent = qualifier == "   " || qualifier == "???";
-  if (!qualifierAbsent) {
-    std::uint8_t code = UnknownQualifier;
-    const Text upper = UpperText(qualifier);
-    bool found = false;
-    for (std::uint8_t i = 0; i < 16 && !found; ++i) {
-      if (upper == UpperText(QualifierWords[i]).View()) {
-        code = i;
-        found = true;
-      }
-    }
-    for (std::uint8_t i = 0; i < 16 && !found; ++i) {
-      if (qualifier == QualifierCodes[i]) {
-        code = i;
-        found = true;
-      }
-    }
-    flags = code;
-  }
-  std::uint8_t day = 0;
-  if (!ReadDatePart(Slice(dateText, 7, 2), day) || day == 0) {
-    day = 0;
-    flags |= DayUnknown;
-  }
-  std::uint8_t month = 0;
-  if (!ReadDatePart(Slice(dateText, 4, 2), month)) {
-    month = 0;
-    flags |= MonthUnknown;
-  }
-  std::uint8_t century = 0;
-  if (!ReadDatePart(Slice(dateText, 10, 2), century)) {
-    century = 0;
-    flags |= CenturyUnknown;
-  }
-  std::uint8_t yearInCentury = 0;
-  if (!ReadDatePart(Slice(dateText, 12, 2), yearInCentury)) {
-    yearInCentury = 0;
-    flags |= YearUnknown;
-  }
+  std::uint8_t flags = qualifierAbsent ? 0 : QualifierCode(qualifier);
   // A month above 12 or a day above 31 is no date part: it would carry into the next one.
-  if (month > 12) {
-    month = 0;
-    flags |= MonthUnknown;
-  }
-  if (day > 31) {
-    day = 0;
-    flags |= DayUnknown;
-  }
+  const std::uint8_t day = DatePart(dateText, 7, 1, 31, DayUnknown, flags);
+  const std::uint8_t month = DatePart(dateText, 4, 0, 12, MonthUnknown, flags);
+  const std::uint8_t century = DatePart(dateText, 10, 0, 255, CenturyUnknown, flags);
+  const std::uint8_t yearInCentury = DatePart(dateText, 12, 0, 255, YearUnknown, flags);
   if (qualifierAbsent && (flags & (DayUnknown | MonthUnknown | CenturyUnknown | YearUnknown))) {
     flags |= UnknownQualifier;
   }

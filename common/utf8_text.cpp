@@ -12,36 +12,21 @@ std::size_t SequenceLength(std::string_view text, std::size_t at) {
   if (lead < 0x80) {
     return 1;
   }
-  std::size_t length = 0;
-  std::uint32_t code = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code = lead & 0x07;
-  } else {
+  const Utf8Lead sequence = Utf8LeadOf(lead);
+  if (sequence.length == 0 || at + sequence.length > text.size()) {
     return 0;
   }
-  if (at + length > text.size()) {
-    return 0;
-  }
-  for (std::size_t i = 1; i < length; ++i) {
+  unsigned char low = sequence.low;
+  unsigned char high = sequence.high;
+  for (std::size_t i = 1; i < sequence.length; ++i) {
     const auto next = static_cast<unsigned char>(text[at + i]);
-    if ((next & 0xC0) != 0x80) {
+    if (next < low || next > high) {
       return 0;
     }
-    code = code << 6 | (next & 0x3F);
+    low = 0x80;
+    high = 0xBF;
   }
-  const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-  const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-  if (overlong || surrogate || code > 0x10FFFF) {
-    return 0;
-  }
-  return length;
+  return sequence.length;
 }
 
 }  // namespace

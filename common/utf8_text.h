@@ -23,6 +23,30 @@ inline constexpr std::array<std::uint16_t, 128> Cp437Upper = {
     0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 
+// What a byte of 128 or above says of the UTF-8 sequence it leads: its length (0: it leads
+// none), the bits of the code it carries, and the range of the second byte, which keeps out
+// overlong forms, surrogates and codes beyond U+10FFFF; later bytes are 0x80 to 0xBF.
+struct Utf8Lead {
+  std::uint8_t length = 0;
+  std::uint32_t bits = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+};
+constexpr Utf8Lead Utf8LeadOf(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    return {2, lead & 0x1Fu, 0x80, 0xBF};
+  }
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    return {3, lead & 0x0Fu, static_cast<unsigned char>(lead == 0xE0 ? 0xA0 : 0x80),
+            static_cast<unsigned char>(lead == 0xED ? 0x9F : 0xBF)};
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    return {4, lead & 0x07u, static_cast<unsigned char>(lead == 0xF0 ? 0x90 : 0x80),
+            static_cast<unsigned char>(lead == 0xF4 ? 0x8F : 0xBF)};
+  }
+  return {};
+}
+
 // A code page 437 character takes at most three bytes in UTF-8.
 inline constexpr std::size_t Utf8PerCp437Char = 3;
 

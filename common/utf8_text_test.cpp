@@ -15,18 +15,18 @@ TEST(IsValidUtf8, AcceptsWellFormedSequencesOnly) {
   const Case cases[] = {
       {"", true},
       {"Thomas /Ashdown/", true},
-      {"M\xC3\xBCller", true},              // U+00FC
-      {"\xE2\x94\x80", true},               // U+2500
-      {"\xF0\x9F\x98\x80", true},           // U+1F600
-      {"M\xFCller", false},                 // code page 437 or 1252 byte alone
-      {"\x81", false},                      // continuation byte without a lead
-      {"\xC3", false},                      // sequence cut at the end
-      {"\xC3(", false},                     // lead followed by no continuation
-      {"\xC0\xAF", false},                  // overlong slash
-      {"\xE0\x80\xAF", false},              // overlong in three bytes
-      {"\xED\xA0\x80", false},              // surrogate
-      {"\xF4\x90\x80\x80", false},          // beyond U+10FFFF
-      {"\xF5\x80\x80\x80", false},          // no such lead
+      {"M\xC3\xBCller", true},      // U+00FC
+      {"\xE2\x94\x80", true},       // U+2500
+      {"\xF0\x9F\x98\x80", true},   // U+1F600
+      {"M\xFCller", false},         // code page 437 or 1252 byte alone
+      {"\x81", false},              // continuation byte without a lead
+      {"\xC3", false},              // sequence cut at the end
+      {"\xC3(", false},             // lead followed by no continuation
+      {"\xC0\xAF", false},          // overlong slash
+      {"\xE0\x80\xAF", false},      // overlong in three bytes
+      {"\xED\xA0\x80", false},      // surrogate
+      {"\xF4\x90\x80\x80", false},  // beyond U+10FFFF
+      {"\xF5\x80\x80\x80", false},  // no such lead
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
@@ -39,13 +39,12 @@ TEST(Cp437ToUtf8, MapsEveryUpperCodeToValidUtf8AndKeepsAscii) {
     std::string_view cp437, utf8;
   };
   const Case cases[] = {
-      {"abc", "abc"},
-      {"M\x81ller", "M\xC3\xBCller"},        // 129: u with diaeresis
-      {"\x80", "\xC3\x87"},                  // 128: C with cedilla
-      {"\x9E", "\xE2\x82\xA7"},              // 158: peseta sign
-      {"\xC4", "\xE2\x94\x80"},              // 196: the banner's box-drawing line
-      {"\xE1", "\xC3\x9F"},                  // 225: sharp s
-      {"\xFF", "\xC2\xA0"},                  // 255: no-break space
+      {"abc", "abc"},           {"M\x81ller", "M\xC3\xBCller"},  // 129: u with diaeresis
+      {"\x80", "\xC3\x87"},                                      // 128: C with cedilla
+      {"\x9E", "\xE2\x82\xA7"},                                  // 158: peseta sign
+      {"\xC4", "\xE2\x94\x80"},  // 196: the banner's box-drawing line
+      {"\xE1", "\xC3\x9F"},      // 225: sharp s
+      {"\xFF", "\xC2\xA0"},      // 255: no-break space
   };
   for (const Case& c : cases) {
     char out[64];
@@ -63,7 +62,9 @@ TEST(Cp437ToUtf8, MapsEveryUpperCodeToValidUtf8AndKeepsAscii) {
 }
 
 TEST(Utf8CutPoint, NeverCutsInsideACharacter) {
-  const std::string_view text = "ab\xE2\x94\x80" "c";  // a, b, a three-byte character, c
+  const std::string_view text =
+      "ab\xE2\x94\x80"
+      "c";  // a, b, a three-byte character, c
   EXPECT_EQ(Utf8CutPoint(text, 10), text.size());
   EXPECT_EQ(Utf8CutPoint(text, 5), 5u);
   EXPECT_EQ(Utf8CutPoint(text, 4), 2u);

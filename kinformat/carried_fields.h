@@ -20,6 +20,9 @@ struct CarriedPrefix {
   CarriedField field;
 };
 
+// kinmake looks for carried fields in the first lines of a record text file only.
+inline constexpr int CarriedLinesReadBack = 9;
+
 // The line beginnings in the order they are tried. After the christening marker with two
 // blanks comes the one-blank form that kinexpt writes, so a christening note survives a
 // round trip through GEDCOM.
@@ -48,8 +51,20 @@ inline constexpr std::string_view PathMarker = "PATH";
 inline constexpr std::string_view DeletedMarker = "FLAG";
 inline constexpr std::string_view MarkerSeparator = " - ";
 inline constexpr std::string_view FileFormMarker = "$$";
-inline constexpr std::string_view GedcomNoteLine = "1 NOTE ";
 inline constexpr std::string_view DeletedRecordText = "THIS WAS A DELETED RECORD IN THE KIN FILE.";
+// A note line of GEDCOM and of record text files; every carried prefix begins with it.
+inline constexpr std::string_view GedcomNoteLine = "1 NOTE ";
+
+// What stands after "1 NOTE " in front of a carried value in the form kinmake writes it: the
+// field's first prefix without the note line ("AKA  - ", "CHR  - ").
+constexpr std::string_view CarriedMarkerOf(CarriedField field) {
+  for (const CarriedPrefix& each : CarriedPrefixes) {
+    if (each.field == field) {
+      return each.prefix.substr(GedcomNoteLine.size());
+    }
+  }
+  return {};
+}
 
 // The text after "1 NOTE " of a carried note line: the marker and " - " when markers are
 // on and the marker is not empty, then the value; cut at 255 characters.

@@ -24,7 +24,6 @@ inline constexpr std::string_view HeaderCreationLine = "1 CREA";
 inline constexpr std::string_view HeaderProgramLine = "2 PROG KINMAKE.EXE";
 inline constexpr std::string_view HeaderDateLine = "2 DATE ";
 inline constexpr std::string_view HeaderVersionLine = "2 VERS 2.0a";
-inline constexpr std::string_view KinStandardVersion = "2.0a";
 
 // Field line beginnings; the value follows directly.
 inline constexpr std::string_view AliasLine = "1 AKA  ";
@@ -56,7 +55,6 @@ inline constexpr std::string_view SpouseInTag = "MREC";
 inline constexpr std::string_view ChildInTag = "PREC";
 
 // Levels of the lines that carry a tag; "*" marks a comment line.
-inline constexpr std::string_view TaggedLevels = "012";
 inline constexpr char CommentLevel = '*';
 constexpr bool IsTaggedLevel(char level) {
   return level == '0' || level == '1' || level == '2';

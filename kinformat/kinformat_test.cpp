@@ -59,6 +59,34 @@ TEST(CarriedPrefixes, EveryLineKinexptWritesIsRecognised) {
   EXPECT_FALSE(MatchCarriedPrefix("1 NOTE AKA  -", "1 NOTE AKA  - ", rest));
 }
 
+// What kinmake writes in front of a carried value is read back as that field, before any
+// other prefix can take it.
+TEST(CarriedMarkerOf, GivesTheMarkerThatReadsBackAsItsField) {
+  EXPECT_EQ(CarriedMarkerOf(CarriedField::Aka), "AKA  - ");
+  EXPECT_EQ(CarriedMarkerOf(CarriedField::Chr), "CHR  - ");
+  EXPECT_EQ(CarriedMarkerOf(CarriedField::Div), "DIV  - ");
+  EXPECT_EQ(CarriedMarkerOf(CarriedField::Foot), "FOOT - ");
+  for (int index = 0; index < CarriedFieldCount; ++index) {
+    const auto field = static_cast<CarriedField>(index);
+    SCOPED_TRACE(index);
+    Text line(GedcomNoteLine);
+    line.Append(CarriedMarkerOf(field));
+    line.Append("value");
+    EXPECT_TRUE(MayCarryField(line.View()));
+    const CarriedPrefix* taker = nullptr;
+    std::string_view rest;
+    for (const CarriedPrefix& prefix : CarriedPrefixes) {
+      if (MatchCarriedPrefix(line.View(), prefix.prefix, rest)) {
+        taker = &prefix;
+        break;
+      }
+    }
+    ASSERT_NE(taker, nullptr);
+    EXPECT_EQ(taker->field, field);
+    EXPECT_EQ(rest, "value");
+  }
+}
+
 // The quick test never turns away a line that a prefix would take.
 TEST(MayCarryField, PassesEveryPrefixAndOverOrdinaryNotes) {
   for (const CarriedPrefix& prefix : CarriedPrefixes) {

@@ -8,6 +8,7 @@
 #include "common/program_env.h"
 #include "common/run_checks.h"
 #include "common/text_utils.h"
+#include "kinformat/kin_lines.h"
 #include "kinformat/record_text_file.h"
 #include "kinmake/gedcom_reader.h"
 #include "kinmake/import_state.h"
@@ -15,7 +16,7 @@
 #include "kinmake/line_errors.h"
 #include "kinmake/lineage_lines.h"
 #include "kinmake/note_records.h"
-#include "kinmake/notes.h"
+#include "kinmake/record_text_files.h"
 #include "kinmake/records.h"
 #include "platform/console.h"
 #include "platform/diagnostics.h"
@@ -25,7 +26,7 @@
 #include "platform/interrupts.h"
 #include "platform/runtime_error.h"
 
-namespace kin {
+namespace kin::make {
 
 namespace {
 
@@ -241,7 +242,7 @@ void DispatchLine() {
     case ' ':
       CopyUncountedLine({});
       break;
-    case '*':
+    case CommentLevel:
       // A comment line is copied whole.
       CopyUncountedLine(Import.lineText.View());
       break;
@@ -367,4 +368,4 @@ void ConvertPass() {
   }
 }
 
-}  // namespace kin
+}  // namespace kin::make

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace kin {
+namespace kin::make {
 
 // The text of kinmake --help.
 inline constexpr std::string_view KinmakeUsage =
@@ -32,4 +32,4 @@ int RunKinmake();
 // One pass over the input from its first line, each line dispatched by its level.
 void ConvertPass();
 
-}  // namespace kin
+}  // namespace kin::make

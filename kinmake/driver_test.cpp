@@ -10,12 +10,12 @@
 
 #include "common/program_env.h"
 #include "kinmake/import_state.h"
-#include "kinmake/notes.h"
+#include "kinmake/record_text_files.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/test_drive.h"
 
-namespace kin {
+namespace kin::make {
 namespace {
 
 void RunOn(std::string_view input, std::string_view output) {
@@ -102,4 +102,4 @@ TEST(ConvertPass, PassesOverATextFileGoneBeforeTheSecondPass) {
 }
 
 }  // namespace
-}  // namespace kin
+}  // namespace kin::make

@@ -4,7 +4,7 @@
 #include "kinmake/import_state.h"
 #include "platform/console.h"
 
-namespace kin {
+namespace kin::make {
 
 namespace {
 
@@ -80,4 +80,4 @@ void WriteDroppedSummary() {
   }
 }
 
-}  // namespace kin
+}  // namespace kin::make

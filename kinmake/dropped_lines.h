@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace kin {
+namespace kin::make {
 
 enum class DroppedKind : std::uint8_t {
   None,
@@ -33,4 +33,4 @@ void CountDroppedLines(DroppedKind kind, std::uint32_t lines);
 // "Dropped: 1,769 lines of source citations", a line for each kind met.
 void WriteDroppedSummary();
 
-}  // namespace kin
+}  // namespace kin::make

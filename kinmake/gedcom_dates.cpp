@@ -8,7 +8,7 @@
 #include "kinmake/kin_writer.h"
 #include "kinmake/words.h"
 
-namespace kin {
+namespace kin::make {
 
 namespace {
 
@@ -219,14 +219,7 @@ Text GedcomDateToField(std::string_view value) {
 }
 
 void WriteDateLine() {
-  const Text field = GedcomDateToField(Import.value.View());
-  Text line;
-  line.Append(Import.level);
-  line.Append(' ');
-  line.Append(Import.tag.View());
-  line.Append(' ');
-  line.Append(field.View());
-  WriteKinLine(line.View());
+  WriteKinLine(TaggedLine(Import.level, Import.tag.View(), GedcomDateToField(Import.value.View())));
 }
 
-}  // namespace kin
+}  // namespace kin::make

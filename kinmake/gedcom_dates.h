@@ -5,7 +5,7 @@
 
 #include "common/packed_date.h"
 
-namespace kin {
+namespace kin::make {
 
 // The 14-character date text: qualifier code or "???", month, day and year in their
 // slots, blanks for the parts not found. Never fails.
@@ -15,4 +15,4 @@ Text GedcomDateToField(std::string_view value);
 // The current DATE line as "2 DATE " and the date field "Ff. MM-DD-YYYY".
 void WriteDateLine();
 
-}  // namespace kin
+}  // namespace kin::make

@@ -6,7 +6,7 @@
 
 #include "kinmake/import_state.h"
 
-namespace kin {
+namespace kin::make {
 namespace {
 
 TEST(GedcomDateToText, PutsQualifierMonthDayAndYearInTheirSlots) {
@@ -95,4 +95,4 @@ TEST(GedcomDateToField, IsTheDateTextPackedAndFormatted) {
 }
 
 }  // namespace
-}  // namespace kin
+}  // namespace kin::make

@@ -9,7 +9,7 @@
 #include "kinmake/line_errors.h"
 #include "platform/console.h"
 
-namespace kin {
+namespace kin::make {
 
 namespace {
 
@@ -132,4 +132,4 @@ void SplitGedcomLine() {
   }
 }
 
-}  // namespace kin
+}  // namespace kin::make

@@ -1,7 +1,7 @@
 // Reading and splitting GEDCOM lines into level, tag, value and cross-reference number.
 #pragma once
 
-namespace kin {
+namespace kin::make {
 
 // Reads, trims and counts the next input line, splits it and shows the line counter.
 // False at the end of the input. The lines of a record that is passed over are not split.
@@ -10,4 +10,4 @@ bool ReadGedcomLine();
 // value, and a cross-reference (a value that begins with "@") as a record number one lower.
 void SplitGedcomLine();
 
-}  // namespace kin
+}  // namespace kin::make

@@ -13,7 +13,7 @@
 #include "kinmake/joined_lines.h"
 #include "platform/files.h"
 
-namespace kin {
+namespace kin::make {
 
 // The two kinds of record that have a text file of their own.
 enum class RecordKind : std::uint8_t { None, Individual, Family };
@@ -92,7 +92,7 @@ struct ImportState {
   // Pass and text-file state.
   bool firstPass = false;
   Text textFileName;
-  RecordKind textFileKind = RecordKind::None;
+  RecordKind textFileKind = RecordKind::None;  // named together with textFileName
   std::uint16_t textFileNumber = 0;
   bool textOpen = false;
   std::array<Text, CarriedFieldCount> carriedFields;
@@ -142,9 +142,9 @@ inline Text& Carried(CarriedField field) {
   return Import.carriedFields[static_cast<std::size_t>(field)];
 }
 
-// The record text files that this run's first pass created, of one kind.
+// The record text files that this run's first pass created, of individuals or of families.
 CreatedTextFiles& CreatedFilesOf(RecordKind kind);
 // Those among them that may hold carried fields.
 CreatedTextFiles& CarryingFilesOf(RecordKind kind);
 
-}  // namespace kin
+}  // namespace kin::make

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace kin {
+namespace kin::make {
 
 namespace {
 
@@ -157,4 +157,4 @@ std::string_view JoinedValue(std::string_view line) {
   return line.substr(at);
 }
 
-}  // namespace kin
+}  // namespace kin::make

@@ -11,7 +11,7 @@
 #include "common/char_sets.h"
 #include "platform/files.h"
 
-namespace kin {
+namespace kin::make {
 
 // The longest joined line kept as one; the CONC lines beyond it stand as lines of their own.
 inline constexpr std::size_t JoinedLineCapacity = 32768;
@@ -44,4 +44,4 @@ bool ReadJoinedLine(JoinedLineSource& source, JoinedLine& line);
 // follows the tag (after the identifier and the record kind of a level-0 line).
 std::string_view JoinedValue(std::string_view line);
 
-}  // namespace kin
+}  // namespace kin::make

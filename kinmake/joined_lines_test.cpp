@@ -7,7 +7,7 @@
 
 #include "platform/test_drive.h"
 
-namespace kin {
+namespace kin::make {
 namespace {
 
 JoinedLine Line;  // too large for the stack of a test
@@ -93,4 +93,4 @@ TEST(JoinedValue, IsWhatFollowsTheTagAndTheIdentifier) {
 }
 
 }  // namespace
-}  // namespace kin
+}  // namespace kin::make

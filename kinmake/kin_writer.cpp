@@ -3,7 +3,23 @@
 #include "common/bounded_text.h"
 #include "kinmake/import_state.h"
 
-namespace kin {
+namespace kin::make {
+
+Text TaggedLine(char level, std::string_view tag, std::string_view value) {
+  Text line;
+  line.Append(level);
+  line.Append(' ');
+  line.Append(tag);
+  line.Append(' ');
+  line.Append(value);
+  return line;
+}
+
+Text FieldLine(std::string_view lineStart, std::string_view value) {
+  Text line(lineStart);
+  line.Append(value);
+  return line;
+}
 
 void WriteKinLine(std::string_view line) {
   ++Import.kinLinesHanded;
@@ -15,18 +31,18 @@ void WriteKinLine(std::string_view line) {
   ++Import.linesWritten;
 }
 
+void WriteFieldLine(std::string_view lineStart, std::string_view value) {
+  if (!value.empty()) {
+    WriteKinLine(FieldLine(lineStart, value));
+  }
+}
+
 void EchoLine() {
   EchoWithTag(Import.tag.View());
 }
 
 void EchoWithTag(std::string_view tag) {
-  Text line;
-  line.Append(Import.level);
-  line.Append(' ');
-  line.Append(tag);
-  line.Append(' ');
-  line.Append(Import.value.View());
-  WriteKinLine(line.View());
+  WriteKinLine(TaggedLine(Import.level, tag, Import.value.View()));
 }
 
 void CopyUncountedLine(std::string_view line) {
@@ -35,4 +51,4 @@ void CopyUncountedLine(std::string_view line) {
   }
 }
 
-}  // namespace kin
+}  // namespace kin::make

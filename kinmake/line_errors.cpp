@@ -3,7 +3,7 @@
 #include "kinmake/import_state.h"
 #include "platform/console.h"
 
-namespace kin {
+namespace kin::make {
 
 void ShowLineError(std::string_view message) {
   ConsoleWriteLine(Import.lineText.View());
@@ -16,4 +16,4 @@ void ShowLineError(std::string_view message) {
   ConsoleNewLine();
 }
 
-}  // namespace kin
+}  // namespace kin::make

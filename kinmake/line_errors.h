@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-namespace kin {
+namespace kin::make {
 
 void ShowLineError(std::string_view message);
 
-}  // namespace kin
+}  // namespace kin::make

@@ -3,15 +3,16 @@
 #include <string_view>
 
 #include "common/bounded_text.h"
+#include "kinformat/carried_fields.h"
 #include "kinformat/kin_lines.h"
 #include "kinmake/dropped_lines.h"
 #include "kinmake/import_state.h"
 #include "kinmake/kin_writer.h"
 #include "kinmake/line_errors.h"
 #include "kinmake/note_records.h"
-#include "kinmake/notes.h"
+#include "kinmake/record_text_files.h"
 
-namespace kin {
+namespace kin::make {
 
 namespace {
 
@@ -63,7 +64,7 @@ void WriteSplitText(NoteTarget target, std::string_view lineStart, std::string_v
     } else {
       WriteRecordTextLine(line.View());
     }
-    lineStart = target == NoteTarget::Header ? HeaderNoteLine : NoteLine;
+    lineStart = target == NoteTarget::Header ? HeaderNoteLine : GedcomNoteLine;
     marker = {};
   }
 }
@@ -71,18 +72,9 @@ void WriteSplitText(NoteTarget target, std::string_view lineStart, std::string_v
 // One line of note text, after the marker of an event note.
 void WriteNoteText(NoteTarget target, std::string_view marker, std::string_view text) {
   if (TargetWritesInThisPass(target)) {
-    WriteSplitText(target, target == NoteTarget::Header ? HeaderNoteLine : NoteLine, marker, text);
+    WriteSplitText(target, target == NoteTarget::Header ? HeaderNoteLine : GedcomNoteLine, marker,
+                   text);
   }
-}
-
-// The lines of a note record go where the pointer to it stands, the event's marker before
-// the first of them.
-NoteTarget RecordNoteTarget = NoteTarget::None;
-std::string_view RecordNoteMarker;
-
-void WriteNoteRecordLine(std::string_view text) {
-  WriteNoteText(RecordNoteTarget, RecordNoteMarker, text);
-  RecordNoteMarker = {};
 }
 
 bool IsNotePointer(std::string_view value) {
@@ -94,13 +86,18 @@ std::string_view MarkerOf(NoteTarget target) {
   return target == NoteTarget::Event ? Import.eventNoteMarker : std::string_view{};
 }
 
-// A pointer to a note record: the record's text, read from the input where it stands.
+// A line of a note record goes where the pointer to it stands, the open note; the event's
+// marker comes before the first line.
+void WriteNoteRecordLine(std::string_view text, bool first) {
+  WriteNoteText(Import.noteTarget, first ? MarkerOf(Import.noteTarget) : std::string_view{}, text);
+}
+
+// A pointer to a note record, the open note's text: the record's text, read from the input
+// where it stands.
 void WritePointedNote(NoteTarget target, std::string_view identifier) {
   if (!TargetWritesInThisPass(target)) {
     return;
   }
-  RecordNoteTarget = target;
-  RecordNoteMarker = MarkerOf(target);
   const NoteFound found = ReadNoteRecord(identifier, WriteNoteRecordLine);
   if (found == NoteFound::Found) {
     return;
@@ -258,4 +255,4 @@ void ClearLineageState() {
   Import.droppedRecordKind = DroppedKind::None;
 }
 
-}  // namespace kin
+}  // namespace kin::make

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-namespace kin {
+namespace kin::make {
 
 // A level-0 line, after the record before has ended: true when its record is one that is
 // dropped whole (its lines are then counted, not converted).
@@ -20,4 +20,4 @@ void WriteLongTextLine(std::string_view lineStart, std::string_view marker, std:
 // Every level-0 line closes the open note and the dropped line.
 void ClearLineageState();
 
-}  // namespace kin
+}  // namespace kin::make

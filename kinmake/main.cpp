@@ -3,5 +3,5 @@
 #include "kinmake/driver.h"
 
 int main(int argc, char** argv) {
-  return kin::StartProgram(argc, argv, {"kinmake", kin::KinmakeUsage, kin::RunKinmake});
+  return kin::StartProgram(argc, argv, {"kinmake", kin::make::KinmakeUsage, kin::make::RunKinmake});
 }

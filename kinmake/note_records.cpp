@@ -10,7 +10,7 @@
 #include "platform/files.h"
 #include "platform/runtime_error.h"
 
-namespace kin {
+namespace kin::make {
 
 namespace {
 
@@ -33,7 +33,7 @@ GedcomCharSet IndexCharSet = GedcomCharSet::Cp437;
 // The note records are read through a reader of their own on the input's handle.
 TextInput NoteReader;
 JoinedLineSource NoteSource;
-JoinedLine NoteLine;
+JoinedLine NoteRecordLine;
 
 std::uint32_t HashOf(std::string_view identifier) {
   std::uint32_t hash = 2166136261u;
@@ -89,17 +89,17 @@ std::pair<const NoteIndexEntry*, const NoteIndexEntry*> EntriesOf(std::uint32_t 
       [](const NoteIndexEntry& a, const NoteIndexEntry& b) { return a.hash < b.hash; });
 }
 
-// The entry of the identifier, its first line read into NoteLine; null when there is none.
+// The entry of the identifier, its first line read into NoteRecordLine; null when there is none.
 const NoteIndexEntry* FindNoteRecord(std::string_view identifier) {
   const auto [first, last] = EntriesOf(HashOf(identifier));
   for (const NoteIndexEntry* entry = first; entry != last; ++entry) {
     SeekTextInput(NoteReader, entry->offset);
     StartJoinedLines(NoteSource, NoteReader, IndexCharSet);
-    if (!ReadJoinedLine(NoteSource, NoteLine)) {
+    if (!ReadJoinedLine(NoteSource, NoteRecordLine)) {
       continue;
     }
     std::size_t at = 0;
-    const std::string_view line = NoteLine.View();
+    const std::string_view line = NoteRecordLine.View();
     WordAt(line, at);
     if (WordAt(line, at) == identifier) {
       return entry;  // else another identifier of the same hash
@@ -144,17 +144,18 @@ InputSurvey SurveyInput() {
   return survey;
 }
 
-NoteFound ReadNoteRecord(std::string_view identifier, void (*sink)(std::string_view text)) {
+NoteFound ReadNoteRecord(std::string_view identifier,
+                         void (*sink)(std::string_view text, bool first)) {
   const NoteIndexEntry* entry = FindNoteRecord(identifier);
   if (entry == nullptr) {
     return Index.full ? NoteFound::BeyondLimit : NoteFound::Missing;
   }
   Index.used.set(static_cast<std::size_t>(entry - Index.entries.data()));
-  sink(JoinedValue(NoteLine.View()));
+  sink(JoinedValue(NoteRecordLine.View()), true);
   // The CONT lines up to the next record; other lines of the record (its sources, its
   // change date) are no text of the note.
-  while (ReadJoinedLine(NoteSource, NoteLine)) {
-    const std::string_view line = NoteLine.View();
+  while (ReadJoinedLine(NoteSource, NoteRecordLine)) {
+    const std::string_view line = NoteRecordLine.View();
     if (line.empty()) {
       continue;
     }
@@ -165,7 +166,7 @@ NoteFound ReadNoteRecord(std::string_view identifier, void (*sink)(std::string_v
     WordAt(line, at);
     const std::string_view tag = WordAt(line, at);
     if (tag == "CONT" || tag == "CONC") {
-      sink(JoinedValue(line));
+      sink(JoinedValue(line), false);
     }
   }
   return NoteFound::Found;
@@ -190,4 +191,4 @@ void ResetNoteRecords() {
   NoteReader.sharesHandle = false;
 }
 
-}  // namespace kin
+}  // namespace kin::make

@@ -10,7 +10,7 @@
 
 #include "common/char_sets.h"
 
-namespace kin {
+namespace kin::make {
 
 // The most note records a run can find; the text of any beyond them is not kept.
 inline constexpr std::size_t NoteRecordLimit = 65536;
@@ -29,8 +29,9 @@ InputSurvey SurveyInput();
 enum class NoteFound : std::uint8_t { Found, Missing, BeyondLimit };
 
 // Hands each line of the note record with the identifier (@N1@ with its at signs) to the
-// sink: the record's own text, then each CONT line, their CONC lines joined.
-NoteFound ReadNoteRecord(std::string_view identifier, void (*sink)(std::string_view text));
+// sink: the record's own text (first), then each CONT line, their CONC lines joined.
+NoteFound ReadNoteRecord(std::string_view identifier,
+                         void (*sink)(std::string_view text, bool first));
 
 // True when a converted line pointed to the note record (in the first pass, or in the
 // header): a note record no line uses keeps its text as comment lines where it stands.
@@ -39,4 +40,4 @@ bool NoteRecordUsed(std::string_view identifier);
 // Forgets the index and the reader (at the start of a run).
 void ResetNoteRecords();
 
-}  // namespace kin
+}  // namespace kin::make

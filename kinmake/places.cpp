@@ -7,7 +7,7 @@
 #include "kinmake/kin_writer.h"
 #include "kinmake/words.h"
 
-namespace kin {
+namespace kin::make {
 
 namespace {
 
@@ -134,15 +134,6 @@ PlaceText JoinWords(const PlaceWords& place, char separator) {
   return text;
 }
 
-void WriteAddressLine(std::string_view lineStart, std::string_view field) {
-  if (field.empty()) {
-    return;
-  }
-  Text line(lineStart);
-  line.Append(field);
-  WriteKinLine(line.View());
-}
-
 }  // namespace
 
 PlaceLines ConvertPlace(std::string_view value) {
@@ -165,11 +156,11 @@ PlaceLines ConvertPlace(std::string_view value) {
 
 void WritePlaceLines() {
   const PlaceLines lines = ConvertPlace(Import.value.View());
-  WriteAddressLine(PlaceDetailLine, lines.detail.View());
-  WriteAddressLine(Address1Line, lines.street.View());
-  WriteAddressLine(Address2Line, lines.city.View());
-  WriteAddressLine(Address3Line, lines.county.View());
-  WriteAddressLine(Address4Line, lines.region.View());
+  WriteFieldLine(PlaceDetailLine, lines.detail.View());
+  WriteFieldLine(Address1Line, lines.street.View());
+  WriteFieldLine(Address2Line, lines.city.View());
+  WriteFieldLine(Address3Line, lines.county.View());
+  WriteFieldLine(Address4Line, lines.region.View());
 }
 
-}  // namespace kin
+}  // namespace kin::make

@@ -9,7 +9,7 @@
 #include "common/bounded_text.h"
 #include "kinformat/kin_lines.h"
 
-namespace kin {
+namespace kin::make {
 
 struct Region {
   std::string_view name;
@@ -55,4 +55,4 @@ PlaceLines ConvertPlace(std::string_view value);
 // The current PLAC line as DETL, ADR1 to ADR4 lines; empty fields give no line.
 void WritePlaceLines();
 
-}  // namespace kin
+}  // namespace kin::make

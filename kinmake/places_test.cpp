@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace kin {
+namespace kin::make {
 namespace {
 
 TEST(ConvertPlace, TakesRegionAndCountyAndKeepsTheRestAsDetail) {
@@ -59,4 +59,4 @@ TEST(ConvertPlace, CutsTheValueAndTheRebuiltTextsAtSixtyThreeCharacters) {
 }
 
 }  // namespace
-}  // namespace kin
+}  // namespace kin::make

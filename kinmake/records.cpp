@@ -11,11 +11,11 @@
 #include "kinmake/kin_writer.h"
 #include "kinmake/line_errors.h"
 #include "kinmake/lineage_lines.h"
-#include "kinmake/names.h"
-#include "kinmake/notes.h"
+#include "kinmake/personal_names.h"
 #include "kinmake/places.h"
+#include "kinmake/record_text_files.h"
 
-namespace kin {
+namespace kin::make {
 
 namespace {
 
@@ -38,9 +38,7 @@ std::uint16_t RecordNumber() {
 }
 
 void WriteRecordLine(std::string_view lineStart, std::uint16_t number) {
-  Text line(lineStart);
-  line.Append(FiveDigitText(number).View());
-  WriteKinLine(line.View());
+  WriteKinLine(FieldLine(lineStart, FiveDigitText(number).View()));
 }
 
 void UseTextFile(RecordKind kind, std::uint16_t number, const Text& name) {
@@ -53,60 +51,56 @@ void UseTextFile(RecordKind kind, std::uint16_t number, const Text& name) {
 void WriteMarkedTextLine(std::string_view marker) {
   if (Import.lineageLinked) {
     // The whole value, CONC lines joined; what a line cannot hold goes on in note lines.
-    Text lineStart("1 ");
-    lineStart.Append(Import.tag.View());
-    lineStart.Append(' ');
-    WriteLongTextLine(lineStart.View(), marker, Import.wholeValue);
+    WriteLongTextLine(TaggedLine(Import.level, Import.tag.View()), marker, Import.wholeValue);
     return;
   }
-  Text value(marker);
-  value.Append(Import.value.View());
-  Import.value = value;
-  WriteTextLine();
+  Text line = TaggedLine(Import.level, Import.tag.View(), marker);
+  line.Append(Import.value.View());
+  WriteRecordTextLine(line);
 }
 
 bool TagIs(std::string_view tag) {
   return Import.tag.View() == tag;
 }
 
-// The markers of event notes in a record text file, as the carried fields are read back.
-struct EventNoteMarker {
+// The GEDCOM events, their KIN tags and the carried fields of their notes.
+struct Event {
   std::string_view gedcomTag;
-  std::string_view marker;
+  std::string_view kinTag;
+  CarriedField note;
 };
-constexpr EventNoteMarker EventNoteMarkers[] = {
-    {"BIRT", "BIRT - "}, {"CHR ", "CHR  - "}, {"DEAT", "DEAT - "},
-    {"BURI", "BURI - "}, {"MARR", "MARR - "}, {"DIV ", "DIV  - "},
+constexpr Event Events[] = {
+    {"BIRT", BirthOrMarriageTag, CarriedField::Birt},
+    {"CHR ", ChristeningTag, CarriedField::Chr},
+    {"DEAT", DeathOrDivorceTag, CarriedField::Deat},
+    {"BURI", BurialTag, CarriedField::Buri},
+    {"MARR", BirthOrMarriageTag, CarriedField::Marr},
+    {"DIV ", DeathOrDivorceTag, CarriedField::Div},
 };
 
-std::string_view EventNoteMarkerOf(std::string_view tag) {
-  for (const EventNoteMarker& each : EventNoteMarkers) {
-    if (each.gedcomTag == tag) {
-      return each.marker;
+// The event of a level-1 tag, or null.
+const Event* EventOf(std::string_view tag) {
+  for (const Event& event : Events) {
+    if (event.gedcomTag == tag) {
+      return &event;
     }
   }
-  return {};
+  return nullptr;
 }
 
-void ConvertLevelOneTag() {
+void ConvertLevelOneTag(const Event* event) {
   const std::string_view tag = Import.tag.View();
-  if (tag == "NAME") {
+  if (event != nullptr) {
+    WriteEventLine(event->kinTag, event->note);
+  } else if (tag == "NAME") {
     ConvertName();
-  } else if (tag == "BIRT") {
-    WriteEventLine(BirthOrMarriageTag, CarriedField::Birt);
-  } else if (tag == "CHR ") {
-    WriteEventLine(ChristeningTag, CarriedField::Chr);
-  } else if (tag == "DEAT") {
-    WriteEventLine(DeathOrDivorceTag, CarriedField::Deat);
-  } else if (tag == "BURI") {
-    WriteEventLine(BurialTag, CarriedField::Buri);
   } else if (tag == "OCCU") {
-    WriteMarkedTextLine("FOOT - ");
+    WriteMarkedTextLine(CarriedMarkerOf(CarriedField::Foot));
   } else if (tag == "REFN") {
     if (Import.value.Size() <= ReferenceNumberLimit) {
       EchoWithTag(ReferenceNumberTag);
     } else {
-      WriteMarkedTextLine("NOTE - ");
+      WriteMarkedTextLine(CarriedMarkerOf(CarriedField::Note));
     }
   } else if (tag == "NOTE") {
     WriteTextLine();
@@ -114,10 +108,6 @@ void ConvertLevelOneTag() {
     EchoWithTag(SpouseInTag);
   } else if (tag == "FAMC") {
     EchoWithTag(ChildInTag);
-  } else if (tag == "MARR") {
-    WriteEventLine(BirthOrMarriageTag, CarriedField::Marr);
-  } else if (tag == "DIV ") {
-    WriteEventLine(DeathOrDivorceTag, CarriedField::Div);
   } else if (tag == "SEX " || tag == "TITL" || tag == "HUSB" || tag == "WIFE" || tag == "CHIL") {
     EchoLine();
   } else if (Import.inHeader) {
@@ -160,9 +150,10 @@ void ImportLevel0() {
 void ImportLevel1() {
   const std::uint32_t handedBefore = Import.kinLinesHanded;
   Import.levelOneIllegal = false;
-  Import.eventNoteMarker = EventNoteMarkerOf(Import.tag.View());
+  const Event* event = EventOf(Import.tag.View());
+  Import.eventNoteMarker = event != nullptr ? CarriedMarkerOf(event->note) : std::string_view{};
   Import.levelOneName = Import.tag.View() == "NAME";
-  ConvertLevelOneTag();
+  ConvertLevelOneTag(event);
   Import.levelOneWrote = Import.kinLinesHanded != handedBefore;
 }
 
@@ -176,9 +167,7 @@ void ImportLevel2() {
   const bool converted = belongs && !Import.firstPass;
   if (tag == "CONT") {
     if (!Import.levelOneIllegal) {
-      Import.level = '1';
-      Import.tag.Assign("NOTE");
-      WriteTextLine();
+      WriteRecordNoteLine({}, Import.value.View());
     }
   } else if (tag == "DATE") {
     if (converted) {
@@ -244,33 +233,26 @@ void StartFamily() {
 }
 
 void WriteHeaderBlock() {
-  Text line(HeaderSourceLine);
-  line.Append(Import.value.View());
-  WriteKinLine(line.View());
-  WriteKinLine(HeaderDestinationLine);
-  line.Assign(HeaderInputLine);
-  line.Append(Import.inputName.View());
-  WriteKinLine(line.View());
-  line.Assign(HeaderOutputLine);
-  line.Append(Import.outputName.View());
-  WriteKinLine(line.View());
-  WriteKinLine(HeaderCreationLine);
-  WriteKinLine(HeaderProgramLine);
-  line.Assign(HeaderDateLine);
-  line.Append(TodayText().View());
-  WriteKinLine(line.View());
-  WriteKinLine(HeaderVersionLine);
+  const Text today = TodayText();
+  const std::string_view header[][2] = {
+      {HeaderSourceLine, Import.value.View()},
+      {HeaderDestinationLine, {}},
+      {HeaderInputLine, Import.inputName.View()},
+      {HeaderOutputLine, Import.outputName.View()},
+      {HeaderCreationLine, {}},
+      {HeaderProgramLine, {}},
+      {HeaderDateLine, today.View()},
+      {HeaderVersionLine, {}},
+  };
+  for (const auto& [lineStart, value] : header) {
+    WriteKinLine(FieldLine(lineStart, value));
+  }
 }
 
 void WriteEventLine(std::string_view kinTag, CarriedField noteField) {
   EchoWithTag(kinTag);
-  const std::string_view note = Carried(noteField).View();
+  WriteFieldLine(EventNoteLine, Carried(noteField).View());
   Import.eventNotesWritten |= static_cast<std::uint16_t>(1u << static_cast<unsigned>(noteField));
-  if (!note.empty()) {
-    Text line(EventNoteLine);
-    line.Append(note);
-    WriteKinLine(line.View());
-  }
 }
 
-}  // namespace kin
+}  // namespace kin::make

@@ -7,7 +7,7 @@
 
 #include "kinformat/carried_fields.h"
 
-namespace kin {
+namespace kin::make {
 
 void ImportLevel0();
 void ImportLevel1();
@@ -19,4 +19,4 @@ void WriteHeaderBlock();
 // The event line with the KIN tag, then the event's carried note when there is one.
 void WriteEventLine(std::string_view kinTag, CarriedField note);
 
-}  // namespace kin
+}  // namespace kin::make

@@ -1,6 +1,6 @@
 #include "kinmake/words.h"
 
-namespace kin {
+namespace kin::make {
 
 int SplitWords(std::string_view text, const CharSet& delimiters, std::string_view* words,
                int capacity) {
@@ -25,4 +25,4 @@ int SplitWords(std::string_view text, const CharSet& delimiters, std::string_vie
   return count;
 }
 
-}  // namespace kin
+}  // namespace kin::make

@@ -6,7 +6,7 @@
 #include "common/bounded_text.h"
 #include "common/text_utils.h"
 
-namespace kin {
+namespace kin::make {
 
 // EqualIgnoringCase with the cheap test first: the word lists are tried for every word.
 inline bool SameWord(std::string_view a, std::string_view b) {
@@ -21,4 +21,4 @@ inline bool SameWord(std::string_view a, std::string_view b) {
 int SplitWords(std::string_view text, const CharSet& delimiters, std::string_view* words,
                int capacity);
 
-}  // namespace kin
+}  // namespace kin::make

@@ -8,7 +8,7 @@
 #include "common/bounded_text.h"
 #include "kinformat/kin_lines.h"
 
-namespace kin {
+namespace kin::make {
 
 // The largest combined length of two words joined into one name part without a warning.
 inline constexpr std::size_t NameWordLimit = 24;
@@ -26,4 +26,4 @@ NameParts SplitName(std::string_view name);
 // The current NAME line as AKA, FIRS, MIDD and LAST lines, with its warnings.
 void ConvertName();
 
-}  // namespace kin
+}  // namespace kin::make

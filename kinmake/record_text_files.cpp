@@ -1,6 +1,5 @@
-#include "kinmake/notes.h"
+#include "kinmake/record_text_files.h"
 
-#include <array>
 #include <cstdint>
 
 #include "common/program_env.h"
@@ -12,50 +11,63 @@
 #include "platform/files.h"
 #include "platform/runtime_error.h"
 
-namespace kin {
+namespace kin::make {
 
 namespace {
 
-// Only the first lines of a text file are examined for carried fields.
-constexpr int ReadBackLimit = 9;
-
-struct ReadBack {
-  std::array<Text, ReadBackLimit> lines;
-  int count = 0;
-  int remaining = 0;  // lines not yet taken as carried fields
-  bool moreLines = false;
-};
-
-ReadBack Buffer;
-
-// False when the file is no longer there (removed by hand between the passes).
-bool ReadTextFileBack() {
-  const int opened = OpenTextInput(Files.textReadBack, Import.textFileName.View());
-  if (opened == FileNotFound) {
+// Takes the line into the field of the first prefix that it begins with and whose field is
+// still empty; false when there is none.
+bool TakeCarriedField(std::string_view line) {
+  if (!MayCarryField(line)) {
     return false;
   }
-  CheckIo(opened);
-  Buffer.count = 0;
-  while (Buffer.count < ReadBackLimit &&
-         ReadTextLine(Files.textReadBack, Buffer.lines[Buffer.count])) {
-    ++Buffer.count;
+  for (const CarriedPrefix& prefix : CarriedPrefixes) {
+    Text& field = Carried(prefix.field);
+    std::string_view rest;
+    if (field.Empty() && MatchCarriedPrefix(line, prefix.prefix, rest)) {
+      field.Assign(rest);
+      return true;
+    }
   }
-  Buffer.moreLines = !AtEndOfText(Files.textReadBack);
-  CheckIo(CloseTextInput(Files.textReadBack));
-  Buffer.remaining = Buffer.count;
-  return true;
+  return false;
 }
 
-void WritePending(std::string_view lineStart, CarriedField field) {
-  Text& value = Carried(field);
-  if (value.Empty()) {
-    return;
+enum class ReadBack : std::uint8_t {
+  Gone,         // the file is no longer there (removed by hand between the passes)
+  CarriedOnly,  // every line of it was a carried field
+  Notes,        // it holds notes besides
+};
+
+// The first lines of the record's text file, read back into the carried fields.
+ReadBack ReadTextFileBack() {
+  const int opened = OpenTextInput(Files.textReadBack, Import.textFileName.View());
+  if (opened == FileNotFound) {
+    return ReadBack::Gone;
   }
-  Text line(lineStart);
-  line.Append(value.View());
-  WriteKinLine(line.View());
-  value.Clear();
+  CheckIo(opened);
+  int lines = 0;
+  int taken = 0;
+  Text line;
+  while (lines < CarriedLinesReadBack && ReadTextLine(Files.textReadBack, line)) {
+    ++lines;
+    taken += TakeCarriedField(line.View()) ? 1 : 0;
+  }
+  const bool carriedOnly = taken == lines && AtEndOfText(Files.textReadBack);
+  CheckIo(CloseTextInput(Files.textReadBack));
+  return carriedOnly ? ReadBack::CarriedOnly : ReadBack::Notes;
 }
+
+// The fields that are written when their record ends, in their order.
+struct PendingField {
+  std::string_view lineStart;
+  CarriedField field;
+};
+constexpr PendingField PendingFields[] = {
+    {AliasLine, CarriedField::Aka},
+    {NoteLine, CarriedField::Note},
+    {FileLine, CarriedField::File},
+    {FootnoteLine, CarriedField::Foot},
+};
 
 // The record names its own text file, which holds its notes; when the notes came with a
 // file name of their own, the new file takes the place of all the fields.
@@ -89,13 +101,7 @@ void SettleCarriedOnlyFile() {
 }  // namespace
 
 void WriteTextLine() {
-  Text line;
-  line.Append(Import.level);
-  line.Append(' ');
-  line.Append(Import.tag.View());
-  line.Append(' ');
-  line.Append(Import.value.View());
-  WriteRecordTextLine(line.View());
+  WriteRecordTextLine(TaggedLine(Import.level, Import.tag.View(), Import.value.View()));
 }
 
 void WriteRecordTextLine(std::string_view line) {
@@ -120,10 +126,17 @@ void WriteRecordTextLine(std::string_view line) {
   }
   WriteTextLine(Files.textFile, line);
   // The second pass looks for carried fields in the first lines only, as they read back.
-  if (Import.textLinesWritten < ReadBackLimit && MayCarryField(line)) {
+  if (Import.textLinesWritten < CarriedLinesReadBack && MayCarryField(line)) {
     CarryingFilesOf(Import.textFileKind).set(Import.textFileNumber);
   }
   ++Import.textLinesWritten;
+}
+
+void WriteRecordNoteLine(std::string_view marker, std::string_view text) {
+  Text line(GedcomNoteLine);
+  line.Append(marker);
+  line.Append(text);
+  WriteRecordTextLine(line);
 }
 
 void LoadCarriedFields() {
@@ -143,40 +156,17 @@ void LoadCarriedFields() {
     }
     return;
   }
-  if (!ReadTextFileBack()) {
-    return;
+  switch (ReadTextFileBack()) {
+    case ReadBack::Gone:
+      return;
+    case ReadBack::CarriedOnly:
+      // The file goes when the record ends, once its fields have found their lines.
+      Import.textFileCarriedOnly = true;
+      return;
+    case ReadBack::Notes:
+      KeepTextFile();
+      return;
   }
-  for (int index = 0; index < Buffer.count; ++index) {
-    if (!MayCarryField(Buffer.lines[static_cast<std::size_t>(index)].View())) {
-      continue;
-    }
-    for (int row = 0; row < static_cast<int>(CarriedPrefixes.size()); ++row) {
-      TakeCarriedField(index, row);
-    }
-  }
-  if (Buffer.remaining == 0 && !Buffer.moreLines) {
-    // Every line was a carried field: the file goes when the record ends, once its fields
-    // have found their lines.
-    Import.textFileCarriedOnly = true;
-    return;
-  }
-  KeepTextFile();
-}
-
-void TakeCarriedField(int index, int prefixRow) {
-  if (Buffer.remaining == 0) {
-    return;
-  }
-  const CarriedPrefix& prefix = CarriedPrefixes[static_cast<std::size_t>(prefixRow)];
-  Text& field = Carried(prefix.field);
-  Text& line = Buffer.lines[static_cast<std::size_t>(index)];
-  std::string_view rest;
-  if (!field.Empty() || !MatchCarriedPrefix(line.View(), prefix.prefix, rest)) {
-    return;
-  }
-  field.Assign(rest);
-  line.Clear();
-  --Buffer.remaining;
 }
 
 void ClearCarriedFields() {
@@ -191,10 +181,11 @@ void WritePendingFields() {
   if (Import.textFileCarriedOnly) {
     SettleCarriedOnlyFile();
   }
-  WritePending(AliasLine, CarriedField::Aka);
-  WritePending(NoteLine, CarriedField::Note);
-  WritePending(FileLine, CarriedField::File);
-  WritePending(FootnoteLine, CarriedField::Foot);
+  for (const PendingField& pending : PendingFields) {
+    Text& value = Carried(pending.field);
+    WriteFieldLine(pending.lineStart, value.View());
+    value.Clear();
+  }
 }
 
 void CloseTextFile() {
@@ -204,4 +195,4 @@ void CloseTextFile() {
   Import.textOpen = false;
 }
 
-}  // namespace kin
+}  // namespace kin::make

@@ -1,10 +1,10 @@
-#include "kinmake/names.h"
+#include "kinmake/personal_names.h"
 
 #include <gtest/gtest.h>
 
 #include <string_view>
 
-namespace kin {
+namespace kin::make {
 namespace {
 
 TEST(SplitName, GivesTheKinNamePartsAndWarnings) {
@@ -57,4 +57,4 @@ TEST(SplitName, CutsTheWholeNameToSixtyThreeCharacters) {
 }
 
 }  // namespace
-}  // namespace kin
+}  // namespace kin::make

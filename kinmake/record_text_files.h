@@ -5,20 +5,20 @@
 
 #include <string_view>
 
-namespace kin {
+namespace kin::make {
 
 // First pass: the current line to the record's text file, created on first use.
 void WriteTextLine();
 // First pass: a line of at most 255 characters to the record's text file.
 void WriteRecordTextLine(std::string_view line);
+// First pass: a note line to the record's text file: "1 NOTE ", the marker and the text.
+void WriteRecordNoteLine(std::string_view marker, std::string_view text);
 // At an individual or family record line: closes the file of the record before (first
 // pass), or reads the record's own file back into the carried fields (second pass).
 void LoadCarriedFields();
-// Moves line `index` of the read-back lines into the field of the prefix when it matches.
-void TakeCarriedField(int index, int prefixRow);
 void ClearCarriedFields();
 // The pending AKA, NOTE, FILE and FOOT lines of the record that ends here.
 void WritePendingFields();
 void CloseTextFile();
 
-}  // namespace kin
+}  // namespace kin::make

@@ -1,17 +1,16 @@
-#include "kinmake/names.h"
+#include "kinmake/personal_names.h"
 
+#include "kinformat/carried_fields.h"
 #include "kinmake/import_state.h"
 #include "kinmake/kin_writer.h"
 #include "kinmake/line_errors.h"
-#include "kinmake/notes.h"
+#include "kinmake/record_text_files.h"
 
-namespace kin {
+namespace kin::make {
 
 namespace {
 
 constexpr int StoredWords = 8;
-// The text of an alias in a record text file, after "1 NOTE ", as kinexpt writes it.
-constexpr std::string_view AliasNoteMarker = "AKA  - ";
 
 // The name with a blank before its first "/", single blanks, and no closing blank.
 Text CleanedName(std::string_view name) {
@@ -46,15 +45,6 @@ void Join(BoundedText<N>& part, std::string_view a, std::string_view b) {
 
 bool TooLong(std::string_view a, std::string_view b) {
   return a.size() + b.size() > NameWordLimit;
-}
-
-void WriteNamePart(std::string_view lineStart, std::string_view part) {
-  if (part.empty()) {
-    return;
-  }
-  Text line(lineStart);
-  line.Append(part);
-  WriteKinLine(line.View());
 }
 
 }  // namespace
@@ -131,11 +121,7 @@ void ConvertName() {
   // A further NAME of the record is another name it is known by, as GEDCOM 5.5.1 and
   // kinexpt /G give an alias: it goes to the record text file as the carried alias.
   if (Import.lineageLinked && Import.nameSeen) {
-    Text value(AliasNoteMarker);
-    value.Append(Import.value.View());
-    Import.value = value;
-    Import.tag.Assign("NOTE");
-    WriteTextLine();
+    WriteRecordNoteLine(CarriedMarkerOf(CarriedField::Aka), Import.value.View());
     return;
   }
   Import.nameSeen = true;
@@ -149,13 +135,13 @@ void ConvertName() {
       last.Append(c);
     }
   }
-  WriteNamePart(AliasLine, parts.whole.View());
+  WriteFieldLine(AliasLine, parts.whole.View());
   if (!parts.suffix.Empty()) {
     ShowLineError("Name error");
   }
-  WriteNamePart(GivenNameLine, parts.first.View());
-  WriteNamePart(MiddleNameLine, parts.middle.View());
-  WriteNamePart(SurnameLine, last.View());
+  WriteFieldLine(GivenNameLine, parts.first.View());
+  WriteFieldLine(MiddleNameLine, parts.middle.View());
+  WriteFieldLine(SurnameLine, last.View());
 }
 
-}  // namespace kin
+}  // namespace kin::make
