@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     kin::SplitCommandLine(plain);
   }
-  kin::RunKinmake();
+  kin::make::RunKinmake();
   drive.Clear();
   return 0;
 }
