@@ -1,6 +1,7 @@
 // Micro-benchmarks of the common routines on the converters' hot path: the trims, word
 // extraction, date packing and rendering, texts built from pieces, reading text lines from a
-// file and writing lines of pieces, and the live line counter on the console.
+// file and writing lines of pieces, host names of files, and the live line counter on the
+// console.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include "common/packed_date.h"
 #include "common/text_utils.h"
 #include "platform/console.h"
+#include "platform/dos_names.h"
 #include "platform/files.h"
 #include "platform/test_drive.h"
 
@@ -207,6 +209,25 @@ void WriteTextLinesOfPieces(benchmark::State& state) {
   state.SetBytesProcessed(characters);
 }
 BENCHMARK(WriteTextLinesOfPieces);
+
+// The host names of files in folders that are spelled in lower case on the host, as a run's
+// marriage note files in such a folder are: every folder on the way is matched again for
+// every file.
+void ResolveNamesInLowerCaseFolders(benchmark::State& state) {
+  TestDrive drive;
+  drive.Write("s65535-notes/fresh/FAMILY.KIN", "0 HEAD\r\n");
+  static HostName host;
+  std::uint32_t k = 0;
+  Text name;
+  for (auto _ : state) {
+    name.Assign("C:\\S65535-NOTES\\FRESH\\@F");
+    name.Append(DecimalText(k++ % 30000));
+    name.Append("@.TXT");
+    benchmark::DoNotOptimize(ResolveHostName(name.View(), host));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(ResolveNamesInLowerCaseFolders);
 
 // The live line counter as a converter shows it for every line read, one count after the
 // other. Standard output goes to the null device meanwhile, so the console's buffer is

@@ -16,18 +16,6 @@ void WriteCountedLine(std::string_view line, void*) {
   ++Export.linesWritten;
 }
 
-// A line written back that is cut, or goes through the lineage-linked line rules. Out of
-// line, as its pieces stand on the stack, which the common lines then need not check.
-[[gnu::noinline]] void EchoLineAsPieces() {
-  const char start[2] = {Export.level, ' '};
-  // GEDCOM 5.5.1 has no blank at the end of a line without a value.
-  if (WritingLineage() && Export.value.empty()) {
-    WriteGedLine({std::string_view(start, 2), Export.tag});
-    return;
-  }
-  WriteGedLine({std::string_view(start, 2), Export.tag, " ", Export.value});
-}
-
 [[gnu::noinline]] void WriteLineageLevelLine(std::string_view tag) {
   Text line;
   line.Append(Export.level);
@@ -99,20 +87,15 @@ void WriteLevelLine(std::string_view tag) {
   ++Export.linesWritten;
 }
 
-void EchoLine() {
-  // Most lines fit whole: they are built where they are written, with the room a line of
-  // pieces is given.
-  if (!WritingLineage() && Export.tag.size() + Export.value.size() <= LongestLine - 3) {
-    char* end = StartTextLine(Files.output);
-    end[0] = Export.level;
-    end[1] = ' ';
-    end = PutLinePiece(end + 2, Export.tag);
-    *end++ = ' ';
-    EndTextLine(Files.output, PutLinePiece(end, Export.value));
-    ++Export.linesWritten;
+// A line written back that is cut, or goes through the lineage-linked line rules.
+void EchoLineAsPieces() {
+  const char start[2] = {Export.level, ' '};
+  // GEDCOM 5.5.1 has no blank at the end of a line without a value.
+  if (WritingLineage() && Export.value.empty()) {
+    WriteGedLine({std::string_view(start, 2), Export.tag});
     return;
   }
-  EchoLineAsPieces();
+  WriteGedLine({std::string_view(start, 2), Export.tag, " ", Export.value});
 }
 
 }  // namespace kin

@@ -4,6 +4,9 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "kinexpt/export_state.h"
+#include "platform/files.h"
+
 namespace kin {
 
 // Writes the line and a line end to the output and counts it.
@@ -17,7 +20,22 @@ void WriteJoinedGedLine(std::string_view first, std::string_view second);
 // writes that line.
 void WriteLevelLine(std::string_view tag);
 // Writes the current line back: level, blank, tag, blank, value (cut at 255 characters).
-// A line without a value therefore ends with a blank.
-void EchoLine();
+// A line without a value therefore ends with a blank. Most lines written are such lines and
+// fit whole: they are built right here, where the output's buffer is, with the room a line
+// of pieces is given; the others are written as pieces.
+void EchoLineAsPieces();
+inline void EchoLine() {
+  if (!WritingLineage() && Export.tag.size() + Export.value.size() <= LongestLine - 3) {
+    char* end = StartTextLine(Files.output);
+    end[0] = Export.level;
+    end[1] = ' ';
+    end = PutLinePiece(end + 2, Export.tag);
+    *end++ = ' ';
+    EndTextLine(Files.output, PutLinePiece(end, Export.value));
+    ++Export.linesWritten;
+    return;
+  }
+  EchoLineAsPieces();
+}
 
 }  // namespace kin

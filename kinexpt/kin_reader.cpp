@@ -12,10 +12,14 @@ namespace kin {
 
 namespace {
 
-// Where the first blank of the text is, or its size when it has none.
+// Where the first blank of the text is, or its size when it has none. Tags are short: a
+// plain walk finds the blank after them sooner than a library search.
 std::size_t FirstBlank(std::string_view text) {
-  const std::size_t blank = text.find(' ');
-  return blank == std::string_view::npos ? text.size() : blank;
+  std::size_t blank = 0;
+  while (blank < text.size() && text[blank] != ' ') {
+    ++blank;
+  }
+  return blank;
 }
 
 void Store(char level, std::string_view rest, std::string_view tag, std::string_view value) {
@@ -79,6 +83,10 @@ void Split(std::string_view trimmedLine) {
 }  // namespace
 
 void SplitKinLine(std::string_view trimmedLine) {
+  if (trimmedLine.size() >= 6 && IsTaggedLevel(trimmedLine[0])) {
+    SplitTagged(trimmedLine.data(), trimmedLine.size());
+    return;
+  }
   Split(trimmedLine);
 }
 

@@ -1,5 +1,6 @@
 #include "kinexpt/notes.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/program_env.h"
@@ -61,7 +62,7 @@ void CopyBufferToOutput() {
   std::string_view notes(Files.noteBuffer, Export.noteBytes);
   while (!notes.empty()) {
     const std::size_t end = notes.find(LineEnd);
-    WriteGedLine(Text(notes.substr(0, end)));
+    WriteGedLine(notes.substr(0, std::min<std::size_t>(end, Text::Capacity)));
     notes.remove_prefix(end + LineEnd.size());
   }
 }

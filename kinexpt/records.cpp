@@ -16,6 +16,7 @@
 #include "kinexpt/text_file_notes.h"
 #include "kinformat/carried_fields.h"
 #include "kinformat/kin_lines.h"
+#include "platform/files.h"
 
 namespace kin {
 
@@ -290,6 +291,15 @@ void SetIdentifier(BoundedText<N>& identifier, char letter, std::uint16_t number
   return number;
 }
 
+// A link to a record that is left out, or one that names no record number, would point
+// nowhere or to the wrong record in a lineage-linked output. Out of line, as the number it
+// reads into stands on the stack.
+[[gnu::noinline]] bool LinkPointsNowhere(char letter, std::string_view numberText,
+                                         std::int32_t number) {
+  std::int32_t checked = 0;
+  return !ReadDecimalNumber(numberText, checked) || IsLeftOut(letter, NextNumber(number));
+}
+
 // The rarer steps that hold a text of their own are kept out of line: the conversions that
 // nearly every line calls then need no text on the stack, and no check of it.
 [[gnu::noinline]] void WriteDestinationLine() {
@@ -557,17 +567,26 @@ void WriteCrossReference(char letter, std::string_view gedTag) {
   if (!RecordNumberFits(number, numberText)) {
     return;
   }
-  // A link to a record that is left out, or one that names no record number, would point
-  // nowhere or to the wrong record.
-  std::int32_t checked = 0;
-  if (WritingLineage() &&
-      (!ReadDecimalNumber(numberText, checked) || IsLeftOut(letter, NextNumber(number)))) {
+  if (WritingLineage() && LinkPointsNowhere(letter, numberText, number)) {
     return;
   }
   SetIdentifier(Export.linkText, letter, NextNumber(number));
   Export.tag = gedTag;
   Export.value = Export.linkText;
-  EchoLine();
+  if (WritingLineage() || gedTag.size() != 4) {
+    EchoLine();
+    return;
+  }
+  // The line EchoLine writes, built from its known parts: level, blank, the four characters
+  // of the tag, blank, and the identifier as the one word it was formed in.
+  char* end = StartTextLine(Files.output);
+  end[0] = Export.level;
+  end[1] = ' ';
+  std::memcpy(end + 2, gedTag.data(), 4);
+  end[6] = ' ';
+  std::memcpy(end + 7, Export.linkText.chars, 8);
+  EndTextLine(Files.output, end + 7 + Export.linkText.Size());
+  ++Export.linesWritten;
 }
 
 void AddNamePiece(std::string_view piece) {
