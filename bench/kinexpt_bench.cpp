@@ -14,7 +14,7 @@
 #include "kinexpt/records.h"
 #include "platform/files.h"
 
-namespace kin {
+namespace kin::expt {
 namespace {
 
 // Trimmed KIN lines in the mix of a file that kinmake wrote.
@@ -207,6 +207,6 @@ void WriteLinks(benchmark::State& state) {
 BENCHMARK(WriteLinks);
 
 }  // namespace
-}  // namespace kin
+}  // namespace kin::expt
 
 BENCHMARK_MAIN();

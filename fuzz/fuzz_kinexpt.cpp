@@ -14,10 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // names and leaves records out.
   const std::string_view arguments[] = {"IN.KIN", "OUT.GED"};
   kin::SplitCommandLine(arguments);
-  kin::RunKinexpt();
+  kin::expt::RunKinexpt();
   const std::string_view lineageArguments[] = {"IN.KIN", "OUT.GED", "/G"};
   kin::SplitCommandLine(lineageArguments);
-  kin::RunKinexpt();
+  kin::expt::RunKinexpt();
   drive.Clear();
   return 0;
 }

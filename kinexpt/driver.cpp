@@ -24,7 +24,7 @@
 #include "platform/interrupts.h"
 #include "platform/runtime_error.h"
 
-namespace kin {
+namespace kin::expt {
 
 namespace {
 
@@ -329,4 +329,4 @@ int RunKinexpt() {
   return exitCode;
 }
 
-}  // namespace kin
+}  // namespace kin::expt

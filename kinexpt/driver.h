@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace kin {
+namespace kin::expt {
 
 // The text of kinexpt --help.
 inline constexpr std::string_view KinexptUsage =
@@ -36,4 +36,4 @@ inline constexpr std::string_view GedExtension = ".GED";
 // code. Every run starts from the start values, so one process may run it again and again.
 int RunKinexpt();
 
-}  // namespace kin
+}  // namespace kin::expt

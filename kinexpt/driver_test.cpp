@@ -13,7 +13,7 @@
 #include "common/program_env.h"
 #include "platform/console.h"
 
-namespace kin {
+namespace kin::expt {
 namespace {
 
 // A fresh folder mapped as drive C: and made the working folder.
@@ -222,4 +222,4 @@ TEST_F(KinexptRun, WritesEachAliasBesideOrAsTheName) {
 }
 
 }  // namespace
-}  // namespace kin
+}  // namespace kin::expt

@@ -2,7 +2,7 @@
 
 #include "platform/folder_locks.h"
 
-namespace kin {
+namespace kin::expt {
 
 ExportState Export;
 ExportFiles Files;
@@ -29,4 +29,4 @@ void ResetExport() {
   ClearProtectedFiles();
 }
 
-}  // namespace kin
+}  // namespace kin::expt

@@ -12,7 +12,7 @@
 #include "common/bounded_text.h"
 #include "platform/files.h"
 
-namespace kin {
+namespace kin::expt {
 
 // Receiving programs, indexed by `destination`. The third is any program that reads
 // lineage-linked GEDCOM 5.5.1 in UTF-8.
@@ -143,4 +143,4 @@ inline bool WritingLineage() {
 // Puts the state back to its start values and closes any file a broken-off run left open.
 void ResetExport();
 
-}  // namespace kin
+}  // namespace kin::expt

@@ -4,7 +4,7 @@
 #include "common/program_env.h"
 #include "common/text_utils.h"
 
-namespace kin {
+namespace kin::expt {
 
 namespace {
 
@@ -263,4 +263,4 @@ BoundedText<16> GedcomToday() {
                        static_cast<std::uint8_t>(day));
 }
 
-}  // namespace kin
+}  // namespace kin::expt

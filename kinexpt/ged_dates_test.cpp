@@ -8,7 +8,7 @@
 #include "common/packed_date.h"
 #include "common/text_utils.h"
 
-namespace kin {
+namespace kin::expt {
 namespace {
 
 struct Case {
@@ -148,4 +148,4 @@ TEST(GedcomDayText, WritesDayMonthAndYear) {
 }
 
 }  // namespace
-}  // namespace kin
+}  // namespace kin::expt

@@ -7,7 +7,7 @@
 #include "kinexpt/lineage_lines.h"
 #include "platform/files.h"
 
-namespace kin {
+namespace kin::expt {
 
 namespace {
 
@@ -98,4 +98,4 @@ void EchoLineAsPieces() {
   WriteGedLine({std::string_view(start, 2), Export.tag, " ", Export.value});
 }
 
-}  // namespace kin
+}  // namespace kin::expt

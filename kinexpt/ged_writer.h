@@ -7,7 +7,7 @@
 #include "kinexpt/export_state.h"
 #include "platform/files.h"
 
-namespace kin {
+namespace kin::expt {
 
 // Writes the line and a line end to the output and counts it.
 void WriteGedLine(std::string_view line);
@@ -38,4 +38,4 @@ inline void EchoLine() {
   EchoLineAsPieces();
 }
 
-}  // namespace kin
+}  // namespace kin::expt

@@ -8,7 +8,7 @@
 #include "kinexpt/export_state.h"
 #include "kinformat/kin_lines.h"
 
-namespace kin {
+namespace kin::expt {
 
 namespace {
 
@@ -116,4 +116,4 @@ bool SplitReadKinLine(std::string_view line) {
   return true;
 }
 
-}  // namespace kin
+}  // namespace kin::expt

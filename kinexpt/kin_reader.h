@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace kin {
+namespace kin::expt {
 
 // Takes the trimmed, non-empty current line: the level is its first character; the first
 // two characters go; for the levels 0, 1 and 2 the rest splits at its first blank into tag
@@ -13,4 +13,4 @@ void SplitKinLine(std::string_view trimmedLine);
 // above. False, and nothing split, for a line of blanks only.
 bool SplitReadKinLine(std::string_view line);
 
-}  // namespace kin
+}  // namespace kin::expt

@@ -7,7 +7,7 @@
 #include "common/text_utils.h"
 #include "kinexpt/export_state.h"
 
-namespace kin {
+namespace kin::expt {
 namespace {
 
 TEST(SplitKinLine, TakesLevelDropsSecondCharacterAndSplitsAtFirstBlank) {
@@ -107,4 +107,4 @@ TEST(SplitReadKinLine, SplitsWhatTrimmingLeavesAndSkipsLinesOfBlanks) {
 }
 
 }  // namespace
-}  // namespace kin
+}  // namespace kin::expt

@@ -10,7 +10,7 @@
 #include "platform/files.h"
 #include "platform/runtime_error.h"
 
-namespace kin {
+namespace kin::expt {
 
 namespace {
 
@@ -126,4 +126,4 @@ std::uint16_t UniqueIdentifierNumber(char letter, std::uint16_t identifierNumber
   return number;
 }
 
-}  // namespace kin
+}  // namespace kin::expt

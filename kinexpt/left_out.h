@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace kin {
+namespace kin::expt {
 
 // Reads the open KIN file to its trailer, marks the records to leave out and goes back
 // to its start.
@@ -17,4 +17,4 @@ bool IsLeftOut(char letter, std::uint16_t identifierNumber);
 // written with that number already, the lowest number no record of the file has.
 std::uint16_t UniqueIdentifierNumber(char letter, std::uint16_t identifierNumber);
 
-}  // namespace kin
+}  // namespace kin::expt

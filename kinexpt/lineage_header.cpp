@@ -5,7 +5,7 @@
 #include "kinexpt/ged_dates.h"
 #include "kinexpt/ged_writer.h"
 
-namespace kin {
+namespace kin::expt {
 
 namespace {
 
@@ -112,4 +112,4 @@ void WriteMissingSubmitter() {
   EndSubmitter();
 }
 
-}  // namespace kin
+}  // namespace kin::expt

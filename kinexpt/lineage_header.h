@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace kin {
+namespace kin::expt {
 
 inline constexpr std::string_view SubmitterId = "@U1@";
 inline constexpr std::string_view SubmitterRecordLine = "0 @U1@ SUBM";
@@ -22,4 +22,4 @@ void EndSubmitter();
 // A file without a submitter record of its own gets one with the neutral name.
 void WriteMissingSubmitter();
 
-}  // namespace kin
+}  // namespace kin::expt

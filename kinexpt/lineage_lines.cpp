@@ -3,7 +3,7 @@
 #include "common/text_utils.h"
 #include "common/utf8_text.h"
 
-namespace kin {
+namespace kin::expt {
 
 namespace {
 
@@ -100,4 +100,4 @@ void SplitLineageLine(std::string_view line, LineSink sink, void* context) {
   }
 }
 
-}  // namespace kin
+}  // namespace kin::expt

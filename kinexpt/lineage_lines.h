@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace kin {
+namespace kin::expt {
 
 // Bytes of a line without its line end: 255 with CR LF.
 inline constexpr std::size_t LineageLineLimit = 253;
@@ -20,4 +20,4 @@ using LineSink = void (*)(std::string_view line, void* context);
 // other line is cut between two characters.
 void SplitLineageLine(std::string_view line, LineSink sink, void* context);
 
-}  // namespace kin
+}  // namespace kin::expt

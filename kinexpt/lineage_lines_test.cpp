@@ -7,7 +7,7 @@
 
 #include "common/utf8_text.h"
 
-namespace kin {
+namespace kin::expt {
 namespace {
 
 std::vector<std::string> Split(std::string_view line) {
@@ -78,4 +78,4 @@ TEST(SplitLineageLine, CutsAnyOtherLongLineBetweenTwoCharacters) {
 }
 
 }  // namespace
-}  // namespace kin
+}  // namespace kin::expt

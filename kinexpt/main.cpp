@@ -3,5 +3,5 @@
 #include "kinexpt/driver.h"
 
 int main(int argc, char** argv) {
-  return kin::StartProgram(argc, argv, {"kinexpt", kin::KinexptUsage, kin::RunKinexpt});
+  return kin::StartProgram(argc, argv, {"kinexpt", kin::expt::KinexptUsage, kin::expt::RunKinexpt});
 }

@@ -13,7 +13,7 @@
 #include "platform/files.h"
 #include "platform/runtime_error.h"
 
-namespace kin {
+namespace kin::expt {
 
 namespace {
 
@@ -173,4 +173,4 @@ void DeleteNoteFile() {
   }
 }
 
-}  // namespace kin
+}  // namespace kin::expt

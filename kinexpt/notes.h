@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-namespace kin {
+namespace kin::expt {
 
 inline constexpr std::string_view MarriageNoteExtension = ".TXT";
 inline constexpr std::string_view CouldNotWriteMessage = "Could not write: ";
@@ -23,4 +23,4 @@ void DeleteNoteFile();
 // Deletes the marriage note files this run wrote (a run that is refused keeps none).
 void DeleteMarriageNoteFiles();
 
-}  // namespace kin
+}  // namespace kin::expt

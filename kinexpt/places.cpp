@@ -12,7 +12,7 @@
 #include "kinexpt/text_file_notes.h"
 #include "kinformat/carried_fields.h"
 
-namespace kin {
+namespace kin::expt {
 
 namespace {
 
@@ -130,4 +130,4 @@ void WritePendingPlaceLine() {
   Export.placePending = false;
 }
 
-}  // namespace kin
+}  // namespace kin::expt

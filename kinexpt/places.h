@@ -7,7 +7,7 @@
 
 #include "kinexpt/export_state.h"
 
-namespace kin {
+namespace kin::expt {
 
 inline constexpr std::string_view GedPlaceLine = "2 PLAC ";
 
@@ -26,4 +26,4 @@ inline void WritePendingPlace() {
   }
 }
 
-}  // namespace kin
+}  // namespace kin::expt

@@ -7,7 +7,7 @@
 #include "kinexpt/export_state.h"
 #include "platform/console.h"
 
-namespace kin {
+namespace kin::expt {
 namespace {
 
 struct AddressLine {
@@ -83,4 +83,4 @@ TEST(AddPlacePiece, CutsThePlaceAt255Characters) {
 }
 
 }  // namespace
-}  // namespace kin
+}  // namespace kin::expt

@@ -18,7 +18,7 @@
 #include "kinformat/kin_lines.h"
 #include "platform/files.h"
 
-namespace kin {
+namespace kin::expt {
 
 namespace {
 
@@ -643,4 +643,4 @@ void WriteHeaderFileLines() {
   WriteGedLine(dateLine);
 }
 
-}  // namespace kin
+}  // namespace kin::expt

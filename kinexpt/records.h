@@ -8,7 +8,7 @@
 #include "common/bounded_text.h"
 #include "kinexpt/export_state.h"
 
-namespace kin {
+namespace kin::expt {
 
 inline constexpr std::string_view SourceLine = "1 SOUR KINEXPT Ver 2.1a";
 inline constexpr std::string_view DestinationLine = "1 DEST ";
@@ -55,4 +55,4 @@ void ConvertEvent();
 // The header's FILE line with the GEDCOM file's full name and DATE line with today's date.
 void WriteHeaderFileLines();
 
-}  // namespace kin
+}  // namespace kin::expt

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kin {
+namespace kin::expt {
 namespace {
 
 TEST(NextNumberText, AddsOneInSixteenBitsAndCountsNoNumberAsZero) {
@@ -51,4 +51,4 @@ TEST(StrippedNumber, DropsLeadingZerosAndBlanksAndGivesZeroForNothing) {
 }
 
 }  // namespace
-}  // namespace kin
+}  // namespace kin::expt

@@ -3,7 +3,7 @@
 #include "kinexpt/export_state.h"
 #include "platform/console.h"
 
-namespace kin {
+namespace kin::expt {
 
 namespace {
 
@@ -34,4 +34,4 @@ void ReportSkipped(std::string_view message, std::string_view detail) {
   ConsoleNewLine();
 }
 
-}  // namespace kin
+}  // namespace kin::expt

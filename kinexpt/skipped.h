@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace kin {
+namespace kin::expt {
 
 // Messages of lines that are not converted.
 inline constexpr std::string_view InvalidLevelMessage = "Invalid level";
@@ -20,4 +20,4 @@ void ReportSkipped(std::string_view message);
 // The same with a detail after the message, as "Invalid id: " and the tag.
 void ReportSkipped(std::string_view message, std::string_view detail);
 
-}  // namespace kin
+}  // namespace kin::expt

@@ -8,7 +8,7 @@
 #include "platform/files.h"
 #include "platform/runtime_error.h"
 
-namespace kin {
+namespace kin::expt {
 
 namespace {
 
@@ -135,4 +135,4 @@ void WriteTextFileNotes(std::string_view fileName) {
   CheckIo(CloseTextInput(Files.textFile));
 }
 
-}  // namespace kin
+}  // namespace kin::expt

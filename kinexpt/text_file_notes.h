@@ -9,7 +9,7 @@
 
 #include "kinformat/carried_fields.h"
 
-namespace kin {
+namespace kin::expt {
 
 inline constexpr std::string_view CouldNotReadMessage = "Could not read: ";
 
@@ -21,4 +21,4 @@ bool EventCarriedField(std::string_view eventTag, CarriedField& field);
 // on the console and the run goes on.
 void WriteTextFileNotes(std::string_view fileName);
 
-}  // namespace kin
+}  // namespace kin::expt
