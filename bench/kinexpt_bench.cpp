@@ -86,7 +86,7 @@ BENCHMARK(SplitReadKinLines);
 // disk. A text output is never created on a device: the device is opened here and handed
 // to the output.
 bool OpenNullOutput(benchmark::State& state) {
-  ResetExport();
+  ResetExportState();
   Files.output.handle = ::open("/dev/null", O_WRONLY);
   if (Files.output.handle < 0) {
     state.SkipWithError("the null device cannot be opened");

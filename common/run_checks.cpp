@@ -70,6 +70,41 @@ void ReportUnknownSwitch(char letter) {
   ReportFailure(cause);
 }
 
+void ShowUnknownSwitch(char letter, bool first) {
+  ConsoleWrite("Unknown switch \"/");
+  ConsoleWrite(letter);
+  ConsoleWrite('"');
+  ConsoleNewLine();
+  if (first) {
+    ReportUnknownSwitch(letter);
+  }
+}
+
+bool ReadFileNames(const FileNamePrompts& prompts, FileNamesGiven& names) {
+  switch (ParamWordCount()) {
+    case 0:
+      ConsoleWrite(prompts.input);
+      names.inputName = KeyboardReadLine();
+      names.inputNameCut = KeyboardLineCut();
+      ConsoleWrite(prompts.output);
+      names.outputName = KeyboardReadLine();
+      names.outputNameCut = KeyboardLineCut();
+      return true;
+    case 1:
+      names.inputName = ParamWord(1);
+      names.outputName.Clear();
+      return true;
+    case 2:
+      names.inputName = ParamWord(1);
+      names.outputName = ParamWord(2);
+      return true;
+    default:
+      ConsoleWriteLine(prompts.usage);
+      ReportFailure(TooManyNamesCause);
+      return false;
+  }
+}
+
 bool CheckInputExists(std::string_view inputName) {
   if (FileExists(inputName)) {
     return true;

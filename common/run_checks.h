@@ -6,12 +6,34 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "common/bounded_text.h"
 #include "platform/files.h"
 
 namespace kin {
 
 // The line of standard error for the first switch letter the program does not know.
 void ReportUnknownSwitch(char letter);
+// A switch letter the program does not know: "Unknown switch "/x"" on the console, and the
+// line of standard error for the first one.
+void ShowUnknownSwitch(char letter, bool first);
+
+// The input and output names of a run, as given or typed.
+struct FileNamesGiven {
+  Text inputName;
+  Text outputName;
+  // A name typed at a prompt was longer than a text holds.
+  bool inputNameCut = false;
+  bool outputNameCut = false;
+};
+// The texts of a program's name reading: its two prompts and its usage line.
+struct FileNamePrompts {
+  std::string_view input;
+  std::string_view output;
+  std::string_view usage;
+};
+// The names from the command line, or asked for at the keyboard when there are none; false,
+// with the usage line, when there are more than two.
+bool ReadFileNames(const FileNamePrompts& prompts, FileNamesGiven& names);
 
 // A completed name, and whether it was typed at a prompt longer than a text holds.
 struct NameToCheck {

@@ -48,14 +48,7 @@ void ReadSwitches() {
         Export.destination = LineageDestination;
         break;
       default:
-        ConsoleWrite(UnknownSwitchMessage);
-        ConsoleWrite("\"/");
-        ConsoleWrite(letter);
-        ConsoleWrite('"');
-        ConsoleNewLine();
-        if (Export.okToRun) {
-          ReportUnknownSwitch(letter);
-        }
+        ShowUnknownSwitch(letter, Export.okToRun);
         Export.okToRun = false;
         break;
     }
@@ -64,28 +57,15 @@ void ReadSwitches() {
 
 // False when too many names were given.
 bool TakeFileNames() {
-  switch (ParamWordCount()) {
-    case 0:
-      ConsoleWrite(InputPrompt);
-      Export.inputName = KeyboardReadLine();
-      Export.inputNameCut = KeyboardLineCut();
-      ConsoleWrite(OutputPrompt);
-      Export.outputName = KeyboardReadLine();
-      Export.outputNameCut = KeyboardLineCut();
-      return true;
-    case 1:
-      Export.inputName = ParamWord(1);
-      Export.outputName.Clear();
-      return true;
-    case 2:
-      Export.inputName = ParamWord(1);
-      Export.outputName = ParamWord(2);
-      return true;
-    default:
-      ConsoleWriteLine(UsageMessage);
-      ReportFailure(TooManyNamesCause);
-      return false;
+  FileNamesGiven names;
+  if (!ReadFileNames({InputPrompt, OutputPrompt, UsageMessage}, names)) {
+    return false;
   }
+  Export.inputName = names.inputName;
+  Export.outputName = names.outputName;
+  Export.inputNameCut = names.inputNameCut;
+  Export.outputNameCut = names.outputNameCut;
+  return true;
 }
 
 bool HasDot(std::string_view name) {
@@ -309,7 +289,7 @@ int CheckAndConvert() {
 
 int RunKinexpt() {
   ResetDrives();
-  ResetExport();
+  ResetExportState();
   GuardAgainstInterrupts();
   WriteBanner(KinToGedTitle);
   int exitCode = RefusedExit;

@@ -25,7 +25,6 @@ inline constexpr std::string_view KinexptUsage =
     "C: is / when KIN_DRIVE_C is unset.\n"
     "A GEDCOM file that is replaced is kept with ~ appended (family.ged~).\n"
     "Exit status: 0 converted, 1 refused, 2 input not found, N Runtime error N.\n";
-inline constexpr std::string_view UnknownSwitchMessage = "Unknown switch ";
 inline constexpr std::string_view UsageMessage = "USE ==> KINEXPT KINfile GEDfile";
 inline constexpr std::string_view InputPrompt = " Input file (.KIN): ";
 inline constexpr std::string_view OutputPrompt = "Output file (.GED): ";

@@ -7,7 +7,7 @@ namespace kin::expt {
 ExportState Export;
 ExportFiles Files;
 
-void ResetExport() {
+void ResetExportState() {
   Export = ExportState{};
   // A run broken off by a file error inside one process (a fuzzer) leaves files open.
   if (Files.input.handle >= 0) {

@@ -141,6 +141,6 @@ inline bool WritingLineage() {
 }
 
 // Puts the state back to its start values and closes any file a broken-off run left open.
-void ResetExport();
+void ResetExportState();
 
 }  // namespace kin::expt

@@ -31,7 +31,7 @@ TEST(SplitKinLine, TakesLevelDropsSecondCharacterAndSplitsAtFirstBlank) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    ResetExport();
+    ResetExportState();
     SplitKinLine(c.line);
     EXPECT_EQ(Export.level, c.level);
     EXPECT_EQ(Export.rest, c.rest);
@@ -61,7 +61,7 @@ TEST(SplitKinLine, FindsTheFirstBlankAfterTagsOfEveryLength) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    ResetExport();
+    ResetExportState();
     SplitKinLine(c.line);
     EXPECT_EQ(Export.level, c.line[0]);
     EXPECT_EQ(Export.rest, c.line.substr(2));
@@ -90,11 +90,11 @@ TEST(SplitReadKinLine, SplitsWhatTrimmingLeavesAndSkipsLinesOfBlanks) {
   };
   for (std::string_view line : lines) {
     SCOPED_TRACE(line);
-    ResetExport();
+    ResetExportState();
     ASSERT_TRUE(SplitReadKinLine(line));
     const char level = Export.level;
     const std::string rest(Export.rest), tag(Export.tag), value(Export.value);
-    ResetExport();
+    ResetExportState();
     SplitKinLine(TrimmedView(line));
     EXPECT_EQ(level, Export.level);
     EXPECT_EQ(rest, Export.rest);

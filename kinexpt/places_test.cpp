@@ -44,7 +44,7 @@ TEST(AddAddressLine, KeepsEveryPieceAtItsPosition) {
   ConsoleSetSilent(true);
   for (const PlaceCase& c : cases) {
     SCOPED_TRACE(c.expected);
-    ResetExport();
+    ResetExportState();
     for (const AddressLine& line : c.lines) {
       Export.tag = line.tag;
       Export.value = line.value;
@@ -57,7 +57,7 @@ TEST(AddAddressLine, KeepsEveryPieceAtItsPosition) {
 }
 
 TEST(AddAddressLine, StartsAgainAtPositionZeroOnceThePlaceWasWritten) {
-  ResetExport();
+  ResetExportState();
   Export.tag = "ADR4";
   Export.value = "Ohio";
   AddAddressLine();
@@ -70,7 +70,7 @@ TEST(AddAddressLine, StartsAgainAtPositionZeroOnceThePlaceWasWritten) {
 }
 
 TEST(AddPlacePiece, CutsThePlaceAt255Characters) {
-  ResetExport();
+  ResetExportState();
   const std::string_view piece(
       "0123456789012345678901234567890123456789012345678901234567890123456789012345678901234"
       "5678901234567890123456789");

@@ -47,42 +47,25 @@ void ReadSwitches() {
       Import.lineageLinked = true;
       continue;
     }
-    ConsoleWrite("Unknown switch \"/");
-    ConsoleWrite(letter);
-    ConsoleWrite('"');
-    ConsoleNewLine();
-    if (Import.okToRun) {
-      ReportUnknownSwitch(letter);
-    }
+    ShowUnknownSwitch(letter, Import.okToRun);
     Import.okToRun = false;
   }
 }
 
 // The input and output names from the command line or the keyboard; false when there
 // are too many names.
-bool ReadFileNames() {
-  switch (ParamWordCount()) {
-    case 0:
-      ConsoleWrite(" Input file (.GED): ");
-      Import.inputName = KeyboardReadLine();
-      Import.inputNameCut = KeyboardLineCut();
-      ConsoleWrite("Output file (.KIN): ");
-      Import.outputName = KeyboardReadLine();
-      Import.outputNameCut = KeyboardLineCut();
-      return true;
-    case 1:
-      Import.inputName = ParamWord(1);
-      Import.outputName.Clear();
-      return true;
-    case 2:
-      Import.inputName = ParamWord(1);
-      Import.outputName = ParamWord(2);
-      return true;
-    default:
-      ConsoleWriteLine("USE ==> KINMAKE GEDfile KINfile");
-      ReportFailure(TooManyNamesCause);
-      return false;
+bool TakeFileNames() {
+  FileNamesGiven names;
+  if (!ReadFileNames(
+          {" Input file (.GED): ", "Output file (.KIN): ", "USE ==> KINMAKE GEDfile KINfile"},
+          names)) {
+    return false;
   }
+  Import.inputName = names.inputName;
+  Import.outputName = names.outputName;
+  Import.inputNameCut = names.inputNameCut;
+  Import.outputNameCut = names.outputNameCut;
+  return true;
 }
 
 bool HasDot(const Text& name) {
@@ -293,7 +276,7 @@ int RunKinmake() {
     return RefusedExit;
   }
   ReadSwitches();
-  if (!Import.okToRun || !ReadFileNames()) {
+  if (!Import.okToRun || !TakeFileNames()) {
     return RefusedExit;
   }
   CompleteFileNames();
