@@ -16,6 +16,7 @@
 #include "kinexpt/places.h"
 #include "kinexpt/records.h"
 #include "kinexpt/skipped.h"
+#include "kinformat/carried_fields.h"
 #include "platform/console.h"
 #include "platform/diagnostics.h"
 #include "platform/dos_names.h"
@@ -107,7 +108,7 @@ void ConvertRecordLine() {
 
 // The lines of a record that is left out are not written; its deletion mark still counts.
 void CountLeftOutLine() {
-  if (Export.level != '1' || Export.tag != "FLAG") {
+  if (Export.level != '1' || Export.tag != DeletedMarker) {
     return;
   }
   if (Export.isIndividual) {

@@ -81,8 +81,8 @@ struct ExportState {
   // cannot split so, before the surname *UNKNOWN; then the alias is the name.
   bool aliasHeld = false;
   Text heldAlias;
-  bool nameWritten = false;  // the individual's NAME line is written
-  bool textFilePending = false;        // the record's text file is read into it at its end
+  bool nameWritten = false;      // the individual's NAME line is written
+  bool textFilePending = false;  // the record's text file is read into it at its end
   Text textFileName;
   std::uint16_t carriedFieldsSeen = 0;  // bit per CarriedField the record holds as a KIN line
   // Placeholder and deleted records, by the number in their identifier.

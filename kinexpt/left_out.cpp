@@ -6,6 +6,7 @@
 #include "kinexpt/export_state.h"
 #include "kinexpt/kin_reader.h"
 #include "kinexpt/records.h"
+#include "kinformat/carried_fields.h"
 #include "kinformat/kin_lines.h"
 #include "platform/files.h"
 #include "platform/runtime_error.h"
@@ -53,7 +54,7 @@ void ReadRecordLine(Candidate& record) {
 }
 
 void ReadFieldLine(Candidate& record) {
-  if (Export.level == '1' && Export.tag == "FLAG") {
+  if (Export.level == '1' && Export.tag == DeletedMarker) {
     record.deleted = true;
   }
   const bool placeholderSurname = record.kind == RecordKind::Individual && Export.level == '1' &&

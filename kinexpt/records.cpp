@@ -62,17 +62,17 @@ constexpr FieldRow FieldTable[] = {
     {"WIFE", FieldAction::Wife},
     {"SOUR", FieldAction::Source},
     {"DEST", FieldAction::Destination},
-    {"FILE", FieldAction::FileName},
+    {FileMarker, FieldAction::FileName},
     {"CHAR", FieldAction::Echo},
     {"TITL", FieldAction::Echo},
     {"SEX", FieldAction::Echo},
     {"OFIL", FieldAction::OutputFile},
     {"IFIL", FieldAction::Dropped},
-    {"NOTE", FieldAction::Note},
-    {"FOOT", FieldAction::Footnote},
+    {NoteMarker, FieldAction::Note},
+    {FootnoteMarker, FieldAction::Footnote},
     {ReferenceNumberTag, FieldAction::ReferenceNumber},
-    {"PATH", FieldAction::FileName},
-    {"FLAG", FieldAction::Deleted},
+    {PathMarker, FieldAction::FileName},
+    {DeletedMarker, FieldAction::Deleted},
     {"AKA", FieldAction::Alias},
     {"CREA", FieldAction::Dropped},
 };
@@ -223,7 +223,7 @@ bool ReplacedByLineageHeader(FieldAction action) {
       WriteGedLine("2 TYPE aka");
       return true;
     case FieldAction::FileName:
-      if (Export.tag != "FILE") {
+      if (Export.tag != FileMarker) {
         return false;  // a path is carried as a marked note
       }
       NoteCarriedField(CarriedField::File);

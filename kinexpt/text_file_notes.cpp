@@ -4,6 +4,7 @@
 #include "common/program_env.h"
 #include "kinexpt/export_state.h"
 #include "kinexpt/ged_writer.h"
+#include "kinformat/carried_fields.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/runtime_error.h"
@@ -12,13 +13,10 @@ namespace kin::expt {
 
 namespace {
 
-// kinmake looks for carried fields in the first nine lines of a text file only.
-constexpr int CarriedLineLimit = 9;
-
 constexpr std::string_view OccupationLine = "1 OCCU ";
 constexpr std::string_view ReferenceLine = "1 REFN ";
-constexpr std::string_view OccupationMarker = "FOOT - ";
-constexpr std::string_view ReferenceMarker = "NOTE - ";
+constexpr std::string_view OccupationMarker = CarriedMarkerOf(CarriedField::Foot);
+constexpr std::string_view ReferenceMarker = CarriedMarkerOf(CarriedField::Note);
 
 enum class LineKind : std::uint8_t { Carried, Occupation, Reference, Note };
 
@@ -37,7 +35,7 @@ std::string_view Without(std::string_view text, std::string_view marker) {
 
 // As kinmake reads the file: the first line of each field within the first nine lines.
 TextFileLine Classify(std::string_view line, int index, std::uint16_t& taken) {
-  if (index < CarriedLineLimit && MayCarryField(line)) {
+  if (index < CarriedLinesReadBack && MayCarryField(line)) {
     for (const CarriedPrefix& prefix : CarriedPrefixes) {
       const std::uint16_t bit = FieldBit(prefix.field);
       std::string_view rest;
