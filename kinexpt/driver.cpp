@@ -11,6 +11,7 @@
 #include "kinexpt/ged_writer.h"
 #include "kinexpt/kin_reader.h"
 #include "kinexpt/left_out.h"
+#include "kinexpt/level2_lines.h"
 #include "kinexpt/lineage_header.h"
 #include "kinexpt/notes.h"
 #include "kinexpt/places.h"

@@ -14,64 +14,6 @@
 
 namespace kin::expt {
 
-namespace {
-
-// The lineage-linked steps are kept out of line, so the level-2 lines of the other outputs
-// need no text on the stack, and no check of it.
-
-// An event's note stands below the event; a note below any other line belongs to the
-// record.
-[[gnu::noinline]] void WriteLineageNote() {
-  CarriedField field;
-  if (Export.eventOpen && EventCarriedField(Export.lastEventTag, field)) {
-    NoteCarriedField(field);
-    WriteGedLine({"2 NOTE ", Export.value});
-    return;
-  }
-  WriteGedLine({GedcomNoteLine, Export.value});
-}
-
-[[gnu::noinline]] void WriteLineageDate() {
-  const Text date = GedcomDate(Export.value);
-  if (!date.Empty()) {
-    WriteGedLine({"2 DATE ", date.View()});
-  }
-}
-
-}  // namespace
-
-void ConvertLevel2() {
-  // The creation block and any other sub-line of the header do not reach GEDCOM.
-  if (Export.inHeader) {
-    return;
-  }
-  if (Export.tag == "NOTE") {
-    if (WritingLineage()) {
-      WriteLineageNote();
-    } else {
-      WriteNoteLine(Export.lastEventTag);
-    }
-    return;
-  }
-  // The date or place of an event that was not converted must not land on the event before.
-  if (Export.invalidField) {
-    ReportSkipped(BelowSkippedLineMessage);
-    return;
-  }
-  if (Export.tag == "FDAT") {
-    return;
-  }
-  if (Export.tag == "DETL" || Export.tag.starts_with("ADR")) {
-    AddAddressLine();
-    return;
-  }
-  if (WritingLineage() && Export.tag == "DATE") {
-    WriteLineageDate();
-    return;
-  }
-  EchoLine();
-}
-
 void AddAddressLine() {
   if (!Export.placePending) {
     Export.lastAddressPosition = 0;

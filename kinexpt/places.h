@@ -1,5 +1,4 @@
-// Level-2 lines: the place of an event rebuilt from its detail and address lines, event
-// notes, and the sub-lines passed unchanged or dropped.
+// The place of an event, rebuilt from its detail and address lines into one PLAC line.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +10,6 @@ namespace kin::expt {
 
 inline constexpr std::string_view GedPlaceLine = "2 PLAC ";
 
-// One level-2 line outside a submitter record.
-void ConvertLevel2();
 // A DETL or ADRn line: its value at its position in the pending place.
 void AddAddressLine();
 // Appends the current value to the pending place after `commas` commas.
