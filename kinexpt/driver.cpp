@@ -151,11 +151,9 @@ void DispatchLine() {
 }
 
 void ConvertLines() {
-  std::string_view lineRead;
-  while (!Export.done && ReadTextLineView(Files.input, lineRead)) {
-    ++Export.linesRead;
-    ConsoleCounter("LINE: ", Export.linesRead);
-    if (SplitReadKinLine(lineRead)) {
+  bool split = false;
+  while (!Export.done && ReadKinLine(split)) {
+    if (split) {
       DispatchLine();
     }
   }

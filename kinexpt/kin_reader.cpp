@@ -7,6 +7,8 @@
 #include "common/text_utils.h"
 #include "kinexpt/export_state.h"
 #include "kinformat/kin_lines.h"
+#include "platform/console.h"
+#include "platform/files.h"
 
 namespace kin::expt {
 
@@ -113,6 +115,17 @@ bool SplitReadKinLine(std::string_view line) {
     return false;
   }
   Split(std::string_view(start, size));
+  return true;
+}
+
+bool ReadKinLine(bool& split) {
+  std::string_view lineRead;
+  if (!ReadTextLineView(Files.input, lineRead)) {
+    return false;
+  }
+  ++Export.linesRead;
+  ConsoleCounter("LINE: ", Export.linesRead);
+  split = SplitReadKinLine(lineRead);
   return true;
 }
 
