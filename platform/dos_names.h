@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/bounded_text.h"
+#include "platform/bounded_text.h"
 
 namespace kin {
 
