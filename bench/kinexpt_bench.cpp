@@ -9,7 +9,7 @@
 #include "kinexpt/export_state.h"
 #include "kinexpt/kin_reader.h"
 #include "kinexpt/places.h"
-#include "platform/dos_names.h"
+#include "platform/drive_table.h"
 #include "platform/files.h"
 #include "platform/test_drive.h"
 

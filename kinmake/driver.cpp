@@ -19,7 +19,7 @@
 #include "kinmake/records.h"
 #include "platform/console.h"
 #include "platform/diagnostics.h"
-#include "platform/dos_names.h"
+#include "platform/drive_table.h"
 #include "platform/files.h"
 #include "platform/folder_locks.h"
 #include "platform/interrupts.h"

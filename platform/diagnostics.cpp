@@ -7,7 +7,8 @@
 #include <string>
 
 #include "platform/console.h"
-#include "platform/dos_names.h"
+#include "platform/drive_table.h"
+#include "platform/host_names.h"
 #include "platform/runtime_error.h"
 
 namespace kin {

@@ -10,7 +10,8 @@
 #include <cstring>
 
 #include "platform/diagnostics.h"
-#include "platform/dos_names.h"
+#include "platform/drive_table.h"
+#include "platform/host_names.h"
 #include "platform/runtime_error.h"
 
 namespace kin {

@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "platform/bounded_text.h"
-#include "platform/dos_names.h"
+#include "platform/host_names.h"
 
 namespace kin {
 

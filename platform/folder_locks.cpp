@@ -7,7 +7,8 @@
 
 #include <cerrno>
 
-#include "platform/dos_names.h"
+#include "platform/drive_table.h"
+#include "platform/host_names.h"
 
 namespace kin {
 

@@ -6,7 +6,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "platform/dos_names.h"
+#include "platform/drive_table.h"
 
 namespace kin {
 
