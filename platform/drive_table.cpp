@@ -1,13 +1,11 @@
 #include "platform/drive_table.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "platform/machine.h"
 #include "platform/runtime_error.h"
 
 namespace kin {
@@ -19,6 +17,7 @@ constexpr std::size_t MaxComponents = 128;
 
 struct DriveTable {
   bool loaded = false;
+  const Machine* machine = nullptr;  // the machine it was read from
   std::uint32_t readings = 0;
   std::string root[26];          // canonical host directory of each drive; empty when unmapped
   char current = 0;              // 0 when the working directory lies outside every drive
@@ -34,7 +33,7 @@ char Upper(char c) {
 // Symbolic links resolved, so a mapping through a linked folder still matches.
 std::string Canonical(const std::string& path) {
   char resolved[PATH_MAX];
-  if (::realpath(path.c_str(), resolved) != nullptr) {
+  if (Host->realpath(path.c_str(), resolved) != nullptr) {
     return resolved;
   }
   std::string result = path;
@@ -56,12 +55,13 @@ void Load() {
   const std::uint32_t readings = Drives.readings;
   Drives = DriveTable{};
   Drives.loaded = true;
+  Drives.machine = Host;
   Drives.readings = readings + 1;
   char variable[sizeof DriveVariable];
   for (int i = 0; i < 26; ++i) {
     std::copy(DriveVariable, DriveVariable + sizeof DriveVariable, variable);
     variable[sizeof DriveVariable - 2] = static_cast<char>('A' + i);
-    const char* value = std::getenv(variable);
+    const char* value = Host->getenv(variable);
     if (value != nullptr && *value != '\0') {
       Drives.root[i] = Canonical(value);
     }
@@ -70,7 +70,7 @@ void Load() {
     Drives.root['C' - 'A'].assign(1, '/');
   }
   char workingDirectory[PATH_MAX];
-  if (::getcwd(workingDirectory, sizeof workingDirectory) == nullptr) {
+  if (Host->getcwd(workingDirectory, sizeof workingDirectory) == nullptr) {
     return;
   }
   const std::string here = Canonical(workingDirectory);
@@ -97,7 +97,7 @@ void Load() {
 }
 
 void EnsureLoaded() {
-  if (!Drives.loaded) {
+  if (!Drives.loaded || Drives.machine != Host) {
     Load();
   }
 }

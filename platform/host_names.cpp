@@ -1,6 +1,5 @@
 #include "platform/host_names.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "platform/drive_table.h"
+#include "platform/machine.h"
 
 namespace kin {
 
@@ -90,24 +90,20 @@ void SplitHostPath(std::string_view hostPath, std::string_view& directory, std::
   name = hostPath.substr(slash + 1);
 }
 
+// Only names with a lower-case letter are kept (see DirectoryListing).
+void ListEntry(void* context, std::string_view name) {
+  if (std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+    static_cast<DirectoryListing*>(context)->byUpper[Upper(name)].emplace_back(name);
+  }
+}
+
 const DirectoryListing& Listing(const HostName& directory) {
   auto found = Cache.listings.find(directory.View());
   if (found != Cache.listings.end()) {
     return found->second;
   }
   DirectoryListing& listing = Cache.listings[std::string(directory.View())];
-  if (DIR* handle = ::opendir(directory.CString())) {
-    while (const dirent* entry = ::readdir(handle)) {
-      const std::string_view name = entry->d_name;
-      if (name == "." || name == "..") {
-        continue;
-      }
-      if (std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
-        listing.byUpper[Upper(name)].emplace_back(name);
-      }
-    }
-    ::closedir(handle);
-  }
+  Host->listFolder(directory.CString(), ListEntry, &listing);
   return listing;
 }
 
@@ -123,7 +119,7 @@ bool Append(HostName& host, std::string_view text) {
 
 bool Exists(const char* hostPath) {
   struct stat status {};
-  return ::stat(hostPath, &status) == 0;
+  return Host->stat(hostPath, &status) == 0;
 }
 
 // The component as spelled, when it exists so (a link counts, whatever it points to) in a
@@ -139,7 +135,7 @@ bool FoundAsSpelled(HostName& host, std::string_view component) {
   const std::size_t directoryLength = host.length;
   struct stat status {};
   if ((host.length == 1 && host.path[0] == '/') || Append(host, "/")) {
-    if (Append(host, component) && ::lstat(host.CString(), &status) == 0) {
+    if (Append(host, component) && Host->lstat(host.CString(), &status) == 0) {
       const std::string_view directory(host.path, directoryLength);
       if (found == Cache.foundAsSpelled.end()) {
         Cache.foundAsSpelled.emplace(std::string(directory), 1);
