@@ -9,7 +9,7 @@
 
 #include "common/program_env.h"
 #include "common/text_utils.h"
-#include "fuzz/fuzz_drive.h"
+#include "fuzz/fuzz_machine.h"
 #include "platform/host_arguments.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "common/program_env.h"
-#include "fuzz/fuzz_drive.h"
+#include "fuzz/fuzz_machine.h"
 #include "kinmake/driver.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
