@@ -180,8 +180,10 @@ Text ExpandDosName(std::string_view name) {
   length += rest.size();
   const std::string_view path(joined, length);
   const bool closingBackslash = path.size() > 1 && path.back() == '\\';
-  // "." and ".." resolved; a ".." at the root stays at the root.
-  std::string_view components[MaxComponents];
+  // "." and ".." resolved in place; a ".." at the root stays at the root. Past MaxComponents
+  // names a name is dropped, and a ".." takes back the last one kept.
+  char resolved[sizeof joined];
+  std::size_t resolvedLength = 0;
   std::size_t count = 0;
   std::string_view remaining = path;
   while (!remaining.empty()) {
@@ -195,20 +197,22 @@ Text ExpandDosName(std::string_view name) {
     if (component == "..") {
       if (count > 0) {
         --count;
+        while (resolved[--resolvedLength] != '\\') {
+        }
       }
       continue;
     }
     if (count < MaxComponents) {
-      components[count++] = component;
+      resolved[resolvedLength++] = '\\';
+      std::memcpy(resolved + resolvedLength, component.data(), component.size());
+      resolvedLength += component.size();
+      ++count;
     }
   }
   Text result;
   result.Append(drive);
   result.Append(':');
-  for (std::size_t i = 0; i < count; ++i) {
-    result.Append('\\');
-    result.Append(components[i]);
-  }
+  result.Append(std::string_view(resolved, resolvedLength));
   if (count == 0 || closingBackslash) {
     result.Append('\\');
   }
