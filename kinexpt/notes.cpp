@@ -149,8 +149,11 @@ void FlushRecordNotes() {
 }
 
 void DeleteMarriageNoteFiles() {
-  for (std::size_t number = 0; number < Export.createdNoteFiles.size(); ++number) {
+  // The search ends at the last file made, not at the end of the record numbers.
+  std::size_t left = Export.createdNoteFiles.count();
+  for (std::size_t number = 0; left > 0; ++number) {
     if (Export.createdNoteFiles.test(number)) {
+      --left;
       Text fileName("@F");
       fileName.Append(DecimalText(static_cast<std::uint32_t>(number)).View());
       fileName.Append('@');

@@ -175,12 +175,16 @@ void WriteSummary() {
 
 void RemoveCreatedTextFiles() {
   CloseTextFile();
-  for (std::uint32_t number = 0; number < Import.createdIndividualFiles.size(); ++number) {
+  // The search ends at the last file made, not at the end of the record numbers.
+  std::size_t left = Import.createdIndividualFiles.count() + Import.createdFamilyFiles.count();
+  for (std::uint32_t number = 0; left > 0; ++number) {
     const auto record = static_cast<std::uint16_t>(number);
     if (Import.createdIndividualFiles.test(number)) {
+      --left;
       DeleteFile(IndividualTextFileName(Import.textDirectory.View(), record).View());
     }
     if (Import.createdFamilyFiles.test(number)) {
+      --left;
       DeleteFile(FamilyTextFileName(record).View());
     }
   }
