@@ -8,8 +8,8 @@
 #include "kinexpt/driver.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const kin::FuzzDrive drive;
-  drive.Write("IN.KIN", data, size);
+  static const kin::FuzzMachine machine;
+  machine.Start("IN.KIN", data, size);
   // The default output and the lineage-linked one (/G), which reads the files the input
   // names and leaves records out.
   const std::string_view arguments[] = {"IN.KIN", "OUT.GED"};
@@ -18,6 +18,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view lineageArguments[] = {"IN.KIN", "OUT.GED", "/G"};
   kin::SplitCommandLine(lineageArguments);
   kin::RunKinexpt();
-  drive.Clear();
   return 0;
 }

@@ -1,65 +1,60 @@
-// A scratch folder mapped as drive C: for the fuzz targets, emptied after every input,
-// with the console silent and the keyboard at its end.
+// The memory machine set up for the fuzz targets: drive C: is its root folder, which is also
+// the working folder, emptied before every input; the keyboard is at its end, and the
+// console is dropped (or kept, for the targets that check what it says). No input reaches
+// the disk.
 #pragma once
 
-#include <dirent.h>
-#include <unistd.h>
-
-#include <cstdio>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "platform/console.h"
-#include "platform/drive_table.h"
+#include "platform/folder_locks.h"
+#include "platform/files.h"
+#include "platform/machine.h"
+#include "platform/memory_machine.h"
 #include "platform/runtime_error.h"
 
 namespace kin {
 
-class FuzzDrive {
+// A runtime error ends the run by this, so the harness can look at what it left.
+struct RunEnded {
+  int number;
+};
+
+class FuzzMachine {
  public:
-  FuzzDrive() {
-    char pattern[] = "/tmp/kin-fuzz-XXXXXX";
-    root_ = ::mkdtemp(pattern);
-    ::setenv("KIN_DRIVE_C", root_.c_str(), 1);
-    ::setenv("KIN_TODAY", "1996-12-09", 1);
-    if (::chdir(root_.c_str()) != 0) {
-      std::abort();
+  // A fatal file error cannot happen in a clean folder of our own unless a fault is set:
+  // `endRuns` false treats it as a finding, true ends the run with RunEnded.
+  explicit FuzzMachine(bool keepConsole = false, bool endRuns = false) {
+    settings_.keepConsole = keepConsole;
+    ResetMemoryMachine(settings_);
+    SetMachine(MemoryMachine);
+    ConsoleSetSilent(!keepConsole);
+    if (endRuns) {
+      SetRuntimeErrorHandler([](int number) { throw RunEnded{number}; });
+    } else {
+      SetRuntimeErrorHandler([](int) { std::abort(); });
     }
-    if (std::freopen("/dev/null", "r", stdin) == nullptr) {
-      std::abort();
-    }
-    ConsoleSetSilent(true);
-    // A fatal file error cannot happen in a clean folder of our own: treat it as a finding.
-    SetRuntimeErrorHandler([](int) { std::abort(); });
-    ResetDrives();
   }
 
-  void Write(const char* name, const std::uint8_t* data, std::size_t size) const {
-    FILE* file = std::fopen((root_ + "/" + name).c_str(), "wb");
-    if (file == nullptr) {
-      std::abort();
-    }
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
+  // An empty drive with the bytes as the file C:\<name>.
+  void Start(std::string_view name, const std::uint8_t* data, std::size_t size) const {
+    ResetMemoryMachine(settings_);
+    MemoryWriteFile("/" + std::string(name),
+                    std::string_view(reinterpret_cast<const char*>(data), size));
   }
 
-  // Removes every file the run left, so the next input starts from an empty drive.
-  void Clear() const {
-    DIR* folder = ::opendir(root_.c_str());
-    if (folder == nullptr) {
-      return;
-    }
-    while (const dirent* entry = ::readdir(folder)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") {
-        ::unlink((root_ + "/" + name).c_str());
-      }
-    }
-    ::closedir(folder);
+  // After a run that a runtime error ended: what the end of the program would have let go.
+  static void EndedRun() {
+    UnlockFolders();
+    ClearProtectedFiles();
   }
 
  private:
-  std::string root_;
+  MemorySettings settings_;
 };
 
 }  // namespace kin
