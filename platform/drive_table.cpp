@@ -149,11 +149,13 @@ std::string_view DriveFolder(char drive) {
 }
 
 Text ExpandDosName(std::string_view name) {
-  Text upper;
-  for (char c : name) {
-    upper.Append(c == '/' ? '\\' : Upper(c));
+  // The first 255 characters count, as a text holds them.
+  char upper[Text::Capacity];
+  const std::size_t upperLength = std::min<std::size_t>(name.size(), Text::Capacity);
+  for (std::size_t i = 0; i < upperLength; ++i) {
+    upper[i] = name[i] == '/' ? '\\' : Upper(name[i]);
   }
-  std::string_view rest = upper.View();
+  std::string_view rest(upper, upperLength);
   char drive = 0;
   if (rest.size() >= 2 && rest[1] == ':' && rest[0] >= 'A' && rest[0] <= 'Z') {
     drive = rest[0];
@@ -169,9 +171,13 @@ Text ExpandDosName(std::string_view name) {
   char joined[2 * 256 + 2];
   std::size_t length = 0;
   if (rest.empty() || rest[0] != '\\') {
-    const Text directory = CurrentDirectory(drive);
-    std::memcpy(joined, directory.chars, directory.Size());
-    length = directory.Size();
+    EnsureLoaded();
+    const std::string_view directory =
+        drive == Drives.current
+            ? std::string_view(Drives.currentDirectory).substr(0, Text::Capacity)
+            : std::string_view("\\");
+    std::memcpy(joined, directory.data(), directory.size());
+    length = directory.size();
     if (joined[length - 1] != '\\') {
       joined[length++] = '\\';
     }

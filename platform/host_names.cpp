@@ -49,7 +49,8 @@ NameCache Cache;
 NameCache& Names() {
   const std::uint32_t readings = DriveTableReadings();
   if (Cache.driveTableReadings != readings) {
-    Cache = NameCache{};
+    Cache.listings.clear();
+    Cache.foundAsSpelled.clear();
     Cache.driveTableReadings = readings;
   }
   return Cache;
