@@ -28,9 +28,19 @@ struct Node {
   mode_t permissions = 0;
   nlink_t links = 0;  // a folder counts its own name only
   int openHandles = 0;
-  std::uint32_t parent = NoNode;                              // a folder's
-  std::string bytes;                                          // a file's
-  std::map<std::string, std::uint32_t, std::less<>> entries;  // a folder's
+  std::uint32_t parent = NoNode;  // a folder's
+  std::uint32_t name = 0;         // a folder's one name, as an index into the names
+  std::uint32_t entryCount = 0;   // a folder's names
+  std::string bytes;              // a file's
+};
+
+// A name in a folder, found through a hash table of chains. Names and nodes are kept from
+// one reset to the next, so a run of the fuzzers allocates next to nothing.
+struct Name {
+  std::uint32_t folder = NoNode;
+  std::uint32_t node = NoNode;  // NoNode: the slot is free
+  std::uint32_t next = 0;       // the next name in the chain, plus one; 0 ends it
+  std::string text;
 };
 
 struct OpenFile {
@@ -47,6 +57,11 @@ struct MemoryState {
   std::uint64_t bytesWrittenSinceFaults = 0;
   std::uint64_t bytesHeld = 0;
   std::vector<Node> nodes;  // by inode number; 0 is no node
+  std::uint32_t nodeCount = 0;
+  std::vector<Name> names;
+  std::uint32_t nameCount = 0;
+  std::uint32_t freeName = 0;         // a free slot among the first nameCount, plus one; 0 if none
+  std::vector<std::uint32_t> chains;  // first name of each hash value, plus one
   std::vector<OpenFile> handles;
   int handlesOpen = 0;
   std::uint32_t workingFolder = RootNode;
@@ -64,6 +79,93 @@ int Fail(int error) {
   return -1;
 }
 
+std::uint32_t& ChainOf(std::uint32_t folder, std::string_view text) {
+  std::uint32_t hash = 2166136261u ^ folder;
+  for (char c : text) {
+    hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  }
+  return Memory.chains[hash & (Memory.chains.size() - 1)];
+}
+
+std::uint32_t Lookup(std::uint32_t folder, std::string_view text) {
+  for (std::uint32_t at = ChainOf(folder, text); at != 0; at = Memory.names[at - 1].next) {
+    const Name& name = Memory.names[at - 1];
+    if (name.folder == folder && name.text == text) {
+      return name.node;
+    }
+  }
+  return NoNode;
+}
+
+void Rehash() {
+  std::fill(Memory.chains.begin(), Memory.chains.end(), 0);
+  for (std::uint32_t i = 0; i < Memory.nameCount; ++i) {
+    Name& name = Memory.names[i];
+    if (name.node != NoNode) {
+      std::uint32_t& chain = ChainOf(name.folder, name.text);
+      name.next = chain;
+      chain = i + 1;
+    }
+  }
+}
+
+std::uint32_t AddName(std::uint32_t folder, std::string_view text, std::uint32_t node) {
+  std::uint32_t slot = 0;
+  if (Memory.freeName != 0) {
+    slot = Memory.freeName - 1;
+    Memory.freeName = Memory.names[slot].next;
+  } else {
+    if (Memory.nameCount == Memory.names.size()) {
+      Memory.names.emplace_back();
+    }
+    slot = Memory.nameCount++;
+  }
+  Name& name = Memory.names[slot];
+  name.folder = folder;
+  name.node = node;
+  name.text.assign(text);
+  ++Memory.nodes[folder].entryCount;
+  if (Memory.nameCount * 2 > Memory.chains.size()) {
+    Memory.chains.resize(Memory.chains.size() * 2);
+    Rehash();
+  } else {
+    std::uint32_t& chain = ChainOf(folder, text);
+    name.next = chain;
+    chain = slot + 1;
+  }
+  return slot;
+}
+
+// Takes the name out of its folder and gives the node it led to.
+std::uint32_t RemoveName(std::uint32_t folder, std::string_view text) {
+  for (std::uint32_t* at = &ChainOf(folder, text); *at != 0; at = &Memory.names[*at - 1].next) {
+    Name& name = Memory.names[*at - 1];
+    if (name.folder == folder && name.text == text) {
+      const std::uint32_t slot = *at - 1;
+      const std::uint32_t node = name.node;
+      *at = name.next;
+      name.node = NoNode;
+      name.next = Memory.freeName;
+      Memory.freeName = slot + 1;
+      --Memory.nodes[folder].entryCount;
+      return node;
+    }
+  }
+  return NoNode;
+}
+
+// The names in a folder in byte order, one order a disk's listing may give.
+std::vector<std::string_view> NamesIn(std::uint32_t folder) {
+  std::vector<std::string_view> texts;
+  for (std::uint32_t i = 0; i < Memory.nameCount; ++i) {
+    if (Memory.names[i].node != NoNode && Memory.names[i].folder == folder) {
+      texts.emplace_back(Memory.names[i].text);
+    }
+  }
+  std::sort(texts.begin(), texts.end());
+  return texts;
+}
+
 // Where a path leads: the folder that holds its last name, the name, and the node there
 // (NoNode when nothing stands at the name). `error` is the errno of a path that leads
 // nowhere: a folder on the way missing (ENOENT) or a file (ENOTDIR), or a name too long.
@@ -76,7 +178,7 @@ struct Place {
 };
 
 Place Find(std::string_view path) {
-  if (Memory.nodes.empty()) {
+  if (Memory.nodeCount == 0) {
     ResetMemoryMachine();  // a machine never reset holds the root folder only
   }
   Place place;
@@ -109,8 +211,7 @@ Place Find(std::string_view path) {
     } else if (component == "..") {
       next = at == RootNode ? RootNode : Memory.nodes[at].parent;
     } else {
-      const auto found = Memory.nodes[at].entries.find(component);
-      next = found == Memory.nodes[at].entries.end() ? NoNode : found->second;
+      next = Lookup(at, component);
     }
     if (last) {
       place.folder = at;
@@ -143,12 +244,29 @@ bool Readable(std::uint32_t node) {
 }
 
 std::uint32_t NewNode(bool folder, mode_t permissions, std::uint32_t parent) {
-  Node node;
+  if (Memory.nodeCount == Memory.nodes.size()) {
+    Memory.nodes.emplace_back();
+  }
+  Node& node = Memory.nodes[Memory.nodeCount];
   node.folder = folder;
+  node.live = true;
   node.permissions = permissions & 07777;
+  node.links = 0;
+  node.openHandles = 0;
   node.parent = parent;
-  Memory.nodes.push_back(std::move(node));
-  return static_cast<std::uint32_t>(Memory.nodes.size() - 1);
+  node.name = 0;
+  node.entryCount = 0;
+  node.bytes.clear();
+  return Memory.nodeCount++;
+}
+
+// A new file or folder under its first name.
+std::uint32_t NewEntry(std::uint32_t folder, std::string_view text, bool isFolder,
+                       mode_t permissions) {
+  const std::uint32_t node = NewNode(isFolder, permissions, isFolder ? folder : NoNode);
+  Memory.nodes[node].links = 1;
+  Memory.nodes[node].name = AddName(folder, text, node);
+  return node;
 }
 
 // A file that has lost its last name and handle gives its bytes back.
@@ -157,15 +275,12 @@ void ReleaseIfUnused(std::uint32_t node) {
   if (file.links == 0 && file.openHandles == 0 && file.live) {
     file.live = false;
     Memory.bytesHeld -= file.bytes.size();
-    file.bytes = std::string();
-    file.entries.clear();
+    file.bytes.clear();
   }
 }
 
 void DropName(std::uint32_t folder, std::string_view name) {
-  auto entry = Memory.nodes[folder].entries.find(name);
-  const std::uint32_t node = entry->second;
-  Memory.nodes[folder].entries.erase(entry);
+  const std::uint32_t node = RemoveName(folder, name);
   --Memory.nodes[node].links;
   ReleaseIfUnused(node);
 }
@@ -249,9 +364,7 @@ int MemoryOpen(const char* path, int flags, ...) {
     }
   }
   if (node == NoNode) {
-    node = NewNode(false, mode & ~Umask, NoNode);
-    Memory.nodes[node].links = 1;
-    Memory.nodes[place.folder].entries.emplace(std::string(place.name), node);
+    node = NewEntry(place.folder, place.name, false, mode & ~Umask);
   }
   if ((flags & O_TRUNC) != 0 && access != O_RDONLY && !Memory.nodes[node].folder) {
     Memory.bytesHeld -= Memory.nodes[node].bytes.size();
@@ -512,7 +625,7 @@ int MemoryLinkat(int, const char* from, int, const char* to, int) {
   if (!Writable(target.folder)) {
     return Fail(EACCES);
   }
-  Memory.nodes[target.folder].entries.emplace(std::string(target.name), source.node);
+  AddName(target.folder, target.name, source.node);
   ++Memory.nodes[source.node].links;
   return 0;
 }
@@ -544,7 +657,7 @@ int MemoryRename(const char* from, const char* to) {
     if (!replaced.folder && folder) {
       return Fail(ENOTDIR);
     }
-    if (replaced.folder && !replaced.entries.empty()) {
+    if (replaced.folder && replaced.entryCount != 0) {
       return Fail(ENOTEMPTY);
     }
   }
@@ -562,10 +675,11 @@ int MemoryRename(const char* from, const char* to) {
   if (target.node != NoNode) {
     DropName(target.folder, target.name);
   }
-  Memory.nodes[target.folder].entries.emplace(std::string(target.name), node);
+  const std::uint32_t name = AddName(target.folder, target.name, node);
   DropName(source.folder, source.name);
   if (folder) {
     Memory.nodes[node].parent = target.folder;
+    Memory.nodes[node].name = name;
   }
   return 0;
 }
@@ -581,7 +695,7 @@ int MemoryListFolder(const char* path, FolderVisitor visit, void* context) {
   if (!Memory.nodes[place.node].folder) {
     return Fail(ENOTDIR);
   }
-  for (const auto& [name, node] : Memory.nodes[place.node].entries) {
+  for (std::string_view name : NamesIn(place.node)) {
     visit(context, name);
   }
   return 0;
@@ -591,14 +705,8 @@ int MemoryListFolder(const char* path, FolderVisitor visit, void* context) {
 std::string FolderPath(std::uint32_t folder) {
   std::string path;
   while (folder != RootNode) {
-    const std::uint32_t parent = Memory.nodes[folder].parent;
-    for (const auto& [name, node] : Memory.nodes[parent].entries) {
-      if (node == folder) {
-        path.insert(0, "/" + name);
-        break;
-      }
-    }
-    folder = parent;
+    path.insert(0, "/" + Memory.names[Memory.nodes[folder].name].text);
+    folder = Memory.nodes[folder].parent;
   }
   return path.empty() ? "/" : path;
 }
@@ -693,10 +801,13 @@ void ResetMemoryMachine(const MemorySettings& settings) {
   Memory.opensCounted = 0;
   Memory.bytesWrittenSinceFaults = 0;
   Memory.bytesHeld = 0;
-  Memory.nodes.clear();
-  Memory.nodes.emplace_back();  // no node
+  Memory.nodeCount = 0;
+  NewNode(false, 0, NoNode);  // no node
   NewNode(true, 0755, RootNode);
   Memory.nodes[RootNode].links = 1;
+  Memory.nameCount = 0;
+  Memory.freeName = 0;
+  Memory.chains.assign(std::max<std::size_t>(Memory.chains.size(), 64), 0);
   Memory.handles.clear();
   Memory.handlesOpen = 0;
   Memory.workingFolder = RootNode;
@@ -731,15 +842,8 @@ void MemoryMakeFolder(std::string_view path) {
     if (name.empty()) {
       continue;
     }
-    const auto found = Memory.nodes[at].entries.find(name);
-    if (found != Memory.nodes[at].entries.end()) {
-      at = found->second;
-      continue;
-    }
-    const std::uint32_t folder = NewNode(true, 0755, at);
-    Memory.nodes[folder].links = 1;
-    Memory.nodes[at].entries.emplace(std::string(name), folder);
-    at = folder;
+    const std::uint32_t found = Lookup(at, name);
+    at = found != NoNode ? found : NewEntry(at, name, true, 0755);
   }
 }
 
@@ -749,9 +853,7 @@ void MemoryWriteFile(std::string_view path, std::string_view bytes) {
   const Place place = Find(path);
   std::uint32_t node = place.node;
   if (node == NoNode) {
-    node = NewNode(false, 0644, NoNode);
-    Memory.nodes[node].links = 1;
-    Memory.nodes[place.folder].entries.emplace(std::string(place.name), node);
+    node = NewEntry(place.folder, place.name, false, 0644);
   }
   Memory.bytesHeld += bytes.size();
   Memory.bytesHeld -= Memory.nodes[node].bytes.size();
@@ -771,8 +873,8 @@ std::vector<std::string> MemoryFolderNames(std::string_view path) {
   std::vector<std::string> names;
   const std::uint32_t node = NodeAt(path);
   if (node != NoNode && Memory.nodes[node].folder) {
-    for (const auto& [name, entry] : Memory.nodes[node].entries) {
-      names.push_back(name);
+    for (std::string_view name : NamesIn(node)) {
+      names.emplace_back(name);
     }
   }
   return names;
