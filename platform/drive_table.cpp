@@ -148,7 +148,30 @@ std::string_view DriveFolder(char drive) {
                                         : std::string_view();
 }
 
+namespace {
+
+// A full name in upper case with no "/", no empty component and no component that begins
+// with a dot is its own expansion.
+bool AlreadyExpanded(std::string_view name) {
+  if (name.size() < 3 || name.size() > Text::Capacity || name[0] < 'A' || name[0] > 'Z' ||
+      name[1] != ':' || name[2] != '\\') {
+    return false;
+  }
+  for (std::size_t i = 3; i < name.size(); ++i) {
+    const char c = name[i];
+    if ((c >= 'a' && c <= 'z') || c == '/' || ((c == '\\' || c == '.') && name[i - 1] == '\\')) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 Text ExpandDosName(std::string_view name) {
+  if (AlreadyExpanded(name)) {
+    return Text(name);
+  }
   // The first 255 characters count, as a text holds them.
   char upper[Text::Capacity];
   const std::size_t upperLength = std::min<std::size_t>(name.size(), Text::Capacity);
