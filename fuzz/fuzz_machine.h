@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "platform/console.h"
-#include "platform/folder_locks.h"
 #include "platform/files.h"
+#include "platform/folder_locks.h"
 #include "platform/machine.h"
 #include "platform/memory_machine.h"
 #include "platform/runtime_error.h"
