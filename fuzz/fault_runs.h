@@ -9,8 +9,9 @@
 // Each input is converted twice on an empty drive, once as it is and once under the fault.
 // A fault may end the run in its Runtime error only; the input and an earlier output stay
 // as they were, and no temporary file is left. A run the fault did not end leaves the files
-// of the run without it, unless the fault struck a file the program reports it could not
-// write or read ("Could not write: ", "Could not read: ") and went on. Anything else aborts.
+// of the run without it, unless the fault struck a file the program then reported it could
+// not write or read ("Could not write: ", "Could not read: ") and went on. Anything else
+// aborts.
 #pragma once
 
 #include <cerrno>
@@ -78,8 +79,16 @@ inline int Convert(const FaultRun& run, std::string_view input, bool earlier, bo
   return number;
 }
 
-inline bool Says(std::string_view console, std::string_view message) {
-  return console.find(message) != std::string_view::npos;
+// The reports of files the run could not write or read.
+inline int FilesReported(std::string_view console) {
+  int count = 0;
+  for (std::string_view message : {"Could not write: ", "Could not read: "}) {
+    for (std::size_t at = console.find(message); at != std::string_view::npos;
+         at = console.find(message, at + 1)) {
+      ++count;
+    }
+  }
+  return count;
 }
 
 }  // namespace fault_runs
@@ -110,6 +119,7 @@ inline void ConvertUnderFault(const FaultRun& run, const std::uint8_t* data, std
   // Without the fault no runtime error may happen in a drive of our own.
   Check(Convert(run, input, earlier, lineage, MemoryFaults{}) == 0);
   const Files reference = FilesLeft();
+  const int referenceReports = FilesReported(MemoryConsoleText());
 
   const int number = Convert(run, input, earlier, lineage, faults);
   const Files left = FilesLeft();
@@ -126,7 +136,7 @@ inline void ConvertUnderFault(const FaultRun& run, const std::uint8_t* data, std
                   : output == left.end());
     return;
   }
-  if (!Says(console, "Could not write: ") && !Says(console, "Could not read: ")) {
+  if (FilesReported(console) == referenceReports) {
     Check(left == reference);
   }
 }
