@@ -1,6 +1,7 @@
 #include "kinmake/records.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "common/program_env.h"
 #include "common/text_utils.h"
@@ -41,6 +42,48 @@ void WriteRecordLine(std::string_view lineStart, std::uint16_t number) {
   Text line(lineStart);
   line.Append(FiveDigitText(number).View());
   WriteKinLine(line.View());
+}
+
+// A placeholder record takes fewer than the 64 bytes a block keeps free before each; its
+// lines are far from the 255 characters at which the writer cuts a line.
+static_assert(IndividualRecordLine.size() + 5 + PlaceholderSurnameLine.size() + 4 < 64);
+static_assert(PlaceholderFamilyLine.size() + 5 + 2 < 64);
+
+// The placeholder records for the numbers from `first` up to `end`: the record line and,
+// for an individual, the placeholder surname. A file that jumps to a high number has tens
+// of thousands of them, so they are written in blocks of lines; the first pass only counts
+// them, as it counts every line it hands on.
+void WritePlaceholders(std::string_view lineStart, std::string_view secondLine, std::uint16_t first,
+                       std::uint16_t end) {
+  const std::uint32_t lines = (end - first) * (secondLine.empty() ? 1u : 2u);
+  Import.kinLinesHanded += lines;
+  if (Import.firstPass) {
+    return;
+  }
+  Import.linesWritten = static_cast<std::uint16_t>(Import.linesWritten + lines);
+  char block[4096];
+  std::size_t filled = 0;
+  for (std::uint32_t number = first; number < end; ++number) {
+    if (sizeof block - filled < 64) {
+      WriteTextBytes(Files.output, std::string_view(block, filled));
+      filled = 0;
+    }
+    std::memcpy(block + filled, lineStart.data(), lineStart.size());
+    filled += lineStart.size();
+    for (std::uint32_t rest = number, i = 5; i-- > 0; rest /= 10) {
+      block[filled + i] = static_cast<char>('0' + rest % 10);
+    }
+    filled += 5;
+    block[filled++] = '\r';
+    block[filled++] = '\n';
+    if (!secondLine.empty()) {
+      std::memcpy(block + filled, secondLine.data(), secondLine.size());
+      filled += secondLine.size();
+      block[filled++] = '\r';
+      block[filled++] = '\n';
+    }
+  }
+  WriteTextBytes(Files.output, std::string_view(block, filled));
 }
 
 void UseTextFile(RecordKind kind, std::uint16_t number, const Text& name) {
@@ -211,11 +254,10 @@ void StartIndividual() {
     return;
   }
   const std::uint16_t number = RecordNumber();
-  while (Import.persons < number) {
-    WriteRecordLine(IndividualRecordLine, Import.persons);
-    WriteKinLine(PlaceholderSurnameLine);
-    ++Import.persons;
-    ++Import.individualRecords;
+  if (Import.persons < number) {
+    WritePlaceholders(IndividualRecordLine, PlaceholderSurnameLine, Import.persons, number);
+    Import.individualRecords += number - Import.persons;
+    Import.persons = number;
   }
   ++Import.individualRecords;
   WriteRecordLine(IndividualRecordLine, Import.persons);
@@ -230,10 +272,10 @@ void StartFamily() {
     return;
   }
   const std::uint16_t number = RecordNumber();
-  while (Import.marriages < number) {
-    WriteRecordLine(PlaceholderFamilyLine, Import.marriages);
-    ++Import.marriages;
-    ++Import.familyRecords;
+  if (Import.marriages < number) {
+    WritePlaceholders(PlaceholderFamilyLine, {}, Import.marriages, number);
+    Import.familyRecords += number - Import.marriages;
+    Import.marriages = number;
   }
   ++Import.familyRecords;
   // The family's own number, which differs from the count when families repeat.
