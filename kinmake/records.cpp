@@ -44,15 +44,18 @@ void WriteRecordLine(std::string_view lineStart, std::uint16_t number) {
   WriteKinLine(line.View());
 }
 
-// A placeholder record takes fewer than the 64 bytes a block keeps free before each; its
-// lines are far from the 255 characters at which the writer cuts a line.
-static_assert(IndividualRecordLine.size() + 5 + PlaceholderSurnameLine.size() + 4 < 64);
-static_assert(PlaceholderFamilyLine.size() + 5 + 2 < 64);
+constexpr std::size_t LongestPlaceholder = 64;
+// A placeholder record fits the room it is given; its lines are far from the 255 characters
+// at which the writer cuts a line.
+static_assert(IndividualRecordLine.size() + 5 + PlaceholderSurnameLine.size() + 4 <=
+              LongestPlaceholder);
+static_assert(PlaceholderFamilyLine.size() + 5 + 2 <= LongestPlaceholder);
 
 // The placeholder records for the numbers from `first` up to `end`: the record line and,
 // for an individual, the placeholder surname. A file that jumps to a high number has tens
-// of thousands of them, so they are written in blocks of lines; the first pass only counts
-// them, as it counts every line it hands on.
+// of thousands of them, so they are written in blocks of lines, each record a copy of the
+// one before with its number stepped on; the first pass only counts them, as it counts
+// every line it hands on.
 void WritePlaceholders(std::string_view lineStart, std::string_view secondLine, std::uint16_t first,
                        std::uint16_t end) {
   const std::uint32_t lines = (end - first) * (secondLine.empty() ? 1u : 2u);
@@ -61,29 +64,39 @@ void WritePlaceholders(std::string_view lineStart, std::string_view secondLine, 
     return;
   }
   Import.linesWritten = static_cast<std::uint16_t>(Import.linesWritten + lines);
-  char block[4096];
-  std::size_t filled = 0;
-  for (std::uint32_t number = first; number < end; ++number) {
-    if (sizeof block - filled < 64) {
-      WriteTextBytes(Files.output, std::string_view(block, filled));
-      filled = 0;
-    }
-    std::memcpy(block + filled, lineStart.data(), lineStart.size());
-    filled += lineStart.size();
-    for (std::uint32_t rest = number, i = 5; i-- > 0; rest /= 10) {
-      block[filled + i] = static_cast<char>('0' + rest % 10);
-    }
-    filled += 5;
-    block[filled++] = '\r';
-    block[filled++] = '\n';
-    if (!secondLine.empty()) {
-      std::memcpy(block + filled, secondLine.data(), secondLine.size());
-      filled += secondLine.size();
-      block[filled++] = '\r';
-      block[filled++] = '\n';
-    }
+  char record[LongestPlaceholder];
+  std::size_t size = lineStart.size();
+  std::memcpy(record, lineStart.data(), size);
+  const std::size_t lastDigit = size + 4;
+  for (std::uint32_t rest = first, i = 5; i-- > 0; rest /= 10) {
+    record[size + i] = static_cast<char>('0' + rest % 10);
   }
-  WriteTextBytes(Files.output, std::string_view(block, filled));
+  size += 5;
+  record[size++] = '\r';
+  record[size++] = '\n';
+  if (!secondLine.empty()) {
+    std::memcpy(record + size, secondLine.data(), secondLine.size());
+    size += secondLine.size();
+    record[size++] = '\r';
+    record[size++] = '\n';
+  }
+  char block[4096];
+  const std::uint32_t perBlock = static_cast<std::uint32_t>(sizeof block / size);
+  for (std::uint32_t left = end - first; left > 0;) {
+    const std::uint32_t count = left < perBlock ? left : perBlock;
+    char* at = block;
+    for (std::uint32_t k = 0; k < count; ++k, at += size) {
+      std::memcpy(at, record, size);
+      // The next number: a 9 carries into the digit before it.
+      std::size_t digit = lastDigit;
+      while (record[digit] == '9') {
+        record[digit--] = '0';
+      }
+      ++record[digit];
+    }
+    WriteTextBytes(Files.output, std::string_view(block, static_cast<std::size_t>(at - block)));
+    left -= count;
+  }
 }
 
 void UseTextFile(RecordKind kind, std::uint16_t number, const Text& name) {
