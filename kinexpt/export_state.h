@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/bounded_text.h"
+#include "kinformat/record_marks.h"
 #include "platform/files.h"
 
 namespace kin {
@@ -81,8 +82,8 @@ struct ExportState {
   // cannot split so, before the surname *UNKNOWN; then the alias is the name.
   bool aliasHeld = false;
   Text heldAlias;
-  bool nameWritten = false;  // the individual's NAME line is written
-  bool textFilePending = false;        // the record's text file is read into it at its end
+  bool nameWritten = false;      // the individual's NAME line is written
+  bool textFilePending = false;  // the record's text file is read into it at its end
   Text textFileName;
   std::uint16_t carriedFieldsSeen = 0;  // bit per CarriedField the record holds as a KIN line
   // Placeholder and deleted records, by the number in their identifier.
@@ -103,7 +104,7 @@ struct ExportState {
   bool beyondLimit = false;
   BoundedText<23> limitNumber;
   // The marriage note files this run wrote, by the number in their name.
-  std::bitset<65536> createdNoteFiles;
+  RecordMarks createdNoteFiles;
 
   // Counters.
   std::uint32_t linesRead = 0;

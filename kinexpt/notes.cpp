@@ -149,17 +149,13 @@ void FlushRecordNotes() {
 }
 
 void DeleteMarriageNoteFiles() {
-  // The search ends at the last file made, not at the end of the record numbers.
-  std::size_t left = Export.createdNoteFiles.count();
-  for (std::size_t number = 0; left > 0; ++number) {
-    if (Export.createdNoteFiles.test(number)) {
-      --left;
-      Text fileName("@F");
-      fileName.Append(DecimalText(static_cast<std::uint32_t>(number)).View());
-      fileName.Append('@');
-      fileName.Append(MarriageNoteExtension);
-      DeleteFile(fileName.View());
-    }
+  for (std::size_t number = Export.createdNoteFiles.NextMarked(0); number < RecordMarks::Numbers;
+       number = Export.createdNoteFiles.NextMarked(number + 1)) {
+    Text fileName("@F");
+    fileName.Append(DecimalText(static_cast<std::uint32_t>(number)).View());
+    fileName.Append('@');
+    fileName.Append(MarriageNoteExtension);
+    DeleteFile(fileName.View());
   }
   Export.createdNoteFiles.reset();
 }

@@ -175,17 +175,17 @@ void WriteSummary() {
 
 void RemoveCreatedTextFiles() {
   CloseTextFile();
-  // The search ends at the last file made, not at the end of the record numbers.
-  std::size_t left = Import.createdIndividualFiles.count() + Import.createdFamilyFiles.count();
-  for (std::uint32_t number = 0; left > 0; ++number) {
-    const auto record = static_cast<std::uint16_t>(number);
-    if (Import.createdIndividualFiles.test(number)) {
-      --left;
+  // By number, an individual's file before a family's of the same number.
+  std::size_t individual = Import.createdIndividualFiles.NextMarked(0);
+  std::size_t family = Import.createdFamilyFiles.NextMarked(0);
+  while (individual < RecordMarks::Numbers || family < RecordMarks::Numbers) {
+    if (individual <= family) {
+      const auto record = static_cast<std::uint16_t>(individual);
       DeleteFile(IndividualTextFileName(Import.textDirectory.View(), record).View());
-    }
-    if (Import.createdFamilyFiles.test(number)) {
-      --left;
-      DeleteFile(FamilyTextFileName(record).View());
+      individual = Import.createdIndividualFiles.NextMarked(individual + 1);
+    } else {
+      DeleteFile(FamilyTextFileName(static_cast<std::uint16_t>(family)).View());
+      family = Import.createdFamilyFiles.NextMarked(family + 1);
     }
   }
   Import.createdIndividualFiles.reset();
