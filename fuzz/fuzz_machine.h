@@ -16,18 +16,15 @@
 #include "platform/machine.h"
 #include "platform/memory_machine.h"
 #include "platform/runtime_error.h"
+#include "platform/test_machine.h"
 
 namespace kin {
-
-// A runtime error ends the run by this, so the harness can look at what it left.
-struct RunEnded {
-  int number;
-};
 
 class FuzzMachine {
  public:
   // A fatal file error cannot happen in a clean folder of our own unless a fault is set:
-  // `endRuns` false treats it as a finding, true ends the run with RunEnded.
+  // `endRuns` false treats it as a finding, true ends the run with RunEnded, so the harness
+  // can look at what the run left.
   explicit FuzzMachine(bool keepConsole = false, bool endRuns = false) {
     settings_.keepConsole = keepConsole;
     ResetMemoryMachine(settings_);
