@@ -51,25 +51,14 @@ static_assert(IndividualRecordLine.size() + 5 + PlaceholderSurnameLine.size() + 
               LongestPlaceholder);
 static_assert(PlaceholderFamilyLine.size() + 5 + 2 <= LongestPlaceholder);
 
-// The placeholder records for the numbers from `first` up to `end`: the record line and,
-// for an individual, the placeholder surname. A file that jumps to a high number has tens
-// of thousands of them, so they are written in blocks of lines, each record a copy of the
-// one before with its number stepped on; the first pass only counts them, as it counts
-// every line it hands on.
-void WritePlaceholders(std::string_view lineStart, std::string_view secondLine, std::uint16_t first,
-                       std::uint16_t end) {
-  const std::uint32_t lines = (end - first) * (secondLine.empty() ? 1u : 2u);
-  Import.kinLinesHanded += lines;
-  if (Import.firstPass) {
-    return;
-  }
-  Import.linesWritten = static_cast<std::uint16_t>(Import.linesWritten + lines);
-  char record[LongestPlaceholder];
+// The placeholder record of a number: the record line and, for an individual, the
+// placeholder surname. Its length, the same for every number.
+std::size_t FormatPlaceholder(char* record, std::string_view lineStart, std::string_view secondLine,
+                              std::uint32_t number) {
+  std::memcpy(record, lineStart.data(), lineStart.size());
   std::size_t size = lineStart.size();
-  std::memcpy(record, lineStart.data(), size);
-  const std::size_t lastDigit = size + 4;
-  for (std::uint32_t rest = first, i = 5; i-- > 0; rest /= 10) {
-    record[size + i] = static_cast<char>('0' + rest % 10);
+  for (std::size_t i = 5; i-- > 0; number /= 10) {
+    record[size + i] = static_cast<char>('0' + number % 10);
   }
   size += 5;
   record[size++] = '\r';
@@ -80,22 +69,49 @@ void WritePlaceholders(std::string_view lineStart, std::string_view secondLine, 
     record[size++] = '\r';
     record[size++] = '\n';
   }
-  char block[4096];
-  const std::uint32_t perBlock = static_cast<std::uint32_t>(sizeof block / size);
-  for (std::uint32_t left = end - first; left > 0;) {
-    const std::uint32_t count = left < perBlock ? left : perBlock;
-    char* at = block;
-    for (std::uint32_t k = 0; k < count; ++k, at += size) {
-      std::memcpy(at, record, size);
-      // The next number: a 9 carries into the digit before it.
-      std::size_t digit = lastDigit;
-      while (record[digit] == '9') {
-        record[digit--] = '0';
-      }
-      ++record[digit];
+  return size;
+}
+
+// The placeholder records for the numbers from `first` up to `end`. A file that jumps to a
+// high number has tens of thousands of them, so whole hundreds are written from a block of
+// a hundred records whose last two digits run from 00 to 99, with only the three digits
+// above them set again for each hundred. The first pass only counts them, as it counts
+// every line it hands on.
+void WritePlaceholders(std::string_view lineStart, std::string_view secondLine, std::uint16_t first,
+                       std::uint16_t end) {
+  const std::uint32_t lines = (end - first) * (secondLine.empty() ? 1u : 2u);
+  Import.kinLinesHanded += lines;
+  if (Import.firstPass) {
+    return;
+  }
+  Import.linesWritten = static_cast<std::uint16_t>(Import.linesWritten + lines);
+  char hundred[100 * LongestPlaceholder];
+  std::size_t size = 0;  // of one record; 0 until the hundred is made
+  std::uint32_t number = first;
+  while (number < end) {
+    if (number % 100 != 0 || end - number < 100) {
+      char record[LongestPlaceholder];
+      const std::size_t length = FormatPlaceholder(record, lineStart, secondLine, number);
+      WriteTextBytes(Files.output, std::string_view(record, length));
+      ++number;
+      continue;
     }
-    WriteTextBytes(Files.output, std::string_view(block, static_cast<std::size_t>(at - block)));
-    left -= count;
+    if (size == 0) {
+      for (std::uint32_t last = 0; last < 100; ++last) {
+        size = FormatPlaceholder(hundred + last * size, lineStart, secondLine, last);
+      }
+    }
+    const std::uint32_t above = number / 100;
+    const char digits[3] = {static_cast<char>('0' + above / 100),
+                            static_cast<char>('0' + above / 10 % 10),
+                            static_cast<char>('0' + above % 10)};
+    for (char* at = hundred + lineStart.size(); at < hundred + 100 * size; at += size) {
+      at[0] = digits[0];
+      at[1] = digits[1];
+      at[2] = digits[2];
+    }
+    WriteTextBytes(Files.output, std::string_view(hundred, 100 * size));
+    number += 100;
   }
 }
 
