@@ -17,7 +17,8 @@
 #include "common/packed_date.h"
 #include "common/text_utils.h"
 #include "platform/console.h"
-#include "platform/dos_names.h"
+#include "platform/drive_table.h"
+#include "platform/host_names.h"
 #include "platform/files.h"
 #include "platform/test_drive.h"
 

@@ -12,6 +12,7 @@
 #include "kinexpt/kin_reader.h"
 #include "kinexpt/places.h"
 #include "kinexpt/records.h"
+#include "platform/drive_table.h"
 #include "platform/files.h"
 
 namespace kin::expt {

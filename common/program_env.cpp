@@ -2,7 +2,7 @@
 
 #include "common/text_utils.h"
 #include "platform/clock.h"
-#include "platform/dos_names.h"
+#include "platform/drive_table.h"
 #include "platform/files.h"
 
 namespace kin {

@@ -1,6 +1,5 @@
 #include "common/program_start.h"
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/diagnostics.h"
 #include "platform/host_arguments.h"
+#include "platform/machine.h"
 
 namespace kin {
 
@@ -23,7 +23,7 @@ void WriteVersion(std::string_view name) {
 
 // A host path that no mapped drive holds has no DOS name: nothing is converted.
 int RefuseOutsidePath(std::string_view path) {
-  const char* mappedC = std::getenv("KIN_DRIVE_C");
+  const char* mappedC = Host->getenv("KIN_DRIVE_C");
   const std::string folderOfC = mappedC != nullptr && *mappedC != '\0' ? mappedC : "/";
   ConsoleWrite(OutsidePathMessage);
   ConsoleWrite(path);

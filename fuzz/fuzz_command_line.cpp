@@ -9,11 +9,14 @@
 
 #include "common/program_env.h"
 #include "common/text_utils.h"
-#include "fuzz/fuzz_drive.h"
+#include "fuzz/fuzz_machine.h"
 #include "platform/host_arguments.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const kin::FuzzDrive drive;
+  static const kin::FuzzMachine machine;
+  // Folders for host paths to lead through: gen/family.ged, /home/ann/x, ./x, ../x.
+  kin::MemoryMakeFolder("/gen");
+  kin::MemoryMakeFolder("/home/ann");
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   std::string_view arguments[48];
   std::size_t count = 0;

@@ -1,23 +1,24 @@
-// Runs a whole kinexpt conversion on the fuzzed bytes as the KIN input.
+// Runs a whole kinexpt conversion on the fuzzed bytes as the KIN input; inputs of odd length
+// are written as lineage-linked GEDCOM (/G), which reads the files the input names and
+// leaves records out.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "common/program_env.h"
-#include "fuzz/fuzz_drive.h"
+#include "fuzz/fuzz_machine.h"
 #include "kinexpt/driver.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const kin::FuzzDrive drive;
-  drive.Write("IN.KIN", data, size);
-  // The default output and the lineage-linked one (/G), which reads the files the input
-  // names and leaves records out.
-  const std::string_view arguments[] = {"IN.KIN", "OUT.GED"};
-  kin::SplitCommandLine(arguments);
+  static const kin::FuzzMachine machine;
+  machine.Start("IN.KIN", data, size);
+  const std::string_view plain[] = {"IN.KIN", "OUT.GED"};
+  const std::string_view lineage[] = {"IN.KIN", "OUT.GED", "/G"};
+  if (size % 2 == 1) {
+    kin::SplitCommandLine(lineage);
+  } else {
+    kin::SplitCommandLine(plain);
+  }
   kin::expt::RunKinexpt();
-  const std::string_view lineageArguments[] = {"IN.KIN", "OUT.GED", "/G"};
-  kin::SplitCommandLine(lineageArguments);
-  kin::expt::RunKinexpt();
-  drive.Clear();
   return 0;
 }

@@ -5,12 +5,12 @@
 #include <string_view>
 
 #include "common/program_env.h"
-#include "fuzz/fuzz_drive.h"
+#include "fuzz/fuzz_machine.h"
 #include "kinmake/driver.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const kin::FuzzDrive drive;
-  drive.Write("IN.GED", data, size);
+  static const kin::FuzzMachine machine;
+  machine.Start("IN.GED", data, size);
   const std::string_view plain[] = {"IN.GED", "OUT.KIN"};
   const std::string_view lineage[] = {"IN.GED", "OUT.KIN", "/G"};
   if (size % 2 == 1) {
@@ -19,6 +19,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kin::SplitCommandLine(plain);
   }
   kin::make::RunKinmake();
-  drive.Clear();
   return 0;
 }

@@ -20,7 +20,7 @@
 #include "kinformat/carried_fields.h"
 #include "platform/console.h"
 #include "platform/diagnostics.h"
-#include "platform/dos_names.h"
+#include "platform/drive_table.h"
 #include "platform/files.h"
 #include "platform/folder_locks.h"
 #include "platform/interrupts.h"

@@ -1,5 +1,7 @@
 #include "kinexpt/export_state.h"
 
+#include <memory>
+
 #include "platform/folder_locks.h"
 
 namespace kin::expt {
@@ -8,7 +10,9 @@ ExportState Export;
 ExportFiles Files;
 
 void ResetExportState() {
-  Export = ExportState{};
+  // Made again in place: assigning a new record would first build all of it on the stack.
+  std::destroy_at(&Export);
+  std::construct_at(&Export);
   // A run broken off by a file error inside one process (a fuzzer) leaves files open.
   if (Files.input.handle >= 0) {
     CloseTextInput(Files.input);

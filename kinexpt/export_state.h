@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/bounded_text.h"
+#include "kinformat/record_marks.h"
 #include "platform/files.h"
 
 namespace kin::expt {
@@ -103,7 +104,7 @@ struct ExportState {
   bool beyondLimit = false;
   BoundedText<23> limitNumber;
   // The marriage note files this run wrote, by the number in their name.
-  std::bitset<65536> createdNoteFiles;
+  RecordMarks createdNoteFiles;
 
   // Counters.
   std::uint32_t linesRead = 0;

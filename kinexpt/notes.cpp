@@ -150,14 +150,13 @@ void FlushRecordNotes() {
 }
 
 void DeleteMarriageNoteFiles() {
-  for (std::size_t number = 0; number < Export.createdNoteFiles.size(); ++number) {
-    if (Export.createdNoteFiles.test(number)) {
-      Text fileName("@F");
-      fileName.Append(DecimalText(static_cast<std::uint32_t>(number)).View());
-      fileName.Append('@');
-      fileName.Append(MarriageNoteExtension);
-      DeleteFile(fileName.View());
-    }
+  for (std::size_t number = Export.createdNoteFiles.NextMarked(0); number < RecordMarks::Numbers;
+       number = Export.createdNoteFiles.NextMarked(number + 1)) {
+    Text fileName("@F");
+    fileName.Append(DecimalText(static_cast<std::uint32_t>(number)).View());
+    fileName.Append('@');
+    fileName.Append(MarriageNoteExtension);
+    DeleteFile(fileName.View());
   }
   Export.createdNoteFiles.reset();
 }

@@ -2,8 +2,10 @@
 
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "kinformat/carried_fields.h"
+#include "kinformat/record_marks.h"
 #include "kinformat/record_text_file.h"
 
 namespace kin {
@@ -102,6 +104,39 @@ TEST(MayCarryField, PassesEveryPrefixAndOverOrdinaryNotes) {
                                 "1 NOTE", "", "2 NOTE AKA  - Bob"}) {
     SCOPED_TRACE(line);
     EXPECT_FALSE(MayCarryField(line));
+  }
+}
+
+}  // namespace
+}  // namespace kin
+
+namespace kin {
+namespace {
+
+// NextMarked walks the marks in order across word boundaries and to the last number.
+TEST(RecordMarks, FindsEveryMarkInOrderAndNothingElse) {
+  const std::vector<std::vector<std::size_t>> cases = {
+      {}, {0}, {65535}, {0, 1, 63, 64, 127, 128, 4095, 65534, 65535}, {5, 70, 30000},
+  };
+  for (const std::vector<std::size_t>& marked : cases) {
+    RecordMarks marks;
+    for (std::size_t number : marked) {
+      marks.set(number);
+    }
+    std::vector<std::size_t> found;
+    for (std::size_t at = marks.NextMarked(0); at < RecordMarks::Numbers;
+         at = marks.NextMarked(at + 1)) {
+      found.push_back(at);
+    }
+    EXPECT_EQ(found, marked);
+    EXPECT_EQ(marks.count(), marked.size());
+    if (!marked.empty()) {
+      marks.reset(marked.back());
+      EXPECT_FALSE(marks.test(marked.back()));
+      EXPECT_EQ(marks.count(), marked.size() - 1);
+    }
+    marks.reset();
+    EXPECT_EQ(marks.NextMarked(0), RecordMarks::Numbers);
   }
 }
 

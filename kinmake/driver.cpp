@@ -20,7 +20,7 @@
 #include "kinmake/records.h"
 #include "platform/console.h"
 #include "platform/diagnostics.h"
-#include "platform/dos_names.h"
+#include "platform/drive_table.h"
 #include "platform/files.h"
 #include "platform/folder_locks.h"
 #include "platform/interrupts.h"
@@ -159,13 +159,17 @@ void WriteSummary() {
 
 void RemoveCreatedTextFiles() {
   CloseTextFile();
-  for (std::uint32_t number = 0; number < Import.createdIndividualFiles.size(); ++number) {
-    const auto record = static_cast<std::uint16_t>(number);
-    if (Import.createdIndividualFiles.test(number)) {
+  // By number, an individual's file before a family's of the same number.
+  std::size_t individual = Import.createdIndividualFiles.NextMarked(0);
+  std::size_t family = Import.createdFamilyFiles.NextMarked(0);
+  while (individual < RecordMarks::Numbers || family < RecordMarks::Numbers) {
+    if (individual <= family) {
+      const auto record = static_cast<std::uint16_t>(individual);
       DeleteFile(IndividualTextFileName(Import.textDirectory.View(), record).View());
-    }
-    if (Import.createdFamilyFiles.test(number)) {
-      DeleteFile(FamilyTextFileName(record).View());
+      individual = Import.createdIndividualFiles.NextMarked(individual + 1);
+    } else {
+      DeleteFile(FamilyTextFileName(static_cast<std::uint16_t>(family)).View());
+      family = Import.createdFamilyFiles.NextMarked(family + 1);
     }
   }
   Import.createdIndividualFiles.reset();

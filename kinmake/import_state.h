@@ -3,12 +3,12 @@
 #pragma once
 
 #include <array>
-#include <bitset>
 #include <cstdint>
 #include <string_view>
 
 #include "common/bounded_text.h"
 #include "kinformat/carried_fields.h"
+#include "kinformat/record_marks.h"
 #include "kinmake/dropped_lines.h"
 #include "kinmake/joined_lines.h"
 #include "platform/files.h"
@@ -20,7 +20,7 @@ enum class RecordKind : std::uint8_t { None, Individual, Family };
 
 // One mark per possible record number: the first pass marks the text files it creates,
 // and the second pass reads back only those, never a file an earlier run left behind.
-using CreatedTextFiles = std::bitset<65536>;
+using CreatedTextFiles = RecordMarks;
 
 // The most individuals, and the most families, that a KIN file can number (0 to 65535).
 inline constexpr std::uint32_t RecordLimit = 65536;

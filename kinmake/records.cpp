@@ -1,6 +1,7 @@
 #include "kinmake/records.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "common/program_env.h"
 #include "common/text_utils.h"
@@ -39,6 +40,77 @@ std::uint16_t RecordNumber() {
 
 void WriteRecordLine(std::string_view lineStart, std::uint16_t number) {
   WriteKinLine(FieldLine(lineStart, FiveDigitText(number).View()));
+}
+
+constexpr std::size_t LongestPlaceholder = 64;
+// A placeholder record fits the room it is given; its lines are far from the 255 characters
+// at which the writer cuts a line.
+static_assert(IndividualRecordLine.size() + 5 + PlaceholderSurnameLine.size() + 4 <=
+              LongestPlaceholder);
+static_assert(PlaceholderFamilyLine.size() + 5 + 2 <= LongestPlaceholder);
+
+// The placeholder record of a number: the record line and, for an individual, the
+// placeholder surname. Its length, the same for every number.
+std::size_t FormatPlaceholder(char* record, std::string_view lineStart, std::string_view secondLine,
+                              std::uint32_t number) {
+  std::memcpy(record, lineStart.data(), lineStart.size());
+  std::size_t size = lineStart.size();
+  for (std::size_t i = 5; i-- > 0; number /= 10) {
+    record[size + i] = static_cast<char>('0' + number % 10);
+  }
+  size += 5;
+  record[size++] = '\r';
+  record[size++] = '\n';
+  if (!secondLine.empty()) {
+    std::memcpy(record + size, secondLine.data(), secondLine.size());
+    size += secondLine.size();
+    record[size++] = '\r';
+    record[size++] = '\n';
+  }
+  return size;
+}
+
+// The placeholder records for the numbers from `first` up to `end`. A file that jumps to a
+// high number has tens of thousands of them, so whole hundreds are written from a block of
+// a hundred records whose last two digits run from 00 to 99, with only the three digits
+// above them set again for each hundred. The first pass only counts them, as it counts
+// every line it hands on.
+void WritePlaceholders(std::string_view lineStart, std::string_view secondLine, std::uint16_t first,
+                       std::uint16_t end) {
+  const std::uint32_t lines = (end - first) * (secondLine.empty() ? 1u : 2u);
+  Import.kinLinesHanded += lines;
+  if (Import.firstPass) {
+    return;
+  }
+  Import.linesWritten = static_cast<std::uint16_t>(Import.linesWritten + lines);
+  char hundred[100 * LongestPlaceholder];
+  std::size_t size = 0;  // of one record; 0 until the hundred is made
+  std::uint32_t number = first;
+  while (number < end) {
+    if (number % 100 != 0 || end - number < 100) {
+      char record[LongestPlaceholder];
+      const std::size_t length = FormatPlaceholder(record, lineStart, secondLine, number);
+      WriteTextBytes(Files.output, std::string_view(record, length));
+      ++number;
+      continue;
+    }
+    if (size == 0) {
+      for (std::uint32_t last = 0; last < 100; ++last) {
+        size = FormatPlaceholder(hundred + last * size, lineStart, secondLine, last);
+      }
+    }
+    const std::uint32_t above = number / 100;
+    const char digits[3] = {static_cast<char>('0' + above / 100),
+                            static_cast<char>('0' + above / 10 % 10),
+                            static_cast<char>('0' + above % 10)};
+    for (char* at = hundred + lineStart.size(); at < hundred + 100 * size; at += size) {
+      at[0] = digits[0];
+      at[1] = digits[1];
+      at[2] = digits[2];
+    }
+    WriteTextBytes(Files.output, std::string_view(hundred, 100 * size));
+    number += 100;
+  }
 }
 
 void UseTextFile(RecordKind kind, std::uint16_t number, const Text& name) {
@@ -200,11 +272,10 @@ void StartIndividual() {
     return;
   }
   const std::uint16_t number = RecordNumber();
-  while (Import.persons < number) {
-    WriteRecordLine(IndividualRecordLine, Import.persons);
-    WriteKinLine(PlaceholderSurnameLine);
-    ++Import.persons;
-    ++Import.individualRecords;
+  if (Import.persons < number) {
+    WritePlaceholders(IndividualRecordLine, PlaceholderSurnameLine, Import.persons, number);
+    Import.individualRecords += number - Import.persons;
+    Import.persons = number;
   }
   ++Import.individualRecords;
   WriteRecordLine(IndividualRecordLine, Import.persons);
@@ -219,10 +290,10 @@ void StartFamily() {
     return;
   }
   const std::uint16_t number = RecordNumber();
-  while (Import.marriages < number) {
-    WriteRecordLine(PlaceholderFamilyLine, Import.marriages);
-    ++Import.marriages;
-    ++Import.familyRecords;
+  if (Import.marriages < number) {
+    WritePlaceholders(PlaceholderFamilyLine, {}, Import.marriages, number);
+    Import.familyRecords += number - Import.marriages;
+    Import.marriages = number;
   }
   ++Import.familyRecords;
   // The family's own number, which differs from the count when families repeat.

@@ -1,8 +1,8 @@
 #include "platform/clock.h"
 
-#include <cstdlib>
-#include <ctime>
 #include <string_view>
+
+#include "platform/machine.h"
 
 namespace kin {
 
@@ -24,7 +24,7 @@ bool ReadFixedNumber(std::string_view text, int& value) {
 
 // KIN_TODAY=YYYY-MM-DD, as the DATE command set it on a DOS machine.
 bool SetDate(CalendarDate& date) {
-  const char* setting = std::getenv("KIN_TODAY");
+  const char* setting = Host->getenv("KIN_TODAY");
   if (setting == nullptr) {
     return false;
   }
@@ -50,13 +50,7 @@ CalendarDate SystemDate() {
   if (SetDate(date)) {
     return date;
   }
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  date.year = static_cast<std::uint16_t>(local.tm_year + 1900);
-  date.month = static_cast<std::uint8_t>(local.tm_mon + 1);
-  date.day = static_cast<std::uint8_t>(local.tm_mday);
-  return date;
+  return Host->today();
 }
 
 }  // namespace kin

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/machine.h"
+
 namespace kin {
 
 namespace {
@@ -28,7 +30,7 @@ struct ConsoleState {
   void Flush() {
     std::size_t written = 0;
     while (written < filled && !silent) {
-      const ssize_t count = ::write(STDOUT_FILENO, buffer + written, filled - written);
+      const ssize_t count = Host->write(STDOUT_FILENO, buffer + written, filled - written);
       if (count < 0 && errno == EINTR) {
         continue;
       }
@@ -38,7 +40,7 @@ struct ConsoleState {
       written += static_cast<std::size_t>(count);
     }
     filled = 0;
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &lastFlush);
+    Host->clock_gettime(CLOCK_MONOTONIC_COARSE, &lastFlush);
   }
 
   void Put(std::string_view text) {
@@ -82,7 +84,7 @@ struct KeyboardState {
       }
       ssize_t count = 0;
       do {
-        count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        count = Host->read(STDIN_FILENO, buffer, sizeof buffer);
       } while (count < 0 && errno == EINTR);
       if (count <= 0) {
         atEnd = true;
@@ -202,7 +204,7 @@ void FlushWhenDue() {
   }
   Console.returnsSinceCheck = 0;
   timespec now{};
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  Host->clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
   const long elapsed = (now.tv_sec - Console.lastFlush.tv_sec) * 1'000'000'000L +
                        (now.tv_nsec - Console.lastFlush.tv_nsec);
   if (elapsed >= ReturnFlushNanoseconds) {
@@ -290,7 +292,7 @@ void ErrorWriteLine(std::string_view text) {
   line[length] = '\n';
   std::size_t written = 0;
   while (written < length + 1) {
-    const ssize_t count = ::write(STDERR_FILENO, line + written, length + 1 - written);
+    const ssize_t count = Host->write(STDERR_FILENO, line + written, length + 1 - written);
     if (count < 0 && errno == EINTR) {
       continue;
     }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "common/bounded_text.h"
+#include "platform/bounded_text.h"
 
 namespace kin {
 

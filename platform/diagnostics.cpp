@@ -7,7 +7,9 @@
 #include <string>
 
 #include "platform/console.h"
-#include "platform/dos_names.h"
+#include "platform/drive_table.h"
+#include "platform/host_names.h"
+#include "platform/machine.h"
 #include "platform/runtime_error.h"
 
 namespace kin {
@@ -44,9 +46,9 @@ std::string Unmapped(std::string_view fullName) {
   }
   if (!HasCurrentDrive()) {
     char here[PATH_MAX];
-    const char* mappedC = std::getenv("KIN_DRIVE_C");
+    const char* mappedC = Host->getenv("KIN_DRIVE_C");
     std::string why = "the working directory ";
-    why += ::getcwd(here, sizeof here) != nullptr ? here : "?";
+    why += Host->getcwd(here, sizeof here) != nullptr ? here : "?";
     why += " lies outside every mapped drive (KIN_DRIVE_C=";
     why += mappedC != nullptr ? mappedC : "";
     why += ")";

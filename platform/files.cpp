@@ -10,7 +10,9 @@
 #include <cstring>
 
 #include "platform/diagnostics.h"
-#include "platform/dos_names.h"
+#include "platform/drive_table.h"
+#include "platform/host_names.h"
+#include "platform/machine.h"
 #include "platform/runtime_error.h"
 
 namespace kin {
@@ -86,7 +88,7 @@ int MissingNumber(const HostName& host) {
   std::memcpy(directory, slash == std::string_view::npos ? "/" : path.data(), length);
   directory[length] = '\0';
   struct stat status {};
-  if (::stat(directory, &status) == 0 && S_ISDIR(status.st_mode)) {
+  if (Host->stat(directory, &status) == 0 && S_ISDIR(status.st_mode)) {
     return FileNotFound;
   }
   return PathNotFound;
@@ -109,7 +111,7 @@ int OnExistingFile(std::string_view dosName, Step step) {
 int OpenForReading(std::string_view dosName, int& handle) {
   const int result = OnExistingFile(dosName, [&handle](const char* hostPath) {
     do {
-      handle = ::open(hostPath, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      handle = Host->open(hostPath, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     } while (handle < 0 && errno == EINTR);
     return handle < 0 ? errno : 0;
   });
@@ -120,8 +122,8 @@ int OpenForReading(std::string_view dosName, int& handle) {
     return result;
   }
   struct stat status {};
-  if (::fstat(handle, &status) == 0 && S_ISDIR(status.st_mode)) {
-    ::close(handle);
+  if (Host->fstat(handle, &status) == 0 && S_ISDIR(status.st_mode)) {
+    Host->close(handle);
     handle = -1;
     return AccessDenied;
   }
@@ -130,7 +132,7 @@ int OpenForReading(std::string_view dosName, int& handle) {
 
 int OpenNewFile(const char* hostPath, int& handle) {
   do {
-    handle = ::open(hostPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    handle = Host->open(hostPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   } while (handle < 0 && errno == EINTR);
   return handle < 0 ? errno : 0;
 }
@@ -140,7 +142,7 @@ int OpenNewFile(const char* hostPath, int& handle) {
 // itself, `ownTarget`) and a file that may not be written are refused.
 int ReplaceableEntry(const char* hostPath, bool ownTarget, bool& exists, struct stat& status) {
   exists = false;
-  if (::lstat(hostPath, &status) != 0) {
+  if (Host->lstat(hostPath, &status) != 0) {
     return errno == ENOENT ? 0 : OpenErrorNumber(errno);
   }
   exists = true;
@@ -166,7 +168,7 @@ int ReplaceableEntry(const char* hostPath, bool ownTarget, bool& exists, struct 
 // it then), or -1 and the DOS number in `refusal` when it may not be written.
 int OpenInPlace(const char* hostPath, const struct stat& seen, int& handle, int& refusal) {
   do {
-    handle = ::open(hostPath, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    handle = Host->open(hostPath, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   } while (handle < 0 && errno == EINTR);
   if (handle < 0) {
     if (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY) {
@@ -176,11 +178,11 @@ int OpenInPlace(const char* hostPath, const struct stat& seen, int& handle, int&
     return errno;
   }
   struct stat opened {};
-  if (::fstat(handle, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_nlink == 1 &&
+  if (Host->fstat(handle, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_nlink == 1 &&
       opened.st_dev == seen.st_dev && opened.st_ino == seen.st_ino) {
     return 0;
   }
-  ::close(handle);
+  Host->close(handle);
   handle = -1;
   return EEXIST;
 }
@@ -215,10 +217,10 @@ int CreateFresh(const HostName& host, int& handle, bool& overwriting) {
       }
     }
     if (exists && S_ISREG(status.st_mode) &&
-        ::faccessat(AT_FDCWD, host.CString(), W_OK, AT_EACCESS) != 0 && errno == EACCES) {
+        Host->faccessat(AT_FDCWD, host.CString(), W_OK, AT_EACCESS) != 0 && errno == EACCES) {
       return AccessDenied;  // a file that may not be written is not removed either
     }
-    if (exists && ::unlink(host.CString()) != 0 && errno != ENOENT) {
+    if (exists && Host->unlink(host.CString()) != 0 && errno != ENOENT) {
       return OpenErrorNumber(errno);
     }
   }
@@ -254,7 +256,7 @@ bool TemporaryNameFor(const HostName& target, int attempt, HostName& temporary) 
   const std::string_view name = path.substr(slash + 1).substr(0, 200);
   char tail[48];
   const int tailLength =
-      std::snprintf(tail, sizeof tail, ".%ld-%d.tmp", static_cast<long>(::getpid()), attempt);
+      std::snprintf(tail, sizeof tail, ".%ld-%d.tmp", static_cast<long>(Host->getpid()), attempt);
   if (folder.size() + 1 + name.size() + static_cast<std::size_t>(tailLength) >=
       HostName::Capacity) {
     return false;
@@ -278,16 +280,16 @@ int KeepBackup(const HostName& target) {
   backup.path[backup.length++] = '~';
   backup.path[backup.length] = '\0';
   struct stat status {};
-  if (::lstat(backup.CString(), &status) == 0) {
+  if (Host->lstat(backup.CString(), &status) == 0) {
     if (S_ISDIR(status.st_mode)) {
       return AccessDenied;
     }
-    if (::unlink(backup.CString()) != 0 && errno != ENOENT) {
+    if (Host->unlink(backup.CString()) != 0 && errno != ENOENT) {
       return OpenErrorNumber(errno);
     }
   }
-  if (::linkat(AT_FDCWD, target.CString(), AT_FDCWD, backup.CString(), 0) != 0 &&
-      ::rename(target.CString(), backup.CString()) != 0) {
+  if (Host->linkat(AT_FDCWD, target.CString(), AT_FDCWD, backup.CString(), 0) != 0 &&
+      Host->rename(target.CString(), backup.CString()) != 0) {
     return OpenErrorNumber(errno);
   }
   NoteCreated(backup.View());
@@ -312,9 +314,9 @@ bool Refill(TextInput& file) {
   file.bufferOffset += file.filled;
   ssize_t count = 0;
   do {
-    count = file.sharesHandle ? ::pread(file.handle, file.buffer, FileBufferSize,
-                                        static_cast<off_t>(file.bufferOffset))
-                              : ::read(file.handle, file.buffer, FileBufferSize);
+    count = file.sharesHandle ? Host->pread(file.handle, file.buffer, FileBufferSize,
+                                            static_cast<off_t>(file.bufferOffset))
+                              : Host->read(file.handle, file.buffer, FileBufferSize);
   } while (count < 0 && errno == EINTR);
   if (count < 0) {
     FailOn(ReadErrorNumber(errno), file.name.View());
@@ -343,7 +345,7 @@ void Start(TextInput& file) {
 int Drain(TextOutput& file) {
   std::size_t written = 0;
   while (written < file.filled) {
-    const ssize_t count = ::write(file.handle, file.buffer + written, file.filled - written);
+    const ssize_t count = Host->write(file.handle, file.buffer + written, file.filled - written);
     if (count < 0 && errno == EINTR) {
       continue;
     }
@@ -361,7 +363,7 @@ int Drain(TextOutput& file) {
 
 // A file written over where it stood loses what is left of its old contents.
 int CutToWritten(int handle, bool overwriting, std::uint64_t bytesWritten) {
-  if (!overwriting || ::ftruncate(handle, static_cast<off_t>(bytesWritten)) == 0) {
+  if (!overwriting || Host->ftruncate(handle, static_cast<off_t>(bytesWritten)) == 0) {
     return 0;
   }
   return WriteErrorNumber(errno);
@@ -386,7 +388,7 @@ int CloseHandle(int& handle) {
   if (handle < 0) {
     return 0;
   }
-  const int result = ::close(handle);
+  const int result = Host->close(handle);
   handle = -1;
   return result == 0 || errno == EINTR ? 0 : WriteErrorNumber(errno);
 }
@@ -587,7 +589,7 @@ bool LooksLikeUtf16(TextInput& file) {
 }
 
 int RewindTextInput(TextInput& file) {
-  if (::lseek(file.handle, 0, SEEK_SET) != 0) {
+  if (Host->lseek(file.handle, 0, SEEK_SET) != 0) {
     return Noted(DiskReadError, file.name.View());
   }
   ReadFromStart(file);
@@ -622,7 +624,7 @@ void SeekTextInput(TextInput& reader, std::uint64_t offset) {
 
 bool IsRegularFile(const TextInput& file) {
   struct stat status {};
-  return ::fstat(file.handle, &status) == 0 && S_ISREG(status.st_mode);
+  return Host->fstat(file.handle, &status) == 0 && S_ISREG(status.st_mode);
 }
 
 int CloseTextInput(TextInput& file) {
@@ -634,7 +636,7 @@ int CloseTextInput(TextInput& file) {
     file.sharesHandle = false;
     return 0;
   }
-  const int result = ::close(file.handle);
+  const int result = Host->close(file.handle);
   file.handle = -1;
   return Noted(result == 0 || errno == EINTR ? 0 : DiskReadError, file.name.View());
 }
@@ -667,7 +669,8 @@ int StartReplacing(TextOutput& file, std::string_view dosName) {
   }
   // A file that may not be written is not replaced either.
   if (exists && S_ISREG(status.st_mode) &&
-      ::faccessat(AT_FDCWD, file.targetName.CString(), W_OK, AT_EACCESS) != 0 && errno == EACCES) {
+      Host->faccessat(AT_FDCWD, file.targetName.CString(), W_OK, AT_EACCESS) != 0 &&
+      errno == EACCES) {
     return AccessDenied;
   }
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -683,7 +686,7 @@ int StartReplacing(TextOutput& file, std::string_view dosName) {
     }
     // A replaced file keeps its permissions, as it did when it was written over.
     if (exists && S_ISREG(status.st_mode)) {
-      ::fchmod(file.handle, status.st_mode & 07777);
+      Host->fchmod(file.handle, status.st_mode & 07777);
     }
     file.replacing = true;
     Register(&file);
@@ -707,15 +710,15 @@ int CommitTextOutput(TextOutput& file) {
   const int closed = CloseHandle(file.handle);
   int number = drained != 0 ? drained : closed;
   struct stat status {};
-  if (number == 0 && ::lstat(file.targetName.CString(), &status) == 0) {
+  if (number == 0 && Host->lstat(file.targetName.CString(), &status) == 0) {
     const bool replaceable = S_ISREG(status.st_mode) || S_ISLNK(status.st_mode);
     number = replaceable ? KeepBackup(file.targetName) : AccessDenied;
   }
-  if (number == 0 && ::rename(file.temporaryName.CString(), file.targetName.CString()) != 0) {
+  if (number == 0 && Host->rename(file.temporaryName.CString(), file.targetName.CString()) != 0) {
     number = OpenErrorNumber(errno);
   }
   if (number != 0) {
-    ::unlink(file.temporaryName.CString());
+    Host->unlink(file.temporaryName.CString());
   } else {
     NoteCreated(file.targetName.View());
   }
@@ -765,7 +768,7 @@ int CloseTextOutput(TextOutput& file) {
     // Not committed: the run did not end in order, and the target stays as it was.
     file.filled = 0;
     CloseHandle(file.handle);
-    ::unlink(file.temporaryName.CString());
+    Host->unlink(file.temporaryName.CString());
     file.replacing = false;
     return 0;
   }
@@ -797,13 +800,13 @@ void SettleOpenOutputs() {
 void RemoveUnfinishedOutputs() {
   for (TextOutput* file : OpenOutputs) {
     if (file != nullptr && file->replacing) {
-      ::unlink(file->temporaryName.CString());
+      Host->unlink(file->temporaryName.CString());
     } else if (file != nullptr) {
       CutToWritten(file->handle, file->overwriting, file->bytesWritten);
     }
   }
   if (!ScratchFile.Empty()) {
-    ::unlink(ScratchFile.CString());
+    Host->unlink(ScratchFile.CString());
   }
 }
 
@@ -828,7 +831,7 @@ int CreateByteOutput(ByteFile& file, std::string_view dosName) {
 std::size_t ReadBytes(ByteFile& file, char* bytes, std::size_t capacity) {
   ssize_t count = 0;
   do {
-    count = ::read(file.handle, bytes, capacity);
+    count = Host->read(file.handle, bytes, capacity);
   } while (count < 0 && errno == EINTR);
   if (count < 0) {
     FailOn(ReadErrorNumber(errno), file.name.View());
@@ -839,7 +842,7 @@ std::size_t ReadBytes(ByteFile& file, char* bytes, std::size_t capacity) {
 std::size_t WriteBytes(ByteFile& file, const char* bytes, std::size_t count) {
   std::size_t written = 0;
   while (written < count) {
-    const ssize_t result = ::write(file.handle, bytes + written, count - written);
+    const ssize_t result = Host->write(file.handle, bytes + written, count - written);
     if (result < 0 && errno == EINTR) {
       continue;
     }
@@ -867,7 +870,7 @@ void ProtectFromWriting(std::string_view dosName) {
   struct stat status {};
   if (ProtectedCount == MaxProtectedFiles ||
       !ResolveHostName(ExpandDosName(dosName).View(), Resolved) ||
-      ::stat(Resolved.CString(), &status) != 0) {
+      Host->stat(Resolved.CString(), &status) != 0) {
     return;
   }
   ProtectedFiles[ProtectedCount++] = {status.st_dev, status.st_ino};
@@ -885,8 +888,10 @@ bool SameFile(std::string_view firstDosName, std::string_view secondDosName) {
   }
   struct stat firstStatus {};
   struct stat secondStatus {};
-  if (!ResolveHostName(first.View(), Resolved) || ::stat(Resolved.CString(), &firstStatus) != 0 ||
-      !ResolveHostName(second.View(), Resolved) || ::stat(Resolved.CString(), &secondStatus) != 0) {
+  if (!ResolveHostName(first.View(), Resolved) ||
+      Host->stat(Resolved.CString(), &firstStatus) != 0 ||
+      !ResolveHostName(second.View(), Resolved) ||
+      Host->stat(Resolved.CString(), &secondStatus) != 0) {
     return false;
   }
   return firstStatus.st_dev == secondStatus.st_dev && firstStatus.st_ino == secondStatus.st_ino;
@@ -895,7 +900,7 @@ bool SameFile(std::string_view firstDosName, std::string_view secondDosName) {
 EntryKind QueryEntry(std::string_view dosName) {
   struct stat status {};
   const int result = OnExistingFile(dosName, [&status](const char* hostPath) {
-    return ::stat(hostPath, &status) == 0 ? 0 : errno;
+    return Host->stat(hostPath, &status) == 0 ? 0 : errno;
   });
   if (result != 0) {
     return EntryKind::Missing;
@@ -905,7 +910,7 @@ EntryKind QueryEntry(std::string_view dosName) {
 
 int DeleteFile(std::string_view dosName) {
   const int result = OnExistingFile(dosName, [](const char* hostPath) {
-    if (::unlink(hostPath) != 0) {
+    if (Host->unlink(hostPath) != 0) {
       return errno;
     }
     NoteDeleted(hostPath);

@@ -16,8 +16,8 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "common/bounded_text.h"
-#include "platform/dos_names.h"
+#include "platform/bounded_text.h"
+#include "platform/host_names.h"
 
 namespace kin {
 

@@ -7,7 +7,9 @@
 
 #include <cerrno>
 
-#include "platform/dos_names.h"
+#include "platform/drive_table.h"
+#include "platform/host_names.h"
+#include "platform/machine.h"
 
 namespace kin {
 
@@ -40,22 +42,22 @@ int LockOne(std::string_view folder) {
       !ResolveHostName(ExpandDosName(folder).View(), FolderHost)) {
     return 0;
   }
-  const int handle = ::open(FolderHost.CString(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int handle = Host->open(FolderHost.CString(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (handle < 0) {
     return 0;
   }
   struct stat status {};
-  if (::fstat(handle, &status) != 0 || AlreadyLocked(status)) {
-    ::close(handle);
+  if (Host->fstat(handle, &status) != 0 || AlreadyLocked(status)) {
+    Host->close(handle);
     return 0;
   }
   int result = 0;
   do {
-    result = ::flock(handle, LOCK_EX | LOCK_NB);
+    result = Host->flock(handle, LOCK_EX | LOCK_NB);
   } while (result != 0 && errno == EINTR);
   if (result != 0) {
     const int error = errno;
-    ::close(handle);
+    Host->close(handle);
     // A file system without locks cannot hold a second run off: the run goes on.
     return error == EWOULDBLOCK ? EWOULDBLOCK : 0;
   }
@@ -78,7 +80,7 @@ bool LockFolders(std::initializer_list<std::string_view> folders, Text& busyFold
 
 void UnlockFolders() {
   for (int i = 0; i < LockedCount; ++i) {
-    ::close(Locked[i].handle);
+    Host->close(Locked[i].handle);
   }
   LockedCount = 0;
 }

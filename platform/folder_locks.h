@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "common/bounded_text.h"
+#include "platform/bounded_text.h"
 
 namespace kin {
 

@@ -6,7 +6,8 @@
 #include <climits>
 #include <cstdlib>
 
-#include "platform/dos_names.h"
+#include "platform/drive_table.h"
+#include "platform/machine.h"
 
 namespace kin {
 
@@ -18,7 +19,7 @@ bool IsLetter(char c) {
 
 bool IsFolder(const std::string& hostPath) {
   struct stat status {};
-  return ::stat(hostPath.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  return Host->stat(hostPath.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 // An argument that begins with "/" is a host path unless it reads as switches: letters and
@@ -74,7 +75,7 @@ std::string AbsolutePath(std::string_view argument) {
   std::string path;
   if (argument[0] != '/') {
     char here[PATH_MAX];
-    path = ::getcwd(here, sizeof here) != nullptr ? here : "/";
+    path = Host->getcwd(here, sizeof here) != nullptr ? here : "/";
     path += '/';
   }
   path += argument;
@@ -89,7 +90,7 @@ std::string AbsolutePath(std::string_view argument) {
     name.clear();
   }
   char resolved[PATH_MAX];
-  if (::realpath(folder.c_str(), resolved) != nullptr) {
+  if (Host->realpath(folder.c_str(), resolved) != nullptr) {
     folder = resolved;
   }
   if (name.empty()) {

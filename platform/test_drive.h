@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/dos_names.h"
+#include "platform/drive_table.h"
 
 namespace kin {
 

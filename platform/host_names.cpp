@@ -1,0 +1,278 @@
+#include "platform/host_names.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/drive_table.h"
+#include "platform/machine.h"
+
+namespace kin {
+
+namespace {
+
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const {
+    return std::hash<std::string_view>{}(text);
+  }
+};
+
+// The entries of a directory whose spelling is not all upper case, by their upper-case
+// spelling; the first of a list is the one found first. Names in upper case need no entry:
+// a DOS name resolves to itself there, so the files the converters create (PER00000.TXT)
+// never make the cache grow.
+struct DirectoryListing {
+  std::unordered_map<std::string, std::vector<std::string>, TextHash, std::equal_to<>> byUpper;
+};
+
+struct NameCache {
+  std::uint32_t driveTableReadings = 0;  // the reading of the drive table it belongs to
+  std::unordered_map<std::string, DirectoryListing, TextHash, std::equal_to<>> listings;
+  // Names found as spelled in folders whose listing is not read yet.
+  std::unordered_map<std::string, int, TextHash, std::equal_to<>> foundAsSpelled;
+};
+
+// In a folder whose listing is not read yet, a name that exists as spelled is taken with
+// one lstat; only after this many such names is the listing read, as it then serves every
+// later name without a system call.
+constexpr int NamesBeforeListing = 8;
+
+NameCache Cache;
+
+// The cache of the drive table as it was last read: a new reading forgets what was resolved.
+NameCache& Names() {
+  const std::uint32_t readings = DriveTableReadings();
+  if (Cache.driveTableReadings != readings) {
+    Cache.listings.clear();
+    Cache.foundAsSpelled.clear();
+    Cache.driveTableReadings = readings;
+  }
+  return Cache;
+}
+
+char Upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+
+std::string Upper(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) {
+    c = Upper(c);
+  }
+  return result;
+}
+
+// The upper-case spelling in a fixed buffer; false when it does not fit.
+bool UpperInto(std::string_view text, char* buffer, std::size_t capacity, std::string_view& out) {
+  if (text.size() > capacity) {
+    return false;
+  }
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    buffer[i] = Upper(text[i]);
+  }
+  out = std::string_view(buffer, text.size());
+  return true;
+}
+
+void SplitHostPath(std::string_view hostPath, std::string_view& directory, std::string_view& name) {
+  const std::size_t slash = hostPath.rfind('/');
+  if (slash == std::string_view::npos) {
+    directory = {};
+    name = hostPath;
+    return;
+  }
+  directory = slash == 0 ? std::string_view("/") : hostPath.substr(0, slash);
+  name = hostPath.substr(slash + 1);
+}
+
+// Only names with a lower-case letter are kept (see DirectoryListing).
+void ListEntry(void* context, std::string_view name) {
+  if (std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+    static_cast<DirectoryListing*>(context)->byUpper[Upper(name)].emplace_back(name);
+  }
+}
+
+const DirectoryListing& Listing(const HostName& directory) {
+  auto found = Cache.listings.find(directory.View());
+  if (found != Cache.listings.end()) {
+    return found->second;
+  }
+  DirectoryListing& listing = Cache.listings[std::string(directory.View())];
+  Host->listFolder(directory.CString(), ListEntry, &listing);
+  return listing;
+}
+
+bool Append(HostName& host, std::string_view text) {
+  if (host.length + text.size() >= HostName::Capacity) {
+    return false;
+  }
+  std::memcpy(host.path + host.length, text.data(), text.size());
+  host.length += text.size();
+  host.path[host.length] = '\0';
+  return true;
+}
+
+bool Exists(const char* hostPath) {
+  struct stat status {};
+  return Host->stat(hostPath, &status) == 0;
+}
+
+// The component as spelled, when it exists so (a link counts, whatever it points to) in a
+// folder whose listing is not read yet and has not served its share of names this way.
+bool FoundAsSpelled(HostName& host, std::string_view component) {
+  if (Cache.listings.find(host.View()) != Cache.listings.end()) {
+    return false;
+  }
+  auto found = Cache.foundAsSpelled.find(host.View());
+  if (found != Cache.foundAsSpelled.end() && found->second >= NamesBeforeListing) {
+    return false;
+  }
+  const std::size_t directoryLength = host.length;
+  struct stat status {};
+  if ((host.length == 1 && host.path[0] == '/') || Append(host, "/")) {
+    if (Append(host, component) && Host->lstat(host.CString(), &status) == 0) {
+      const std::string_view directory(host.path, directoryLength);
+      if (found == Cache.foundAsSpelled.end()) {
+        Cache.foundAsSpelled.emplace(std::string(directory), 1);
+      } else {
+        ++found->second;
+      }
+      return true;
+    }
+  }
+  host.length = directoryLength;
+  host.path[host.length] = '\0';
+  return false;
+}
+
+// Appends one resolved component to the directory in `host`.
+bool AppendComponent(HostName& host, std::string_view component) {
+  if (FoundAsSpelled(host, component)) {
+    return true;
+  }
+  const DirectoryListing& listing = Listing(host);
+  const std::size_t directoryLength = host.length;
+  if (!(host.length == 1 && host.path[0] == '/') && !Append(host, "/")) {
+    return false;
+  }
+  char upperBuffer[256];
+  std::string_view upper;
+  if (!UpperInto(component, upperBuffer, sizeof upperBuffer, upper)) {
+    return Append(host, component);
+  }
+  auto match = listing.byUpper.find(upper);
+  if (match == listing.byUpper.end()) {
+    return Append(host, component);
+  }
+  const std::vector<std::string>& spellings = match->second;
+  if (std::find(spellings.begin(), spellings.end(), component) != spellings.end()) {
+    return Append(host, component);
+  }
+  if (component == upper) {
+    // An exact upper-case spelling comes before the other spellings of the name.
+    if (!Append(host, component)) {
+      return false;
+    }
+    if (Exists(host.CString())) {
+      return true;
+    }
+    host.length = directoryLength;
+    host.path[host.length] = '\0';
+    if (!(host.length == 1 && host.path[0] == '/')) {
+      Append(host, "/");
+    }
+  }
+  return Append(host, spellings.front());
+}
+
+}  // namespace
+
+bool ResolveHostName(std::string_view fullDosName, HostName& host) {
+  Names();
+  host.length = 0;
+  host.path[0] = '\0';
+  if (fullDosName.size() < 2 || fullDosName[1] != ':' || !DriveMapped(fullDosName[0])) {
+    return false;
+  }
+  if (!Append(host, DriveFolder(fullDosName[0]))) {
+    return false;
+  }
+  std::string_view rest = fullDosName.substr(2);
+  while (!rest.empty()) {
+    const std::size_t separator = rest.find('\\');
+    const std::string_view component = rest.substr(0, separator);
+    rest = separator == std::string_view::npos ? std::string_view() : rest.substr(separator + 1);
+    if (!component.empty() && !AppendComponent(host, component)) {
+      host.length = 0;
+      host.path[0] = '\0';
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string HostPath(std::string_view fullDosName) {
+  static HostName host;
+  ResolveHostName(fullDosName, host);
+  return std::string(host.View());
+}
+
+namespace {
+
+// A file's name in upper case and the cached listing of its directory, for a name that is
+// not all upper case (only such names are listed); `listing` is null otherwise.
+struct MixedName {
+  std::string_view name;
+  std::string_view upper;
+  DirectoryListing* listing = nullptr;
+  char upperBuffer[256];
+
+  explicit MixedName(std::string_view hostPath) {
+    std::string_view directory;
+    SplitHostPath(hostPath, directory, name);
+    if (!UpperInto(name, upperBuffer, sizeof upperBuffer, upper) || upper == name) {
+      return;
+    }
+    auto found = Cache.listings.find(directory);
+    listing = found == Cache.listings.end() ? nullptr : &found->second;
+  }
+};
+
+}  // namespace
+
+void NoteCreated(std::string_view hostPath) {
+  Names();
+  const MixedName file(hostPath);
+  if (file.listing == nullptr) {
+    return;
+  }
+  std::vector<std::string>& spellings = file.listing->byUpper[std::string(file.upper)];
+  if (std::find(spellings.begin(), spellings.end(), file.name) == spellings.end()) {
+    spellings.emplace_back(file.name);
+  }
+}
+
+void NoteDeleted(std::string_view hostPath) {
+  Names();
+  const MixedName file(hostPath);
+  if (file.listing == nullptr) {
+    return;
+  }
+  auto spellings = file.listing->byUpper.find(file.upper);
+  if (spellings == file.listing->byUpper.end()) {
+    return;
+  }
+  std::vector<std::string>& list = spellings->second;
+  list.erase(std::remove(list.begin(), list.end(), file.name), list.end());
+  if (list.empty()) {
+    file.listing->byUpper.erase(spellings);
+  }
+}
+
+}  // namespace kin

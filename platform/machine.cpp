@@ -1,0 +1,78 @@
+#include "platform/machine.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace kin {
+
+namespace {
+
+int DiskListFolder(const char* path, FolderVisitor visit, void* context) {
+  DIR* folder = ::opendir(path);
+  if (folder == nullptr) {
+    return -1;
+  }
+  while (const dirent* entry = ::readdir(folder)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") {
+      visit(context, name);
+    }
+  }
+  ::closedir(folder);
+  return 0;
+}
+
+CalendarDate DiskToday() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  CalendarDate date;
+  date.year = static_cast<std::uint16_t>(local.tm_year + 1900);
+  date.month = static_cast<std::uint8_t>(local.tm_mon + 1);
+  date.day = static_cast<std::uint8_t>(local.tm_mday);
+  return date;
+}
+
+}  // namespace
+
+// The C library's own functions wherever their form allows, so a call costs one indirect
+// jump more than it did.
+constinit const Machine DiskMachine = {
+    .open = ::open,
+    .read = ::read,
+    .pread = ::pread,
+    .write = ::write,
+    .lseek = ::lseek,
+    .close = ::close,
+    .fstat = ::fstat,
+    .ftruncate = ::ftruncate,
+    .fchmod = ::fchmod,
+    .flock = ::flock,
+    .stat = ::stat,
+    .lstat = ::lstat,
+    .faccessat = ::faccessat,
+    .unlink = ::unlink,
+    .linkat = ::linkat,
+    .rename = ::rename,
+    .listFolder = DiskListFolder,
+    .realpath = ::realpath,
+    .getcwd = ::getcwd,
+    .getenv = std::getenv,
+    .getpid = ::getpid,
+    .clock_gettime = ::clock_gettime,
+    .today = DiskToday,
+};
+
+constinit const Machine* Host = &DiskMachine;
+
+void SetMachine(const Machine& machine) {
+  Host = &machine;
+}
+
+}  // namespace kin
