@@ -18,8 +18,8 @@
 #include "common/text_utils.h"
 #include "platform/console.h"
 #include "platform/drive_table.h"
-#include "platform/host_names.h"
 #include "platform/files.h"
+#include "platform/host_names.h"
 #include "platform/test_drive.h"
 
 namespace kin {
