@@ -125,7 +125,7 @@ std::uint32_t AddName(std::uint32_t folder, std::string_view text, std::uint32_t
   name.node = node;
   name.text.assign(text);
   ++Memory.nodes[folder].entryCount;
-  if (Memory.nameCount * 2 > Memory.chains.size()) {
+  if (std::size_t{Memory.nameCount} * 2 > Memory.chains.size()) {
     Memory.chains.resize(Memory.chains.size() * 2);
     Rehash();
   } else {

@@ -114,7 +114,7 @@ std::string Call(const Machine& machine, const std::string& root, Step step,
   if (handle < 0) {
     return Failure();
   }
-  const std::string opened = machine.fstat(handle, &status) == 0 ? "ok " + TypeOf(status) : "?";
+  std::string opened = machine.fstat(handle, &status) == 0 ? "ok " + TypeOf(status) : "?";
   machine.close(handle);
   return opened;
 }
