@@ -13,7 +13,7 @@
 #include "kinexpt/left_out.h"
 #include "kinexpt/level2_lines.h"
 #include "kinexpt/lineage_header.h"
-#include "kinexpt/notes.h"
+#include "kinexpt/note_files.h"
 #include "kinexpt/places.h"
 #include "kinexpt/records.h"
 #include "kinexpt/skipped.h"

@@ -4,7 +4,7 @@
 #include "kinexpt/export_state.h"
 #include "kinexpt/ged_dates.h"
 #include "kinexpt/ged_writer.h"
-#include "kinexpt/notes.h"
+#include "kinexpt/note_files.h"
 #include "kinexpt/places.h"
 #include "kinexpt/skipped.h"
 #include "kinexpt/text_file_notes.h"

@@ -1,4 +1,4 @@
-#include "kinexpt/notes.h"
+#include "kinexpt/note_files.h"
 
 #include <algorithm>
 #include <cstring>

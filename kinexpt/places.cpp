@@ -7,7 +7,7 @@
 #include "kinexpt/export_state.h"
 #include "kinexpt/ged_dates.h"
 #include "kinexpt/ged_writer.h"
-#include "kinexpt/notes.h"
+#include "kinexpt/note_files.h"
 #include "kinexpt/skipped.h"
 #include "kinexpt/text_file_notes.h"
 #include "kinformat/carried_fields.h"

@@ -11,7 +11,7 @@
 #include "kinexpt/ged_writer.h"
 #include "kinexpt/left_out.h"
 #include "kinexpt/lineage_header.h"
-#include "kinexpt/notes.h"
+#include "kinexpt/note_files.h"
 #include "kinexpt/skipped.h"
 #include "kinexpt/text_file_notes.h"
 #include "kinformat/carried_fields.h"
