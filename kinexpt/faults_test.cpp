@@ -20,20 +20,6 @@ constexpr std::string_view Kin =
     "0 FAM  00000\r\n1 WIFE 00000\r\n1 NOTE their note\r\n0 TRLR\r\n";
 constexpr std::string_view EarlierGed = "0 HEAD\r\n0 TRLR\r\n";
 
-MemoryFaults DiskFullAfter(std::uint64_t bytes) {
-  MemoryFaults faults;
-  faults.bytesBeforeFull = bytes;
-  return faults;
-}
-
-MemoryFaults FailingOpen(std::uint32_t number, int error, bool createsOnly) {
-  MemoryFaults faults;
-  faults.failingOpen = number;
-  faults.openError = error;
-  faults.createsOnly = createsOnly;
-  return faults;
-}
-
 TEST(KinexptFaults, EndTheRunOrAreReportedAsTheirKindAsks) {
   struct Case {
     std::string label;

@@ -20,20 +20,6 @@ constexpr std::string_view Gedcom =
     "0 @F1@ FAM\r\n1 HUSB @I2@\r\n1 WIFE @I1@\r\n1 NOTE their note\r\n0 TRLR\r\n";
 constexpr std::string_view EarlierKin = "0 HEAD \r\n0 INDI 00000\r\n0 TRLR\r\n";
 
-MemoryFaults DiskFullAfter(std::uint64_t bytes) {
-  MemoryFaults faults;
-  faults.bytesBeforeFull = bytes;
-  return faults;
-}
-
-MemoryFaults FailingOpen(std::uint32_t number, int error, bool createsOnly) {
-  MemoryFaults faults;
-  faults.failingOpen = number;
-  faults.openError = error;
-  faults.createsOnly = createsOnly;
-  return faults;
-}
-
 TEST(KinmakeFaults, EndTheRunInTheirRuntimeErrorAndKeepTheEarlierKinFile) {
   struct Case {
     std::string label;

@@ -3,6 +3,7 @@
 // look at what the run left.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/console.h"
@@ -23,6 +24,22 @@ struct RunOutcome {
   int exitCode = 0;
   int runtimeError = 0;
 };
+
+// The faults the tests set most: a disk that is full after `bytes`, and the open numbered
+// `number` failing with `error` (counting only opens that may create with `createsOnly`).
+inline MemoryFaults DiskFullAfter(std::uint64_t bytes) {
+  MemoryFaults faults;
+  faults.bytesBeforeFull = bytes;
+  return faults;
+}
+
+inline MemoryFaults FailingOpen(std::uint32_t number, int error, bool createsOnly) {
+  MemoryFaults faults;
+  faults.failingOpen = number;
+  faults.openError = error;
+  faults.createsOnly = createsOnly;
+  return faults;
+}
 
 class TestMachine {
  public:
