@@ -23,12 +23,20 @@ struct TextHash {
   }
 };
 
+// The spellings of one upper-case name in a directory that are not all upper case; the
+// first is the one found first. Whether the name is there in upper case too is looked up
+// when it is needed, and its absence kept: a run asks again and again for the folders on
+// the way to its files, and only the run itself creates entries meanwhile.
+struct Spellings {
+  std::vector<std::string> names;
+  bool upperCaseMissing = false;
+};
+
 // The entries of a directory whose spelling is not all upper case, by their upper-case
-// spelling; the first of a list is the one found first. Names in upper case need no entry:
-// a DOS name resolves to itself there, so the files the converters create (PER00000.TXT)
-// never make the cache grow.
+// spelling. Names in upper case need no entry: a DOS name resolves to itself there, so the
+// files the converters create (PER00000.TXT) never make the cache grow.
 struct DirectoryListing {
-  std::unordered_map<std::string, std::vector<std::string>, TextHash, std::equal_to<>> byUpper;
+  std::unordered_map<std::string, Spellings, TextHash, std::equal_to<>> byUpper;
 };
 
 struct NameCache {
@@ -94,11 +102,11 @@ void SplitHostPath(std::string_view hostPath, std::string_view& directory, std::
 // Only names with a lower-case letter are kept (see DirectoryListing).
 void ListEntry(void* context, std::string_view name) {
   if (std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
-    static_cast<DirectoryListing*>(context)->byUpper[Upper(name)].emplace_back(name);
+    static_cast<DirectoryListing*>(context)->byUpper[Upper(name)].names.emplace_back(name);
   }
 }
 
-const DirectoryListing& Listing(const HostName& directory) {
+DirectoryListing& Listing(const HostName& directory) {
   auto found = Cache.listings.find(directory.View());
   if (found != Cache.listings.end()) {
     return found->second;
@@ -156,7 +164,7 @@ bool AppendComponent(HostName& host, std::string_view component) {
   if (FoundAsSpelled(host, component)) {
     return true;
   }
-  const DirectoryListing& listing = Listing(host);
+  DirectoryListing& listing = Listing(host);
   const std::size_t directoryLength = host.length;
   if (!(host.length == 1 && host.path[0] == '/') && !Append(host, "/")) {
     return false;
@@ -170,11 +178,12 @@ bool AppendComponent(HostName& host, std::string_view component) {
   if (match == listing.byUpper.end()) {
     return Append(host, component);
   }
-  const std::vector<std::string>& spellings = match->second;
-  if (std::find(spellings.begin(), spellings.end(), component) != spellings.end()) {
+  Spellings& spellings = match->second;
+  if (std::find(spellings.names.begin(), spellings.names.end(), component) !=
+      spellings.names.end()) {
     return Append(host, component);
   }
-  if (component == upper) {
+  if (component == upper && !spellings.upperCaseMissing) {
     // An exact upper-case spelling comes before the other spellings of the name.
     if (!Append(host, component)) {
       return false;
@@ -182,13 +191,14 @@ bool AppendComponent(HostName& host, std::string_view component) {
     if (Exists(host.CString())) {
       return true;
     }
+    spellings.upperCaseMissing = true;
     host.length = directoryLength;
     host.path[host.length] = '\0';
     if (!(host.length == 1 && host.path[0] == '/')) {
       Append(host, "/");
     }
   }
-  return Append(host, spellings.front());
+  return Append(host, spellings.names.front());
 }
 
 }  // namespace
@@ -225,20 +235,23 @@ std::string HostPath(std::string_view fullDosName) {
 
 namespace {
 
-// A file's name in upper case and the cached listing of its directory, for a name that is
-// not all upper case (only such names are listed); `listing` is null otherwise.
-struct MixedName {
+// A file's name in upper case and the cached listing of its directory; `listing` is null
+// when the listing is not read or the name does not fit. `mixed` tells a name that is not
+// all upper case (only such names are listed).
+struct NameInListing {
   std::string_view name;
   std::string_view upper;
+  bool mixed = false;
   DirectoryListing* listing = nullptr;
   char upperBuffer[256];
 
-  explicit MixedName(std::string_view hostPath) {
+  explicit NameInListing(std::string_view hostPath) {
     std::string_view directory;
     SplitHostPath(hostPath, directory, name);
-    if (!UpperInto(name, upperBuffer, sizeof upperBuffer, upper) || upper == name) {
+    if (!UpperInto(name, upperBuffer, sizeof upperBuffer, upper)) {
       return;
     }
+    mixed = upper != name;
     auto found = Cache.listings.find(directory);
     listing = found == Cache.listings.end() ? nullptr : &found->second;
   }
@@ -248,11 +261,19 @@ struct MixedName {
 
 void NoteCreated(std::string_view hostPath) {
   Names();
-  const MixedName file(hostPath);
+  const NameInListing file(hostPath);
   if (file.listing == nullptr) {
     return;
   }
-  std::vector<std::string>& spellings = file.listing->byUpper[std::string(file.upper)];
+  if (!file.mixed) {
+    // The upper-case spelling is there now, where it was found missing before.
+    auto spellings = file.listing->byUpper.find(file.upper);
+    if (spellings != file.listing->byUpper.end()) {
+      spellings->second.upperCaseMissing = false;
+    }
+    return;
+  }
+  std::vector<std::string>& spellings = file.listing->byUpper[std::string(file.upper)].names;
   if (std::find(spellings.begin(), spellings.end(), file.name) == spellings.end()) {
     spellings.emplace_back(file.name);
   }
@@ -260,15 +281,15 @@ void NoteCreated(std::string_view hostPath) {
 
 void NoteDeleted(std::string_view hostPath) {
   Names();
-  const MixedName file(hostPath);
-  if (file.listing == nullptr) {
+  const NameInListing file(hostPath);
+  if (file.listing == nullptr || !file.mixed) {
     return;
   }
   auto spellings = file.listing->byUpper.find(file.upper);
   if (spellings == file.listing->byUpper.end()) {
     return;
   }
-  std::vector<std::string>& list = spellings->second;
+  std::vector<std::string>& list = spellings->second.names;
   list.erase(std::remove(list.begin(), list.end(), file.name), list.end());
   if (list.empty()) {
     file.listing->byUpper.erase(spellings);

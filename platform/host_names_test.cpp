@@ -34,5 +34,18 @@ TEST(HostPath, LearnsOfFilesCreatedAndDeletedThroughTheLayer) {
   EXPECT_EQ(HostPath("C:\\NOTE.TXT"), drive.Path("NOTE.TXT"));
 }
 
+// A name that is missing in upper case beside another spelling is not looked up again,
+// until the layer creates it so.
+TEST(HostPath, LearnsOfUpperCaseNamesCreatedBesideAnotherSpelling) {
+  TestDrive drive;
+  drive.Write("note.txt", "1");
+  EXPECT_EQ(HostPath("C:\\NOTE.TXT"), drive.Path("note.txt"));
+  EXPECT_EQ(HostPath("C:\\NOTE.TXT"), drive.Path("note.txt"));
+  drive.Write("NOTE.TXT", "2");
+  NoteCreated(drive.Path("NOTE.TXT"));
+  EXPECT_EQ(HostPath("C:\\NOTE.TXT"), drive.Path("NOTE.TXT"));
+  EXPECT_EQ(HostPath("C:\\note.txt"), drive.Path("note.txt"));
+}
+
 }  // namespace
 }  // namespace kin
