@@ -3,7 +3,8 @@
 // clocks, the environment and the process number. Each entry is named after the POSIX call
 // it stands for and answers as that call does, errno included, so the DOS error numbers
 // come out the same whatever machine runs. The disk is the machine unless a harness sets
-// another (the memory machine of the tests and fuzzers) before the run.
+// another (the memory machine of the tests and fuzzers) before the run. Signals and the end
+// of the program stay the process's own (interrupts.cpp, runtime_error.cpp).
 #pragma once
 
 #include <sys/stat.h>
