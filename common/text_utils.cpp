@@ -58,12 +58,14 @@ Text PadLeftWith(std::string_view text, char fill, std::uint8_t length) {
 }
 
 Text FiveDigitText(std::uint16_t number) {
-  char digits[5];
+  Text digits;
+  digits.length = 5;
+  std::uint32_t rest = number;
   for (int i = 4; i >= 0; --i) {
-    digits[i] = static_cast<char>('0' + number % 10);
-    number = static_cast<std::uint16_t>(number / 10);
+    digits.chars[i] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
   }
-  return Text(std::string_view(digits, 5));
+  return digits;
 }
 
 std::string_view NthWordView(std::uint8_t n, std::string_view text, const CharSet& delimiters) {
@@ -193,14 +195,33 @@ bool ReadNumber(std::string_view text, bool hexadecimalAllowed, std::int32_t& va
   return true;
 }
 
+// Nearly every number read is a few plain digits: such a number is its digits' value, as
+// the general reading gives it; anything else (blanks, a sign, "$", more digits) is read
+// the general way.
+bool ReadPlainDigits(std::string_view text, std::int32_t& value) {
+  if (text.empty() || text.size() > 9) {
+    return false;
+  }
+  std::int32_t digits = 0;
+  for (const char c : text) {
+    const auto digit = static_cast<unsigned>(c - '0');
+    if (digit > 9) {
+      return false;
+    }
+    digits = digits * 10 + static_cast<std::int32_t>(digit);
+  }
+  value = digits;
+  return true;
+}
+
 }  // namespace
 
 bool ReadWholeNumber(std::string_view text, std::int32_t& value) {
-  return ReadNumber(text, true, value);
+  return ReadPlainDigits(text, value) || ReadNumber(text, true, value);
 }
 
 bool ReadDecimalNumber(std::string_view text, std::int32_t& value) {
-  return ReadNumber(text, false, value);
+  return ReadPlainDigits(text, value) || ReadNumber(text, false, value);
 }
 
 BoundedText<11> DecimalText(std::uint32_t number) {

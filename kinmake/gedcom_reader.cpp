@@ -13,9 +13,37 @@ namespace kin::make {
 
 namespace {
 
+// The record number of the common cross-reference "@I12@": a kind letter and one to five
+// digits between at signs, for a number from 1 to 65535. Any other value gives false and
+// is read the general way, which gives the same for these.
+bool ReadPlainCrossReference(std::string_view value, std::uint16_t& recordNumber) {
+  if (value.size() < 4 || value.size() > 8 || value.back() != '@') {
+    return false;
+  }
+  std::uint32_t number = 0;
+  for (const char c : value.substr(2, value.size() - 3)) {
+    const auto digit = static_cast<unsigned>(c - '0');
+    if (digit > 9) {
+      return false;
+    }
+    number = number * 10 + digit;
+  }
+  if (number == 0 || number > 0xFFFF) {
+    return false;
+  }
+  recordNumber = static_cast<std::uint16_t>(number - 1);
+  return true;
+}
+
 // A value such as @I12@: the kind letter and the closing "@" go, the number is read, and
 // the value becomes the record number one lower in five digits.
 void ReadCrossReference() {
+  std::uint16_t plainNumber = 0;
+  if (ReadPlainCrossReference(Import.value.View(), plainNumber)) {
+    Import.referenceNumber = static_cast<std::int16_t>(plainNumber);
+    Import.value = FiveDigitText(plainNumber);
+    return;
+  }
   std::string_view rest = Import.value.View();
   rest.remove_prefix(rest.size() < 2 ? rest.size() : 2);
   Text number;

@@ -131,59 +131,91 @@ void WriteMarkedTextLine(std::string_view marker) {
   WriteRecordTextLine(line);
 }
 
+// A tag of four characters as one number, so that the current tag is told from a table of
+// tags by comparing numbers; any other length gives 0, which no such tag gives.
+constexpr std::uint32_t TagWord(std::string_view tag) {
+  if (tag.size() != 4) {
+    return 0;
+  }
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(tag[0])) |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(tag[1])) << 8 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(tag[2])) << 16 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(tag[3])) << 24;
+}
+
+std::uint32_t CurrentTagWord() {
+  return TagWord(Import.tag.View());
+}
+
 bool TagIs(std::string_view tag) {
-  return Import.tag.View() == tag;
+  return CurrentTagWord() == TagWord(tag);
 }
 
 // The GEDCOM events, their KIN tags and the carried fields of their notes.
 struct Event {
-  std::string_view gedcomTag;
+  std::uint32_t gedcomTag;  // TagWord of the GEDCOM tag
   std::string_view kinTag;
   CarriedField note;
 };
 constexpr Event Events[] = {
-    {"BIRT", BirthOrMarriageTag, CarriedField::Birt},
-    {"CHR ", ChristeningTag, CarriedField::Chr},
-    {"DEAT", DeathOrDivorceTag, CarriedField::Deat},
-    {"BURI", BurialTag, CarriedField::Buri},
-    {"MARR", BirthOrMarriageTag, CarriedField::Marr},
-    {"DIV ", DeathOrDivorceTag, CarriedField::Div},
+    {TagWord("BIRT"), BirthOrMarriageTag, CarriedField::Birt},
+    {TagWord("CHR "), ChristeningTag, CarriedField::Chr},
+    {TagWord("DEAT"), DeathOrDivorceTag, CarriedField::Deat},
+    {TagWord("BURI"), BurialTag, CarriedField::Buri},
+    {TagWord("MARR"), BirthOrMarriageTag, CarriedField::Marr},
+    {TagWord("DIV "), DeathOrDivorceTag, CarriedField::Div},
 };
 
 // The event of a level-1 tag, or null.
-const Event* EventOf(std::string_view tag) {
+const Event* EventOf(std::uint32_t tagWord) {
   for (const Event& event : Events) {
-    if (event.gedcomTag == tag) {
+    if (event.gedcomTag == tagWord) {
       return &event;
     }
   }
   return nullptr;
 }
 
-void ConvertLevelOneTag(const Event* event) {
-  const std::string_view tag = Import.tag.View();
+void ConvertLevelOneTag(const Event* event, std::uint32_t tag) {
   if (event != nullptr) {
     WriteEventLine(event->kinTag, event->note);
-  } else if (tag == "NAME") {
-    ConvertName();
-  } else if (tag == "OCCU") {
-    WriteMarkedTextLine(CarriedMarkerOf(CarriedField::Foot));
-  } else if (tag == "REFN") {
-    if (Import.value.Size() <= ReferenceNumberLimit) {
-      EchoWithTag(ReferenceNumberTag);
-    } else {
-      WriteMarkedTextLine(CarriedMarkerOf(CarriedField::Note));
-    }
-  } else if (tag == "NOTE") {
-    WriteTextLine();
-  } else if (tag == "FAMS") {
-    EchoWithTag(SpouseInTag);
-  } else if (tag == "FAMC") {
-    EchoWithTag(ChildInTag);
-  } else if (tag == "SEX " || tag == "TITL" || tag == "HUSB" || tag == "WIFE" || tag == "CHIL") {
-    EchoLine();
-  } else if (Import.inHeader) {
-    if (tag == "SOUR") {
+    return;
+  }
+  switch (tag) {
+    case TagWord("NAME"):
+      ConvertName();
+      return;
+    case TagWord("OCCU"):
+      WriteMarkedTextLine(CarriedMarkerOf(CarriedField::Foot));
+      return;
+    case TagWord("REFN"):
+      if (Import.value.Size() <= ReferenceNumberLimit) {
+        EchoWithTag(ReferenceNumberTag);
+      } else {
+        WriteMarkedTextLine(CarriedMarkerOf(CarriedField::Note));
+      }
+      return;
+    case TagWord("NOTE"):
+      WriteTextLine();
+      return;
+    case TagWord("FAMS"):
+      EchoWithTag(SpouseInTag);
+      return;
+    case TagWord("FAMC"):
+      EchoWithTag(ChildInTag);
+      return;
+    case TagWord("SEX "):
+    case TagWord("TITL"):
+    case TagWord("HUSB"):
+    case TagWord("WIFE"):
+    case TagWord("CHIL"):
+      EchoLine();
+      return;
+    default:
+      break;
+  }
+  if (Import.inHeader) {
+    if (tag == TagWord("SOUR")) {
       WriteHeaderBlock();
     }
   } else {
@@ -222,34 +254,35 @@ void ImportLevel0() {
 void ImportLevel1() {
   const std::uint32_t handedBefore = Import.kinLinesHanded;
   Import.levelOneIllegal = false;
-  const Event* event = EventOf(Import.tag.View());
+  const std::uint32_t tag = CurrentTagWord();
+  const Event* event = EventOf(tag);
   Import.eventNoteMarker = event != nullptr ? CarriedMarkerOf(event->note) : std::string_view{};
-  Import.levelOneName = Import.tag.View() == "NAME";
-  ConvertLevelOneTag(event);
+  Import.levelOneName = tag == TagWord("NAME");
+  ConvertLevelOneTag(event, tag);
   Import.levelOneWrote = Import.kinLinesHanded != handedBefore;
 }
 
 void ImportLevel2() {
-  const std::string_view tag = Import.tag.View();
+  const std::uint32_t tag = CurrentTagWord();
   // Dates and places belong to the KIN line of their level-1 line; under a line that
   // gave none they would land on some other line of the record.
   const bool belongs = Import.levelOneWrote || Import.inHeader;
   // Dates and places give KIN lines only and no messages: the first pass, which writes
   // none, need not convert them.
   const bool converted = belongs && !Import.firstPass;
-  if (tag == "CONT") {
+  if (tag == TagWord("CONT")) {
     if (!Import.levelOneIllegal) {
       WriteRecordNoteLine({}, Import.value.View());
     }
-  } else if (tag == "DATE") {
+  } else if (tag == TagWord("DATE")) {
     if (converted) {
       WriteDateLine();
     }
-  } else if (tag == "PLAC") {
+  } else if (tag == TagWord("PLAC")) {
     if (converted) {
       WritePlaceLines();
     }
-  } else if (Import.lineageLinked && tag == "TYPE" && Import.levelOneName) {
+  } else if (Import.lineageLinked && tag == TagWord("TYPE") && Import.levelOneName) {
     // The kind of a name (aka, birth, married): the NAME line made the name already.
   } else if (!Import.inHeader) {
     ShowIllegalTag('2');
