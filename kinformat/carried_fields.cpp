@@ -50,4 +50,17 @@ bool MayCarryField(std::string_view line) {
   return MarkerLetters.find(first) != std::string_view::npos;
 }
 
+bool CarriesField(std::string_view line) {
+  if (!MayCarryField(line)) {
+    return false;
+  }
+  std::string_view rest;
+  for (const CarriedPrefix& prefix : CarriedPrefixes) {
+    if (MatchCarriedPrefix(line, prefix.prefix, rest)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace kin

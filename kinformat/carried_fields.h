@@ -77,5 +77,7 @@ bool MatchCarriedPrefix(std::string_view line, std::string_view prefix, std::str
 // False when no prefix can match the line: it does not begin with "1 NOTE " and a letter
 // that begins a marker (ignoring ASCII case). Most note lines are passed over by this alone.
 bool MayCarryField(std::string_view line);
+// True when some prefix matches the line: read back, it would carry a field.
+bool CarriesField(std::string_view line);
 
 }  // namespace kin

@@ -107,6 +107,27 @@ TEST(MayCarryField, PassesEveryPrefixAndOverOrdinaryNotes) {
   }
 }
 
+// A file is read back for its carried fields only when a line of it carries one: the full
+// test takes every prefix in either case, an empty value too, and nothing the quick test
+// lets through that no prefix takes.
+TEST(CarriesField, TakesEveryPrefixAndNoOtherNote) {
+  for (const CarriedPrefix& prefix : CarriedPrefixes) {
+    SCOPED_TRACE(prefix.prefix);
+    std::string line(prefix.prefix);
+    EXPECT_TRUE(CarriesField(line));
+    for (char& c : line) {
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    EXPECT_TRUE(CarriesField(line + "x"));
+  }
+  for (std::string_view line :
+       {"1 NOTE Annie came from Cork", "1 NOTE AKA - one blank", "1 NOTE NOTE-", "1 NOTE $",
+        "1 NOTE DIV - one blank", "1 NOTE Birth at sea", "1 NOTE ", "2 NOTE AKA  - Bob"}) {
+    SCOPED_TRACE(line);
+    EXPECT_FALSE(CarriesField(line));
+  }
+}
+
 }  // namespace
 }  // namespace kin
 

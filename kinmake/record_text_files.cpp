@@ -125,8 +125,9 @@ void WriteRecordTextLine(std::string_view line) {
     CreatedFilesOf(Import.textFileKind).set(Import.textFileNumber);
   }
   WriteTextLine(Files.textFile, line);
-  // The second pass looks for carried fields in the first lines only, as they read back.
-  if (Import.textLinesWritten < CarriedLinesReadBack && MayCarryField(line)) {
+  // The second pass looks for carried fields in the first lines only, as they read back:
+  // a file none of whose first lines carries a field need not be read back.
+  if (Import.textLinesWritten < CarriedLinesReadBack && CarriesField(line)) {
     CarryingFilesOf(Import.textFileKind).set(Import.textFileNumber);
   }
   ++Import.textLinesWritten;
