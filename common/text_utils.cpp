@@ -1,6 +1,8 @@
 #include "common/text_utils.h"
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace kin {
 
@@ -57,14 +59,27 @@ Text PadLeftWith(std::string_view text, char fill, std::uint8_t length) {
   return result;
 }
 
-Text FiveDigitText(std::uint16_t number) {
-  Text digits;
-  digits.length = 5;
-  std::uint32_t rest = number;
-  for (int i = 4; i >= 0; --i) {
-    digits.chars[i] = static_cast<char>('0' + rest % 10);
-    rest /= 10;
+namespace {
+
+// "00" to "99": two digits of a number at a time.
+constexpr std::array<char, 200> DigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int n = 0; n < 100; ++n) {
+    pairs[2 * n] = static_cast<char>('0' + n / 10);
+    pairs[2 * n + 1] = static_cast<char>('0' + n % 10);
   }
+  return pairs;
+}();
+
+}  // namespace
+
+BoundedText<5> FiveDigitText(std::uint16_t number) {
+  BoundedText<5> digits;
+  digits.length = 5;
+  const std::uint32_t low = number % 10000u;
+  digits.chars[0] = static_cast<char>('0' + number / 10000u);
+  std::memcpy(digits.chars + 1, &DigitPairs[2 * (low / 100)], 2);
+  std::memcpy(digits.chars + 3, &DigitPairs[2 * (low % 100)], 2);
   return digits;
 }
 

@@ -40,6 +40,9 @@ TEST(Padding, FillsToTheLengthAndNeverShortens) {
   EXPECT_EQ(FiveDigitText(0).View(), "00000");
   EXPECT_EQ(FiveDigitText(65535).View(), "65535");
   EXPECT_EQ(FiveDigitText(42).View(), "00042");
+  EXPECT_EQ(FiveDigitText(9999).View(), "09999");
+  EXPECT_EQ(FiveDigitText(10000).View(), "10000");
+  EXPECT_EQ(FiveDigitText(60109).View(), "60109");
 }
 
 TEST(NthWord, TakesRunsBetweenDelimitersKeepingTheirCharacters) {
@@ -86,10 +89,28 @@ TEST(ReadWholeNumber, AcceptsSignedDecimalAndHexadecimalWithNothingAfter) {
     std::int32_t value;
   };
   const Case cases[] = {
-      {"12", true, 12},       {"  05", true, 5},         {"+7", true, 7},    {"-3", true, -3},
-      {"$1F", true, 31},      {"$ff", true, 255},        {"05 ", false, 0},  {"", false, 0},
-      {"+", false, 0},        {"$", false, 0},           {"1x", false, 0},   {"X", false, 0},
-      {"65537", true, 65537}, {"99999999999", false, 0}, {" - 1", false, 0},
+      {"12", true, 12},
+      {"  05", true, 5},
+      {"+7", true, 7},
+      {"-3", true, -3},
+      {"$1F", true, 31},
+      {"$ff", true, 255},
+      {"05 ", false, 0},
+      {"", false, 0},
+      {"+", false, 0},
+      {"$", false, 0},
+      {"1x", false, 0},
+      {"X", false, 0},
+      {"65537", true, 65537},
+      {"99999999999", false, 0},
+      {" - 1", false, 0},
+      // Plain digits, up to nine of them and beyond, where 32 bits end.
+      {"000000012", true, 12},
+      {"999999999", true, 999999999},
+      {"1234567890", true, 1234567890},
+      {"2147483647", true, 2147483647},
+      {"2147483648", false, 0},
+      {"12 ", false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -1,6 +1,7 @@
 #include "kinmake/gedcom_reader.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -41,7 +42,7 @@ void ReadCrossReference() {
   std::uint16_t plainNumber = 0;
   if (ReadPlainCrossReference(Import.value.View(), plainNumber)) {
     Import.referenceNumber = static_cast<std::int16_t>(plainNumber);
-    Import.value = FiveDigitText(plainNumber);
+    Import.value.Assign(FiveDigitText(plainNumber).View());
     return;
   }
   std::string_view rest = Import.value.View();
@@ -68,11 +69,16 @@ void ReadCrossReference() {
     return;
   }
   Import.referenceNumber = static_cast<std::int16_t>(recordNumber);
-  Import.value = FiveDigitText(recordNumber);
+  Import.value.Assign(FiveDigitText(recordNumber).View());
 }
 
 // The tag, padded with blanks to four characters; a longer tag stays whole.
 void SetTag(std::string_view tag) {
+  if (tag.size() == 4) {
+    std::memcpy(Import.tag.chars, tag.data(), 4);
+    Import.tag.length = 4;
+    return;
+  }
   Import.tag.Assign(tag);
   while (Import.tag.Size() < 4) {
     Import.tag.Append(' ');
