@@ -7,6 +7,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -54,17 +56,28 @@ inline void CloseWritten(int handle, bool existed, std::uint64_t bytes, const ch
   }
 }
 
+// The converted output of a floor, replaced as the programs replace theirs: written under a
+// temporary name beside it, then an existing file becomes the backup `NAME~` (an older
+// backup goes, the file gets a second name) and the temporary file is renamed over it.
 struct Output {
   int handle = -1;
-  bool existed = false;
   const char* name = "standard output";
+  std::string temporaryName;
   std::uint64_t written = 0;
   std::size_t filled = 0;
   char buffer[BufferSize];
 
   void Open(const char* fileName) {
     name = fileName;
-    handle = OpenForWriting(fileName, existed);
+    const std::string_view whole(fileName);
+    const std::size_t slash = whole.rfind('/');
+    const std::size_t baseStart = slash == std::string_view::npos ? 0 : slash + 1;
+    temporaryName = std::string(whole.substr(0, baseStart)) + "." +
+                    std::string(whole.substr(baseStart)) + ".floor.tmp";
+    handle = ::open(temporaryName.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (handle < 0) {
+      Fail(temporaryName.c_str());
+    }
   }
 
   void Flush() {
@@ -82,7 +95,22 @@ struct Output {
 
   void Close() {
     Flush();
-    CloseWritten(handle, existed, written, name);
+    if (::close(handle) != 0) {
+      Fail(name);
+    }
+    struct stat status {};
+    if (::lstat(name, &status) == 0) {
+      const std::string backup = std::string(name) + "~";
+      if (::unlink(backup.c_str()) != 0 && errno != ENOENT) {
+        Fail(backup.c_str());
+      }
+      if (::link(name, backup.c_str()) != 0) {
+        Fail(backup.c_str());
+      }
+    }
+    if (::rename(temporaryName.c_str(), name) != 0) {
+      Fail(name);
+    }
   }
 
   void Put(const char* bytes, std::size_t count) {

@@ -12,7 +12,8 @@
 //   a second.
 // bench/run learns LIST and KINBYTES from a real run of kinmake on the same file. Files of
 // LIST are named from the current folder; an existing file is written over in place and
-// cut to its size, which frees none of its blocks (the cheapest way to replace it).
+// cut to its size, which frees none of its blocks (the cheapest way to replace it). KINFILE
+// replaces an existing one as kinmake's does, keeping it as the backup KINFILE~.
 #include <sys/stat.h>
 
 #include <string_view>
