@@ -4,6 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -417,12 +421,30 @@ bool AtEndOfText(TextInput& file) {
 
 namespace {
 
-// The first CR, LF or code 26 in [start, end), or end. Eight bytes are tested at a time for
-// a code below 27; only such a byte is looked at on its own.
+// The first CR, LF or code 26 in [start, end), or end. Sixteen bytes are compared at a
+// time where the processor has SSE2; then eight bytes are tested at a time for a code below
+// 27, and only such a byte is looked at on its own.
 inline const char* FindLineEnd(const char* start, const char* end) {
   constexpr std::uint64_t Ones = 0x0101010101010101ull;
   constexpr std::uint64_t Highs = 0x8080808080808080ull;
   const char* at = start;
+#if defined(__SSE2__)
+  const __m128i carriageReturns = _mm_set1_epi8('\r');
+  const __m128i lineFeeds = _mm_set1_epi8('\n');
+  const __m128i endMarks = _mm_set1_epi8(CtrlZ);
+  while (end - at >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i found =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, carriageReturns),
+                                  _mm_cmpeq_epi8(bytes, lineFeeds)),
+                     _mm_cmpeq_epi8(bytes, endMarks));
+    const int mask = _mm_movemask_epi8(found);
+    if (mask != 0) {
+      return at + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+    at += 16;
+  }
+#endif
   while (end - at >= 8) {
     std::uint64_t word;
     std::memcpy(&word, at, 8);
