@@ -434,10 +434,9 @@ inline const char* FindLineEnd(const char* start, const char* end) {
   const __m128i endMarks = _mm_set1_epi8(CtrlZ);
   while (end - at >= 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    const __m128i found =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, carriageReturns),
-                                  _mm_cmpeq_epi8(bytes, lineFeeds)),
-                     _mm_cmpeq_epi8(bytes, endMarks));
+    const __m128i found = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, carriageReturns), _mm_cmpeq_epi8(bytes, lineFeeds)),
+        _mm_cmpeq_epi8(bytes, endMarks));
     const int mask = _mm_movemask_epi8(found);
     if (mask != 0) {
       return at + __builtin_ctz(static_cast<unsigned>(mask));
