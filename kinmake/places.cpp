@@ -11,22 +11,14 @@ namespace kin::make {
 
 namespace {
 
+// The comma parts looked at, and the words kept for the county and the detail.
 constexpr int PlaceWordCount = 10;
-constexpr CharSet PartDelimiters(",");
-constexpr CharSet WordDelimiters(" ,");
 constexpr std::size_t UsaRow = RegionTable.size() - 1;
-
-using PlaceText = BoundedText<PlaceCapacity>;
 
 struct PlaceWords {
   std::string_view words[PlaceWordCount];
   int count = 1;  // the number of the last word found, at least 1
 };
-
-void SplitPlaceWords(std::string_view text, const CharSet& delimiters, PlaceWords& place) {
-  const int found = SplitWords(text, delimiters, place.words, PlaceWordCount);
-  place.count = found > 0 ? found : 1;
-}
 
 // The rows of RegionTable by the length and first letter of their names and abbreviations,
 // each list in the order of the table, so that a word is compared with the few names it
@@ -66,6 +58,19 @@ constexpr RegionIndex BuildRegionIndex() {
 
 constexpr RegionIndex RegionLookup = BuildRegionIndex();
 
+// EqualIgnoringCase, inline: a word is tried against a few region names.
+bool SameLetters(std::string_view word, std::string_view name) {
+  if (word.size() != name.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (UpperChar(word[i]) != UpperChar(name[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // The first row whose name or abbreviation equals the word ignoring case, or -1.
 int RegionRow(std::string_view word) {
   if (word.empty() || word.size() > LongestRegionWord || !IsLetter(word[0])) {
@@ -74,7 +79,7 @@ int RegionRow(std::string_view word) {
   const RegionBucket& bucket = RegionLookup.buckets[word.size()][LetterIndex(word[0])];
   for (std::uint8_t i = 0; i < bucket.count; ++i) {
     const Region& region = RegionTable[bucket.rows[i]];
-    if (EqualIgnoringCase(word, region.name) || EqualIgnoringCase(word, region.abbreviation)) {
+    if (SameLetters(word, region.name) || SameLetters(word, region.abbreviation)) {
       return bucket.rows[i];
     }
   }
@@ -119,38 +124,105 @@ void FindCounty(PlaceWords& place, PlaceLines& lines) {
   }
 }
 
-// The non-empty words, each followed by the separator, without the closing separator.
-PlaceText JoinWords(const PlaceWords& place, char separator) {
-  PlaceText text;
-  for (int index = 0; index < place.count; ++index) {
-    if (!place.words[index].empty()) {
-      text.Append(place.words[index]);
-      text.Append(separator);
+// A word of the place: where it is and the comma part it is in.
+struct FoundWord {
+  std::uint8_t start;
+  std::uint8_t length;
+  std::uint8_t part;
+};
+
+// The words and the first PlaceWordCount comma parts of a place of at most PlaceCapacity
+// characters, in one scan: the parts are the runs without commas, the words the runs without
+// commas and blanks. Words after the last part looked at are not found.
+struct PlaceScan {
+  FoundWord words[PlaceCapacity / 2 + 1];
+  std::uint8_t partStart[PlaceWordCount];
+  std::uint8_t partLength[PlaceWordCount];
+  int wordCount = 0;
+  int partCount = 0;
+};
+
+void ScanPlace(std::string_view text, PlaceScan& scan) {
+  const std::size_t size = text.size();
+  std::size_t i = 0;
+  while (scan.partCount < PlaceWordCount) {
+    while (i < size && text[i] == ',') {
+      ++i;
     }
+    if (i == size) {
+      return;
+    }
+    const std::size_t partStart = i;
+    while (i < size && text[i] != ',') {
+      if (text[i] == ' ') {
+        ++i;
+        continue;
+      }
+      const std::size_t wordStart = i;
+      while (i < size && text[i] != ',' && text[i] != ' ') {
+        ++i;
+      }
+      scan.words[scan.wordCount++] = {static_cast<std::uint8_t>(wordStart),
+                                      static_cast<std::uint8_t>(i - wordStart),
+                                      static_cast<std::uint8_t>(scan.partCount)};
+    }
+    scan.partStart[scan.partCount] = static_cast<std::uint8_t>(partStart);
+    scan.partLength[scan.partCount] = static_cast<std::uint8_t>(i - partStart);
+    ++scan.partCount;
   }
-  if (!text.Empty() && text.Back() == separator) {
-    text.Truncate(text.Size() - 1);
-  }
-  return text;
 }
 
 }  // namespace
 
+// The place is split at commas into at most ten parts; the first part that names a region
+// (USA ends the search) is the region and leaves the place. The rest, rejoined, is split at
+// commas and blanks into at most ten words; without a region so far the first word that
+// names one is the region. A county pair leaves the words, and the others are the detail.
+// One scan finds the parts and the words at once: the words of the rejoined parts are the
+// words of the parts kept.
 PlaceLines ConvertPlace(std::string_view value) {
   PlaceLines lines;
-  const PlaceText placeText(value);
-  PlaceWords parts;
-  SplitPlaceWords(placeText.View(), PartDelimiters, parts);
+  const std::string_view text = value.substr(0, PlaceCapacity);
+  PlaceScan scan;
+  ScanPlace(text, scan);
+
   // Only a whole comma part without blanks around it can name a region here.
-  bool regionFound = FindRegion(parts, lines);
-  const PlaceText rebuilt = JoinWords(parts, ',');
+  int regionPart = -1;
+  for (int part = 0; part < scan.partCount; ++part) {
+    const std::string_view partText = text.substr(scan.partStart[part], scan.partLength[part]);
+    const int row = RegionRow(partText);
+    if (row < 0) {
+      continue;
+    }
+    if (static_cast<std::size_t>(row) != UsaRow) {
+      lines.region.Assign(partText);
+      regionPart = part;
+    }
+    break;
+  }
+
   PlaceWords words;
-  SplitPlaceWords(rebuilt.View(), WordDelimiters, words);
-  if (!regionFound) {
-    regionFound = FindRegion(words, lines);
+  int kept = 0;
+  for (int index = 0; index < scan.wordCount && kept < PlaceWordCount; ++index) {
+    const FoundWord& word = scan.words[index];
+    if (word.part != regionPart) {
+      words.words[kept++] = text.substr(word.start, word.length);
+    }
+  }
+  words.count = kept > 0 ? kept : 1;
+  if (regionPart < 0) {
+    FindRegion(words, lines);
   }
   FindCounty(words, lines);
-  lines.detail = JoinWords(words, ' ');
+
+  for (int index = 0; index < words.count; ++index) {
+    if (!words.words[index].empty()) {
+      if (!lines.detail.Empty()) {
+        lines.detail.Append(' ');
+      }
+      lines.detail.Append(words.words[index]);
+    }
+  }
   return lines;
 }
 
