@@ -1,5 +1,7 @@
 #include "kinmake/places.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "common/text_utils.h"
@@ -13,26 +15,29 @@ namespace {
 
 // The comma parts looked at, and the words kept for the county and the detail.
 constexpr int PlaceWordCount = 10;
+// The most words a place can have: one-letter words between single delimiters.
+constexpr int MostPlaceWords = PlaceCapacity / 2 + 1;
 constexpr std::size_t UsaRow = RegionTable.size() - 1;
 
-struct PlaceWords {
-  std::string_view words[PlaceWordCount];
-  int count = 1;  // the number of the last word found, at least 1
-};
-
-// The rows of RegionTable by the length and first letter of their names and abbreviations,
-// each list in the order of the table, so that a word is compared with the few names it
-// can equal and still finds the first row that names it.
-constexpr std::size_t LongestRegionWord = 14;
-constexpr std::size_t RowsPerBucket = 8;
+// The regions a word can name, found without comparing it with the whole table. All
+// abbreviations have two letters and all names more, so a two-letter word is looked up by its
+// letters and a longer one compared with the names of its length and first letter.
+constexpr std::size_t LongestRegionName = 14;
+constexpr std::size_t NamesPerBucket = 8;
+constexpr std::uint8_t NoRegion = 0xFF;
 
 struct RegionBucket {
   std::uint8_t count = 0;
-  std::uint8_t rows[RowsPerBucket] = {};
+  std::uint8_t rows[NamesPerBucket] = {};
 };
 
 struct RegionIndex {
-  RegionBucket buckets[LongestRegionWord + 1][26];
+  // The first row with each abbreviation, by its letters.
+  std::uint8_t abbreviations[26][26] = {};
+  // The rows of each name length and first letter, in table order.
+  RegionBucket names[LongestRegionName + 1][26];
+  // The names in capitals, so that only the word is changed to compare.
+  char upperNames[RegionTable.size()][LongestRegionName];
 };
 
 constexpr std::size_t LetterIndex(char c) {
@@ -43,14 +48,37 @@ constexpr bool IsLetter(char c) {
   return UpperChar(c) >= 'A' && UpperChar(c) <= 'Z';
 }
 
+constexpr bool RegionTableFitsTheIndex() {
+  for (const Region& region : RegionTable) {
+    if (region.abbreviation.size() != 2 || !IsLetter(region.abbreviation[0]) ||
+        !IsLetter(region.abbreviation[1]) || region.name.size() < 3 ||
+        region.name.size() > LongestRegionName || !IsLetter(region.name[0])) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(RegionTableFitsTheIndex());
+
 constexpr RegionIndex BuildRegionIndex() {
   RegionIndex index;
+  for (auto& row : index.abbreviations) {
+    for (std::uint8_t& entry : row) {
+      entry = NoRegion;
+    }
+  }
   for (std::size_t row = 0; row < RegionTable.size(); ++row) {
-    for (std::string_view word : {RegionTable[row].name, RegionTable[row].abbreviation}) {
-      RegionBucket& bucket = index.buckets[word.size()][LetterIndex(word[0])];
-      if (bucket.count == 0 || bucket.rows[bucket.count - 1] != row) {
-        bucket.rows[bucket.count++] = static_cast<std::uint8_t>(row);
-      }
+    const std::string_view abbreviation = RegionTable[row].abbreviation;
+    const std::string_view name = RegionTable[row].name;
+    std::uint8_t& entry =
+        index.abbreviations[LetterIndex(abbreviation[0])][LetterIndex(abbreviation[1])];
+    if (entry == NoRegion) {
+      entry = static_cast<std::uint8_t>(row);
+    }
+    RegionBucket& bucket = index.names[name.size()][LetterIndex(name[0])];
+    bucket.rows[bucket.count++] = static_cast<std::uint8_t>(row);
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      index.upperNames[row][i] = UpperChar(name[i]);
     }
   }
   return index;
@@ -58,118 +86,154 @@ constexpr RegionIndex BuildRegionIndex() {
 
 constexpr RegionIndex RegionLookup = BuildRegionIndex();
 
-// EqualIgnoringCase, inline: a word is tried against a few region names.
-bool SameLetters(std::string_view word, std::string_view name) {
-  if (word.size() != name.size()) {
-    return false;
+// The first row whose name or abbreviation equals the word ignoring case, or NoRegion.
+[[gnu::always_inline]] inline std::uint8_t RegionRow(std::string_view word) {
+  const std::size_t size = word.size();
+  if (size < 2 || size > LongestRegionName || !IsLetter(word[0])) {
+    return NoRegion;
   }
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    if (UpperChar(word[i]) != UpperChar(name[i])) {
-      return false;
+  const std::size_t first = LetterIndex(word[0]);
+  if (size == 2) {
+    return IsLetter(word[1]) ? RegionLookup.abbreviations[first][LetterIndex(word[1])] : NoRegion;
+  }
+  const RegionBucket& bucket = RegionLookup.names[size][first];
+  for (std::uint8_t k = 0; k < bucket.count; ++k) {
+    const char* name = RegionLookup.upperNames[bucket.rows[k]];
+    std::size_t i = 1;
+    while (i < size && UpperChar(word[i]) == name[i]) {
+      ++i;
+    }
+    if (i == size) {
+      return bucket.rows[k];
     }
   }
-  return true;
+  return NoRegion;
 }
 
-// The first row whose name or abbreviation equals the word ignoring case, or -1.
-int RegionRow(std::string_view word) {
-  if (word.empty() || word.size() > LongestRegionWord || !IsLetter(word[0])) {
-    return -1;
-  }
-  const RegionBucket& bucket = RegionLookup.buckets[word.size()][LetterIndex(word[0])];
-  for (std::uint8_t i = 0; i < bucket.count; ++i) {
-    const Region& region = RegionTable[bucket.rows[i]];
-    if (SameLetters(word, region.name) || SameLetters(word, region.abbreviation)) {
-      return bucket.rows[i];
-    }
-  }
-  return -1;
-}
+// A word of a place, as a view into the place's text (left as it is until the scan sets it).
+struct PlaceWord {
+  const char* chars;
+  std::size_t length;
 
-// The first word, in word order, that names a region; USA is left where it stands.
-bool FindRegion(PlaceWords& place, PlaceLines& lines) {
-  for (int index = 0; index < place.count; ++index) {
-    std::string_view& word = place.words[index];
-    const int row = RegionRow(word);
-    if (row < 0) {
+  std::string_view View() const { return {chars, length}; }
+  void Clear() { length = 0; }
+};
+
+// The words of a place in order; the region and the county leave empty words behind.
+struct PlaceWords {
+  PlaceWord words[MostPlaceWords];
+  int count;
+};
+
+// The first of the first `count` words, in word order, that names a region; USA is left where
+// it stands.
+bool FindRegion(PlaceWords& place, int count, PlaceLines& lines) {
+  for (int index = 0; index < count; ++index) {
+    PlaceWord& word = place.words[index];
+    const std::uint8_t row = RegionRow(word.View());
+    if (row == NoRegion) {
       continue;
     }
-    if (static_cast<std::size_t>(row) == UsaRow) {
+    if (row == UsaRow) {
       return false;
     }
-    lines.region.Assign(word);
-    word = {};
+    lines.region.Assign(word.View());
+    word.Clear();
     return true;
   }
   return false;
 }
 
-// A word followed by COUNTY or CO. is the county, when the pair is short enough.
-void FindCounty(PlaceWords& place, PlaceLines& lines) {
-  for (int index = 1; index < place.count; ++index) {
-    const std::string_view keyword = place.words[index];
-    if (!SameWord(keyword, "COUNTY") && !SameWord(keyword, "CO.")) {
+// COUNTY or CO. in any case.
+bool IsCountyWord(std::string_view word) {
+  if (word.size() == 6) {
+    return UpperChar(word[0]) == 'C' && SameWord(word, "COUNTY");
+  }
+  return word.size() == 3 && UpperChar(word[0]) == 'C' && SameWord(word, "CO.");
+}
+
+// Among the first `count` words, a word followed by COUNTY or CO. is the county, when the
+// pair is short enough.
+void FindCounty(PlaceWords& place, int count, PlaceLines& lines) {
+  for (int index = 1; index < count; ++index) {
+    const std::string_view keyword = place.words[index].View();
+    if (!IsCountyWord(keyword)) {
       continue;
     }
-    std::string_view& name = place.words[index - 1];
-    if (name.empty() || name.size() + 1 + keyword.size() > AddressWordLimit) {
+    PlaceWord& name = place.words[index - 1];
+    if (name.length == 0 || name.length + 1 + keyword.size() > AddressWordLimit) {
       return;
     }
-    lines.county.Assign(name);
+    lines.county.Assign(name.View());
     lines.county.Append(' ');
     lines.county.Append(keyword);
-    name = {};
-    place.words[index] = {};
+    name.Clear();
+    place.words[index].Clear();
     return;
   }
 }
 
-// A word of the place: where it is and the comma part it is in.
-struct FoundWord {
-  std::uint8_t start;
-  std::uint8_t length;
-  std::uint8_t part;
-};
+// What a character is to the split of a place.
+enum class PlaceChar : std::uint8_t { Word, Blank, Comma, End };
 
-// The words and the first PlaceWordCount comma parts of a place of at most PlaceCapacity
-// characters, in one scan: the parts are the runs without commas, the words the runs without
-// commas and blanks. Words after the last part looked at are not found.
+constexpr std::array<PlaceChar, 256> BuildPlaceChars() {
+  std::array<PlaceChar, 256> kinds{};
+  kinds[' '] = PlaceChar::Blank;
+  kinds[','] = PlaceChar::Comma;
+  kinds[0] = PlaceChar::End;
+  return kinds;
+}
+
+constexpr std::array<PlaceChar, 256> PlaceChars = BuildPlaceChars();
+
+PlaceChar KindOf(char c) {
+  return PlaceChars[static_cast<unsigned char>(c)];
+}
+
+// The first PlaceWordCount comma parts of a place (runs without commas) and their words (runs
+// without commas and blanks), in one scan of the text, which ends in a NUL code that is not
+// one of its characters.
 struct PlaceScan {
-  FoundWord words[PlaceCapacity / 2 + 1];
+  PlaceWords words;
   std::uint8_t partStart[PlaceWordCount];
-  std::uint8_t partLength[PlaceWordCount];
-  int wordCount = 0;
-  int partCount = 0;
+  std::uint8_t partEnd[PlaceWordCount];
+  std::uint8_t partFirstWord[PlaceWordCount + 1];
+  int partCount;
 };
 
-void ScanPlace(std::string_view text, PlaceScan& scan) {
-  const std::size_t size = text.size();
-  std::size_t i = 0;
-  while (scan.partCount < PlaceWordCount) {
-    while (i < size && text[i] == ',') {
-      ++i;
+void ScanPlace(const char* text, std::size_t size, PlaceScan& scan) {
+  const char* const end = text + size;
+  const char* at = text;
+  int wordCount = 0;
+  int part = 0;
+  PlaceChar kind = KindOf(*at);
+  while (part < PlaceWordCount) {
+    while (kind == PlaceChar::Comma) {
+      kind = KindOf(*++at);
     }
-    if (i == size) {
-      return;
+    if (at == end) {
+      break;
     }
-    const std::size_t partStart = i;
-    while (i < size && text[i] != ',') {
-      if (text[i] == ' ') {
-        ++i;
+    scan.partStart[part] = static_cast<std::uint8_t>(at - text);
+    scan.partFirstWord[part] = static_cast<std::uint8_t>(wordCount);
+    while (kind != PlaceChar::Comma && at != end) {
+      if (kind == PlaceChar::Blank) {
+        kind = KindOf(*++at);
         continue;
       }
-      const std::size_t wordStart = i;
-      while (i < size && text[i] != ',' && text[i] != ' ') {
-        ++i;
-      }
-      scan.words[scan.wordCount++] = {static_cast<std::uint8_t>(wordStart),
-                                      static_cast<std::uint8_t>(i - wordStart),
-                                      static_cast<std::uint8_t>(scan.partCount)};
+      const char* const wordStart = at;
+      // A NUL code inside the place is a character of its word.
+      do {
+        kind = KindOf(*++at);
+      } while (kind == PlaceChar::Word || (kind == PlaceChar::End && at != end));
+      scan.words.words[wordCount++] = {wordStart, static_cast<std::size_t>(at - wordStart)};
     }
-    scan.partStart[scan.partCount] = static_cast<std::uint8_t>(partStart);
-    scan.partLength[scan.partCount] = static_cast<std::uint8_t>(i - partStart);
-    ++scan.partCount;
+    scan.partEnd[part] = static_cast<std::uint8_t>(at - text);
+    ++part;
   }
+  scan.partFirstWord[part] = static_cast<std::uint8_t>(wordCount);
+  scan.partCount = part;
+  scan.words.count = wordCount;
 }
 
 }  // namespace
@@ -182,47 +246,57 @@ void ScanPlace(std::string_view text, PlaceScan& scan) {
 // words of the parts kept.
 PlaceLines ConvertPlace(std::string_view value) {
   PlaceLines lines;
-  const std::string_view text = value.substr(0, PlaceCapacity);
+  char text[PlaceCapacity + 1];
+  const std::size_t size = std::min<std::size_t>(value.size(), PlaceCapacity);
+  MoveBytes<PlaceCapacity>(text, value.data(), size);
+  text[size] = '\0';
   PlaceScan scan;
-  ScanPlace(text, scan);
+  ScanPlace(text, size, scan);
+  PlaceWords& words = scan.words;
 
   // Only a whole comma part without blanks around it can name a region here.
-  int regionPart = -1;
+  bool regionFound = false;
   for (int part = 0; part < scan.partCount; ++part) {
-    const std::string_view partText = text.substr(scan.partStart[part], scan.partLength[part]);
-    const int row = RegionRow(partText);
-    if (row < 0) {
+    const std::string_view partText(text + scan.partStart[part],
+                                    scan.partEnd[part] - scan.partStart[part]);
+    const std::uint8_t row = RegionRow(partText);
+    if (row == NoRegion) {
       continue;
     }
-    if (static_cast<std::size_t>(row) != UsaRow) {
+    if (row != UsaRow) {
       lines.region.Assign(partText);
-      regionPart = part;
+      regionFound = true;
+      // The words of the region's part leave the place.
+      const int from = scan.partFirstWord[part + 1];
+      int to = scan.partFirstWord[part];
+      for (int index = from; index < words.count; ++index) {
+        words.words[to++] = words.words[index];
+      }
+      words.count = to;
     }
     break;
   }
 
-  PlaceWords words;
-  int kept = 0;
-  for (int index = 0; index < scan.wordCount && kept < PlaceWordCount; ++index) {
-    const FoundWord& word = scan.words[index];
-    if (word.part != regionPart) {
-      words.words[kept++] = text.substr(word.start, word.length);
-    }
+  const int count = std::min(words.count, PlaceWordCount);
+  if (!regionFound) {
+    FindRegion(words, count, lines);
   }
-  words.count = kept > 0 ? kept : 1;
-  if (regionPart < 0) {
-    FindRegion(words, lines);
-  }
-  FindCounty(words, lines);
+  FindCounty(words, count, lines);
 
-  for (int index = 0; index < words.count; ++index) {
-    if (!words.words[index].empty()) {
-      if (!lines.detail.Empty()) {
-        lines.detail.Append(' ');
-      }
-      lines.detail.Append(words.words[index]);
+  std::size_t length = 0;
+  for (int index = 0; index < count; ++index) {
+    const std::string_view word = words.words[index].View();
+    if (word.empty()) {
+      continue;
     }
+    if (length > 0) {
+      lines.detail.chars[length++] = ' ';
+    }
+    // The words and a blank between each two fit: the place had a delimiter there.
+    MoveBytes<PlaceCapacity>(lines.detail.chars + length, word.data(), word.size());
+    length += word.size();
   }
+  lines.detail.length = static_cast<std::uint8_t>(length);
   return lines;
 }
 
