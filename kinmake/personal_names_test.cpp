@@ -202,7 +202,9 @@ TEST(SplitName, GivesWhatTheStepsGiveForOddNames) {
       "John /Abcdefghijklmnopqrstuvwxyz/",
       "Abcdefghijkl Mnopqrstuvwx Yz Ab /Smith/",
       "Abcdefghijkl Mnopqrstuvw Yz Abcdefghijklmnopqrstu /Smith/",
-      "Jos\xE9 Mar\xED" "a /Garc\xED" "a/",
+      "Jos\xE9 Mar\xED"
+      "a /Garc\xED"
+      "a/",
       long255,
       long255.substr(0, 250) + " /Sm/",
       long255.substr(0, 253) + "/S",
@@ -222,9 +224,12 @@ TEST(SplitName, GivesWhatTheStepsGiveForOddNames) {
 // Names put together from words with slashes, suffixes and blanks, as many as a small
 // generator gives: every one splits as in the steps.
 TEST(SplitName, GivesWhatTheStepsGiveForGeneratedNames) {
-  const std::string_view pieces[] = {"John",  "Mary", "/Smith/", "/",     "Jr.",   ".",
-                                     "/Van der/", "Smith/", "Abcdefghijklmnopqrstu", "Ann",
-                                     "\t",   "",     "O'Brien", "M\xFCller", "/O.", "Sr."};
+  const std::string_view pieces[] = {"John",      "Mary",      "/Smith/",
+                                     "/",         "Jr.",       ".",
+                                     "/Van der/", "Smith/",    "Abcdefghijklmnopqrstu",
+                                     "Ann",       "\t",        "",
+                                     "O'Brien",   "M\xFCller", "/O.",
+                                     "Sr."};
   const std::string_view separators[] = {" ", "  ", "", " / ", "/"};
   std::uint32_t seed = 4321;
   const auto next = [&seed](std::uint32_t below) {

@@ -207,7 +207,8 @@ TEST(ConvertPlace, GivesWhatTheStepsGiveForOddPlaces) {
       "South Carolina, North Carolina",
       "West Virginia County, Virginia",
       "M\xFCnchen, Bayern, Germany",
-      "\xC9" "cosse, SCOTLAND",
+      "\xC9"
+      "cosse, SCOTLAND",
       "1 Main Street, 2nd Floor, Boston, MA 02108",
   };
   for (std::string_view value : values) {
@@ -218,12 +219,33 @@ TEST(ConvertPlace, GivesWhatTheStepsGiveForOddPlaces) {
 // Places put together from region names in odd case, county words, blanks and commas, as
 // many as a small generator gives: every one converts as in the steps.
 TEST(ConvertPlace, GivesWhatTheStepsGiveForGeneratedPlaces) {
-  const std::string_view pieces[] = {
-      "Springfield", "ohio",   "OHIO",   "New York", "new",       "York",          "county",
-      "CO.",         "co.",    "Co",     "USA",      "usa",       "De",            "xx",
-      "West",        "Virginia",       "KT",       "Kentucky",  "England",       "Rhode Island",
-      "",            " ",      "\t",    "M\xFCnchen", "Fairfax", "Abcdefghijklmnopq",
-      "Abcdefghijklmnopqrstuvwxyz0123456789"};
+  const std::string_view pieces[] = {"Springfield",
+                                     "ohio",
+                                     "OHIO",
+                                     "New York",
+                                     "new",
+                                     "York",
+                                     "county",
+                                     "CO.",
+                                     "co.",
+                                     "Co",
+                                     "USA",
+                                     "usa",
+                                     "De",
+                                     "xx",
+                                     "West",
+                                     "Virginia",
+                                     "KT",
+                                     "Kentucky",
+                                     "England",
+                                     "Rhode Island",
+                                     "",
+                                     " ",
+                                     "\t",
+                                     "M\xFCnchen",
+                                     "Fairfax",
+                                     "Abcdefghijklmnopq",
+                                     "Abcdefghijklmnopqrstuvwxyz0123456789"};
   const std::string_view separators[] = {", ", ",", " ", ",,", " , ", "  ", ""};
   std::uint32_t seed = 12345;
   const auto next = [&seed](std::uint32_t below) {
