@@ -37,7 +37,7 @@ struct RegionIndex {
   // The rows of each name length and first letter, in table order.
   RegionBucket names[LongestRegionName + 1][26];
   // The names in capitals, so that only the word is changed to compare.
-  char upperNames[RegionTable.size()][LongestRegionName];
+  char upperNames[RegionTable.size()][LongestRegionName] = {};
 };
 
 constexpr std::size_t LetterIndex(char c) {

@@ -214,6 +214,12 @@ TEST(ConvertPlace, GivesWhatTheStepsGiveForOddPlaces) {
   for (std::string_view value : values) {
     ExpectSameAsInSteps(value);
   }
+  // A NUL code in the value is a character of its word, also at its beginning and end.
+  using namespace std::string_view_literals;
+  for (std::string_view value :
+       {"Ohio\0, Texas"sv, "\0Ohio, Texas\0"sv, "\0"sv, ",\0,"sv, "Oh\0io County, Ohio"sv}) {
+    ExpectSameAsInSteps(value);
+  }
 }
 
 // Places put together from region names in odd case, county words, blanks and commas, as
