@@ -1,15 +1,18 @@
 // Micro-benchmarks of kinmake's per-line work: splitting GEDCOM lines, the date and place
 // conversions, the name split, the recognition of carried note lines and the reset of a run.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 
 #include <array>
 #include <string_view>
 
 #include "common/packed_date.h"
 #include "kinformat/carried_fields.h"
+#include "kinformat/kin_lines.h"
 #include "kinmake/gedcom_dates.h"
 #include "kinmake/gedcom_reader.h"
 #include "kinmake/import_state.h"
+#include "kinmake/kin_writer.h"
 #include "kinmake/personal_names.h"
 #include "kinmake/places.h"
 #include "kinmake/words.h"
@@ -182,6 +185,70 @@ void SplitPlaceWords(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(SplitPlaceWords);
+
+// The KIN output of the second pass goes to the null device, so that a benchmark measures the
+// work, not a disk; the device is opened here and handed to the output.
+bool OpenNullKinOutput(benchmark::State& state) {
+  ResetImportState();
+  Import.firstPass = false;
+  Files.output.handle = ::open("/dev/null", O_WRONLY);
+  if (Files.output.handle < 0) {
+    state.SkipWithError("the null device cannot be opened");
+    return false;
+  }
+  return true;
+}
+
+// A PLAC line of the second pass: converted and its DETL and ADR lines written.
+void WritePlaces(benchmark::State& state) {
+  if (!OpenNullKinOutput(state)) {
+    return;
+  }
+  std::size_t k = 0;
+  for (auto _ : state) {
+    Import.value.Assign(GedcomPlaces[k++ % GedcomPlaces.size()]);
+    WritePlaceLines();
+  }
+  CloseTextOutput(Files.output);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(WritePlaces);
+
+// The first NAME line of an individual in the second pass: split and its lines written. None
+// of the names raises a message.
+void ConvertNames(benchmark::State& state) {
+  if (!OpenNullKinOutput(state)) {
+    return;
+  }
+  Import.isIndividual = true;
+  std::size_t k = 0;
+  for (auto _ : state) {
+    Import.nameSeen = false;
+    Import.value.Assign(GedcomNames[k++ % GedcomNames.size()]);
+    ConvertName();
+  }
+  CloseTextOutput(Files.output);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(ConvertNames);
+
+// The two line builders of the writer: a field line ("1 FIRS John") and a line echoed with
+// its tag ("1 SEX F"), one of each an iteration.
+void WriteFieldAndTaggedLines(benchmark::State& state) {
+  if (!OpenNullKinOutput(state)) {
+    return;
+  }
+  Import.level = '1';
+  Import.value.Assign("F");
+  std::size_t k = 0;
+  for (auto _ : state) {
+    WriteFieldLine(GivenNameLine, GedcomPlaces[k++ % GedcomPlaces.size()]);
+    EchoWithTag("SEX ");
+  }
+  CloseTextOutput(Files.output);
+  state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(WriteFieldAndTaggedLines);
 
 }  // namespace
 }  // namespace kin::make

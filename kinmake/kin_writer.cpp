@@ -1,9 +1,35 @@
 #include "kinmake/kin_writer.h"
 
+#include <algorithm>
+
 #include "common/bounded_text.h"
 #include "kinmake/import_state.h"
 
 namespace kin::make {
+
+namespace {
+
+// The start of a line built in the output's buffer: the room is made as WriteTextLine makes it
+// for a line of that length, so the buffer is written out at the same lines.
+char* StartKinLine(std::size_t length) {
+  return StartTextLine(Files.output, length);
+}
+
+// Copies as much of the piece as the room still holds.
+[[gnu::always_inline]] inline char* PutCutPiece(char* to, std::string_view piece,
+                                                std::size_t& room) {
+  const std::size_t count = std::min(room, piece.size());
+  room -= count;
+  return PutLinePiece(to, piece.substr(0, count));
+}
+
+// The end of a line built in place, counted as WriteKinLine counts it.
+void EndKinLine(char* end) {
+  EndTextLine(Files.output, end);
+  ++Import.linesWritten;
+}
+
+}  // namespace
 
 Text TaggedLine(char level, std::string_view tag, std::string_view value) {
   Text line;
@@ -33,7 +59,15 @@ void WriteKinLine(std::string_view line) {
 
 void WriteFieldLine(std::string_view lineStart, std::string_view value) {
   if (!value.empty()) {
-    WriteKinLine(FieldLine(lineStart, value));
+    // WriteKinLine(FieldLine(lineStart, value)), built in place.
+    ++Import.kinLinesHanded;
+    if (Import.firstPass) {
+      return;
+    }
+    std::size_t room = std::min<std::size_t>(lineStart.size() + value.size(), Text::Capacity);
+    char* end = StartKinLine(room);
+    end = PutCutPiece(end, lineStart, room);
+    EndKinLine(PutCutPiece(end, value, room));
   }
 }
 
@@ -42,7 +76,24 @@ void EchoLine() {
 }
 
 void EchoWithTag(std::string_view tag) {
-  WriteKinLine(TaggedLine(Import.level, tag, Import.value.View()));
+  // WriteKinLine(TaggedLine(...)), built in place.
+  ++Import.kinLinesHanded;
+  if (Import.firstPass) {
+    return;
+  }
+  const std::string_view value = Import.value.View();
+  std::size_t room = std::min<std::size_t>(3 + tag.size() + value.size(), Text::Capacity);
+  char* end = StartKinLine(room);
+  end[0] = Import.level;
+  end[1] = ' ';
+  end += 2;
+  room -= 2;
+  end = PutCutPiece(end, tag, room);
+  if (room > 0) {
+    *end++ = ' ';
+    --room;
+  }
+  EndKinLine(PutCutPiece(end, value, room));
 }
 
 void CopyUncountedLine(std::string_view line) {

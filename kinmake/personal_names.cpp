@@ -1,5 +1,8 @@
 #include "kinmake/personal_names.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "kinformat/carried_fields.h"
 #include "kinmake/import_state.h"
 #include "kinmake/kin_writer.h"
@@ -10,9 +13,11 @@ namespace kin::make {
 
 namespace {
 
-constexpr int StoredWords = 8;
+// The words kept of a name: five and the suffix after them.
+constexpr int StoredWords = 6;
 
-// The name with a blank before its first "/", single blanks, and no closing blank.
+// The name with a blank before its first "/", single blanks, and no closing blank. Only a
+// name of more than five words is written out in full, as the alias.
 Text CleanedName(std::string_view name) {
   Text spaced;
   const std::size_t slash = name.find('/');
@@ -36,6 +41,61 @@ Text CleanedName(std::string_view name) {
   return cleaned;
 }
 
+// The words of the cleaned name, found in the name itself. They are the runs of the name
+// without blanks, with the run that holds the first "/" split there, within the 255 characters
+// that the cleaned name keeps of the name and its added blank. They are numbered from 1 at the
+// blanks of the cleaned name: one that begins with a blank has an empty first word, and an
+// empty one has one empty word.
+struct NameWords {
+  std::string_view words[StoredWords + 1];  // the first ones, from words[1]
+  std::string_view lastWord;
+  int count = 0;
+};
+
+void AddWords(std::string_view text, NameWords& found) {
+  const std::size_t size = text.size();
+  std::size_t i = 0;
+  while (true) {
+    while (i < size && text[i] == ' ') {
+      ++i;
+    }
+    if (i == size) {
+      return;
+    }
+    const std::size_t start = i;
+    while (i < size && text[i] != ' ') {
+      ++i;
+    }
+    const std::string_view word(text.data() + start, i - start);
+    if (++found.count <= StoredWords) {
+      found.words[found.count] = word;
+    }
+    found.lastWord = word;
+  }
+}
+
+void FindNameWords(std::string_view name, NameWords& found) {
+  const std::size_t slash = name.find('/');
+  std::string_view before = name.substr(0, std::min<std::size_t>(name.size(), Text::Capacity));
+  std::string_view after;
+  // The blank goes before the "/" only when the "/" is within the first 255 characters; the
+  // blank then pushes the 255th character out.
+  const bool spaced = slash < Text::Capacity;
+  if (spaced) {
+    before = name.substr(0, slash);
+    after = name.substr(slash, std::min<std::size_t>(name.size(), Text::Capacity - 1) - slash);
+  }
+  const bool leadingBlank = before.empty() ? spaced : before[0] == ' ';
+  if (leadingBlank) {
+    found.count = 1;
+  }
+  AddWords(before, found);
+  AddWords(after, found);
+  if (found.count == (leadingBlank ? 1 : 0)) {
+    found.count = 1;  // nothing but blanks
+  }
+}
+
 template <int N>
 void Join(BoundedText<N>& part, std::string_view a, std::string_view b) {
   part.Assign(a);
@@ -51,29 +111,12 @@ bool TooLong(std::string_view a, std::string_view b) {
 
 NameParts SplitName(std::string_view name) {
   NameParts parts;
-  const Text cleaned = CleanedName(name);
-  const std::string_view text = cleaned.View();
+  NameWords found;
+  FindNameWords(name, found);
+  const std::string_view* const words = found.words;
+  int k = found.count;
 
-  // Words are numbered from 1 at the blanks; a name that begins with a blank (as one
-  // beginning with "/" does now) has an empty first word.
-  std::string_view words[StoredWords + 1];
-  int k = 1;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= text.size(); ++i) {
-    if (i == text.size() || text[i] == ' ') {
-      if (k <= StoredWords) {
-        words[k] = text.substr(start, i - start);
-      }
-      if (i < text.size()) {
-        ++k;
-      }
-      start = i + 1;
-    }
-  }
-
-  const std::size_t lastBlank = text.rfind(' ');
-  const std::string_view lastWord =
-      lastBlank == std::string_view::npos ? text : text.substr(lastBlank + 1);
+  const std::string_view lastWord = found.lastWord;
   if (!lastWord.empty() && lastWord.back() == '.') {
     parts.suffix.Assign(lastWord);
     --k;
@@ -107,7 +150,7 @@ NameParts SplitName(std::string_view name) {
       break;
     default:
       parts.last.Assign(UnknownSurname);
-      parts.whole.Assign(text);
+      parts.whole.Assign(CleanedName(name).View());
       parts.warning = true;
       break;
   }
@@ -130,11 +173,12 @@ void ConvertName() {
     ShowLineError("Possible invalid name");
   }
   BoundedText<NamePartCapacity> last;
+  std::uint8_t length = 0;
   for (char c : parts.last.View()) {
-    if (c != '/') {
-      last.Append(c);
-    }
+    last.chars[length] = c;
+    length = static_cast<std::uint8_t>(length + (c != '/'));
   }
+  last.length = length;
   WriteFieldLine(AliasLine, parts.whole.View());
   if (!parts.suffix.Empty()) {
     ShowLineError("Name error");

@@ -2,10 +2,121 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "kinformat/kin_lines.h"
 
 namespace kin::make {
 namespace {
+
+// The name split in the steps that define it, on the whole cleaned name: SplitName must give
+// what this gives for every name.
+Text CleanedInSteps(std::string_view name) {
+  Text spaced;
+  const std::size_t slash = name.find('/');
+  if (slash == std::string_view::npos) {
+    spaced.Assign(name);
+  } else {
+    spaced.Assign(name.substr(0, slash));
+    spaced.Append(' ');
+    spaced.Append(name.substr(slash));
+  }
+  Text cleaned;
+  for (std::size_t i = 0; i < spaced.Size(); ++i) {
+    if (spaced[i] == ' ' && !cleaned.Empty() && cleaned.Back() == ' ') {
+      continue;
+    }
+    cleaned.Append(spaced[i]);
+  }
+  if (!cleaned.Empty() && cleaned.Back() == ' ') {
+    cleaned.Truncate(cleaned.Size() - 1);
+  }
+  return cleaned;
+}
+
+template <int N>
+void JoinInSteps(BoundedText<N>& part, std::string_view a, std::string_view b) {
+  part.Assign(a);
+  part.Append(' ');
+  part.Append(b);
+}
+
+NameParts SplitNameInSteps(std::string_view name) {
+  NameParts parts;
+  const Text cleaned = CleanedInSteps(name);
+  const std::string_view text = cleaned.View();
+  std::string_view words[9];
+  int k = 1;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == ' ') {
+      if (k <= 8) {
+        words[k] = text.substr(start, i - start);
+      }
+      if (i < text.size()) {
+        ++k;
+      }
+      start = i + 1;
+    }
+  }
+  const std::size_t lastBlank = text.rfind(' ');
+  const std::string_view lastWord =
+      lastBlank == std::string_view::npos ? text : text.substr(lastBlank + 1);
+  if (!lastWord.empty() && lastWord.back() == '.') {
+    parts.suffix.Assign(lastWord);
+    --k;
+  }
+  const auto tooLong = [](std::string_view a, std::string_view b) {
+    return a.size() + b.size() > NameWordLimit;
+  };
+  switch (k) {
+    case 1:
+      parts.last.Assign(words[1]);
+      parts.warning = true;
+      break;
+    case 2:
+      parts.first.Assign(words[1]);
+      parts.last.Assign(words[2]);
+      break;
+    case 3:
+      parts.first.Assign(words[1]);
+      parts.middle.Assign(words[2]);
+      parts.last.Assign(words[3]);
+      break;
+    case 4:
+      parts.first.Assign(words[1]);
+      JoinInSteps(parts.middle, words[2], words[3]);
+      parts.last.Assign(words[4]);
+      parts.warning = tooLong(words[2], words[3]);
+      break;
+    case 5:
+      JoinInSteps(parts.first, words[1], words[2]);
+      JoinInSteps(parts.middle, words[3], words[4]);
+      parts.last.Assign(words[5]);
+      parts.warning = tooLong(words[1], words[2]) || tooLong(words[3], words[4]);
+      break;
+    default:
+      parts.last.Assign(UnknownSurname);
+      parts.whole.Assign(text);
+      parts.warning = true;
+      break;
+  }
+  return parts;
+}
+
+void ExpectSameAsInSteps(std::string_view name) {
+  SCOPED_TRACE(name);
+  const NameParts fast = SplitName(name);
+  const NameParts steps = SplitNameInSteps(name);
+  EXPECT_EQ(fast.first.View(), steps.first.View());
+  EXPECT_EQ(fast.middle.View(), steps.middle.View());
+  EXPECT_EQ(fast.last.View(), steps.last.View());
+  EXPECT_EQ(fast.suffix.View(), steps.suffix.View());
+  EXPECT_EQ(fast.whole.View(), steps.whole.View());
+  EXPECT_EQ(fast.warning, steps.warning);
+}
 
 TEST(SplitName, GivesTheKinNamePartsAndWarnings) {
   struct Case {
@@ -54,6 +165,97 @@ TEST(SplitName, CutsTheWholeNameToSixtyThreeCharacters) {
   const NameParts parts = SplitName(name);
   EXPECT_EQ(parts.whole.View(), name.substr(0, 63));
   EXPECT_EQ(parts.last.View(), "*UNKNOWN");
+}
+
+TEST(SplitName, GivesWhatTheStepsGiveForOddNames) {
+  const std::string long255(255, 'a');
+  const std::string names[] = {
+      "",
+      " ",
+      "   ",
+      "/",
+      "//",
+      " /",
+      "/ ",
+      "/Smith",
+      "/Smith/ ",
+      " John /Smith/",
+      "  John/Smith/",
+      "John//Smith/",
+      "John /Smith/ /Jones/",
+      "John /Smith Jones/",
+      "John /Smith/Jr.",
+      "John /Smith/ Jr. Sr.",
+      "John /Smith/ .",
+      ".",
+      " .",
+      "/.",
+      "John.",
+      "John /.",
+      "A B C D /E/",
+      "A B C D E /F/ Jr.",
+      "A B C D E F",
+      "John\tHenry /Smith/",
+      "John /\tSmith/",
+      "John Henry",
+      "Abcdefghijklmnopqrstuvwxyz /Smith/",
+      "John /Abcdefghijklmnopqrstuvwxyz/",
+      "Abcdefghijkl Mnopqrstuvwx Yz Ab /Smith/",
+      "Abcdefghijkl Mnopqrstuvw Yz Abcdefghijklmnopqrstu /Smith/",
+      "Jos\xE9 Mar\xED"
+      "a /Garc\xED"
+      "a/",
+      long255,
+      long255.substr(0, 250) + " /Sm/",
+      long255.substr(0, 253) + "/S",
+      long255.substr(0, 254) + "/",
+      long255.substr(0, 252) + " /",
+      "A " + long255.substr(0, 250) + "/S",
+      "A B C D E F G H I J K L M N O P Q R S T U V W X Y Z /Aa/ Bb Cc Dd Ee Ff Gg Hh Ii Jj Kk",
+      std::string(300, ' ') + "John /Smith/",
+      "John " + std::string(300, ' ') + "/Smith/",
+      "John /Smith/" + std::string(300, ' ') + "Jr.",
+  };
+  for (const std::string& name : names) {
+    ExpectSameAsInSteps(name);
+  }
+}
+
+// Names put together from words with slashes, suffixes and blanks, as many as a small
+// generator gives: every one splits as in the steps.
+TEST(SplitName, GivesWhatTheStepsGiveForGeneratedNames) {
+  const std::string_view pieces[] = {"John",      "Mary",      "/Smith/",
+                                     "/",         "Jr.",       ".",
+                                     "/Van der/", "Smith/",    "Abcdefghijklmnopqrstu",
+                                     "Ann",       "\t",        "",
+                                     "O'Brien",   "M\xFCller", "/O.",
+                                     "Sr."};
+  const std::string_view separators[] = {" ", "  ", "", " / ", "/"};
+  std::uint32_t seed = 4321;
+  const auto next = [&seed](std::uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % below;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    std::string name;
+    if (next(4) == 0) {
+      name += ' ';
+    }
+    const std::uint32_t count = next(9);
+    for (std::uint32_t k = 0; k < count; ++k) {
+      if (k > 0) {
+        name += separators[next(std::size(separators))];
+      }
+      name += pieces[next(std::size(pieces))];
+    }
+    if (next(4) == 0) {
+      name += ' ';
+    }
+    ExpectSameAsInSteps(name);
+    if (HasFailure()) {
+      return;
+    }
+  }
 }
 
 }  // namespace
