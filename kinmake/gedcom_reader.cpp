@@ -87,9 +87,13 @@ void SetTag(std::string_view tag) {
 
 // A value of one of the tags whose at signs /G reads as text (a note record's identifier,
 // a source or multimedia link, a tag of a program's own): it keeps them.
-bool KeepsAtSigns(std::string_view tag) {
-  return Import.lineageLinked && (tag == "NOTE" || tag == "SOUR" || tag == "OBJE" ||
-                                  tag == "REPO" || (!tag.empty() && tag[0] == '_'));
+bool KeepsAtSigns(std::string_view tagWords) {
+  if (!Import.lineageLinked) {
+    return false;
+  }
+  const std::string_view tag = tagWords.substr(0, tagWords.find(' '));
+  return tag == "NOTE" || tag == "SOUR" || tag == "OBJE" || tag == "REPO" ||
+         (!tag.empty() && tag[0] == '_');
 }
 
 // The next line and the number of lines it was read from.
@@ -146,8 +150,12 @@ void SplitGedcomLine() {
   Import.referenceNumber = -1;
   Import.level = line[0];
   line.remove_prefix(line.size() < 2 ? line.size() : 2);
-  const std::size_t blank = line.find(' ');
-  if (blank == std::string_view::npos) {
+  // The first word is short (a tag or an identifier): looked at a character at a time.
+  std::size_t blank = 0;
+  while (blank < line.size() && line[blank] != ' ') {
+    ++blank;
+  }
+  if (blank == line.size()) {
     SetTag(line);
     Import.value.Clear();
     return;
@@ -161,7 +169,7 @@ void SplitGedcomLine() {
   SetTag(tag);
   Import.value.Assign(value);
   // Only a value that begins with "@" is a cross-reference; "jo@example.org" is text.
-  if (!value.empty() && value[0] == '@' && !KeepsAtSigns(tag.substr(0, tag.find(' ')))) {
+  if (!value.empty() && value[0] == '@' && !KeepsAtSigns(tag)) {
     ReadCrossReference();
   }
 }
