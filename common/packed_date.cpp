@@ -6,8 +6,14 @@ namespace kin {
 
 namespace {
 
-// A two-character date part: a whole number, or unknown.
+// A two-character date part: a whole number, or unknown. Two digits, the part of nearly every
+// date text, are read without the general reading of numbers.
 bool ReadDatePart(std::string_view slice, std::uint8_t& value) {
+  if (slice.size() == 2 && slice[0] >= '0' && slice[0] <= '9' && slice[1] >= '0' &&
+      slice[1] <= '9') {
+    value = static_cast<std::uint8_t>((slice[0] - '0') * 10 + (slice[1] - '0'));
+    return true;
+  }
   std::int32_t number = 0;
   const bool known = ReadWholeNumber(slice, number);
   value = static_cast<std::uint8_t>(number & 0xFF);
@@ -36,9 +42,8 @@ std::uint8_t DatePart(std::string_view dateText, std::size_t position, std::uint
 // The code of a qualifier word (any case) or of a qualifier code; UnknownQualifier for any
 // other text.
 std::uint8_t QualifierCode(std::string_view qualifier) {
-  const Text upper = UpperText(qualifier);
   for (std::uint8_t code = 0; code < 16; ++code) {
-    if (upper == UpperText(QualifierWords[code]).View()) {
+    if (EqualIgnoringCase(qualifier, QualifierWords[code])) {
       return code;
     }
   }
@@ -48,6 +53,15 @@ std::uint8_t QualifierCode(std::string_view qualifier) {
     }
   }
   return UnknownQualifier;
+}
+
+// A day or month in two digits, as PadLeftWith(DecimalText(value), '0', 2) gives it: an
+// unpacked day has 5 bits and a month 4, so neither reaches 100.
+BoundedText<2> TwoDigits(std::uint8_t value) {
+  BoundedText<2> digits;
+  digits.Append(static_cast<char>('0' + value / 10));
+  digits.Append(static_cast<char>('0' + value % 10));
+  return digits;
 }
 
 bool IsPatternChar(char c, std::string_view members) {
@@ -126,8 +140,7 @@ void AppendMonth(Text& out, const UnpackedDate& date, std::string_view pattern, 
     return;
   }
   if (!fullName && !abbreviation) {
-    const Text number = DecimalText(date.month);
-    out.Append(c1 == 'M' ? PadLeftWith(number.View(), '0', 2).View() : number.View());
+    out.Append(c1 == 'M' ? TwoDigits(date.month).View() : DecimalText(date.month).View());
     return;
   }
   Text name = MonthName(date.month);
@@ -148,7 +161,7 @@ void AppendMonth(Text& out, const UnpackedDate& date, std::string_view pattern, 
 void AppendDay(Text& out, const UnpackedDate& date, char first) {
   const bool unknown = (date.flags & DayUnknown) != 0;
   if (first == 'D') {
-    out.Append(unknown ? "  " : PadLeftWith(DecimalText(date.day).View(), '0', 2).View());
+    out.Append(unknown ? "  " : TwoDigits(date.day).View());
   } else {
     out.Append(unknown ? " " : DecimalText(date.day).View());
   }
