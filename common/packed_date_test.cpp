@@ -82,6 +82,9 @@ TEST(FormatDate, RendersEachFieldStyle) {
       {PackDate(1900, 7, 1, DayUnknown), "DD|d", "  | "},
       {PackDate(1900, 7, 1, 8), "fff|FFF|Fff|F", "abt|ABT|Abt|Abt"},
       {PackDate(1900, 7, 1, 0), "Ff.|Ff", "000|   "},
+      {july, "mm.|MM.|MM_|mm_|mMm", "july|JULY|JULY    |july    |JUL"},
+      {PackDate(1900, 7, 1, 10), "fFf|ff.|Ff.|F", "US1|us1|Us1|Us1"},
+      {PackDate(1900, 7, 1, 14), "Ff.|FF.|ff", "014|014|   "},
       {PackDate(12345, 7, 1, 0), "YYYY", "1234"},
       {PackDate(5, 7, 1, 0), "YYYY", "0005"},
   };
