@@ -183,26 +183,25 @@ constexpr std::uint32_t RowOf(std::uint32_t key, std::uint32_t multiplier) {
   return (key * multiplier) >> (32 - KeyRowBits);
 }
 
-constexpr std::uint32_t KeyMultiplier = [] {
-  for (std::uint32_t multiplier = 0x9E3779B1u;; multiplier += 2) {
-    bool used[1 << KeyRowBits] = {};
-    bool shared = false;
-    auto place = [&](std::string_view word) {
-      const std::uint32_t row = RowOf(KeyOf(word), multiplier);
-      shared = shared || used[row];
-      used[row] = true;
-    };
-    for (std::size_t code = FirstQualifierWord; code <= LastQualifierWord; ++code) {
-      place(QualifierWords[code]);
-    }
-    for (std::size_t month = 1; month < MonthNames.size(); ++month) {
-      place(MonthNames[month]);
-    }
-    if (!shared) {
-      return multiplier;
-    }
+constexpr std::uint32_t KeyMultiplier = 0x9E3783FBu;
+
+constexpr bool KeysHaveTheirOwnRows() {
+  bool used[1 << KeyRowBits] = {};
+  bool shared = false;
+  auto place = [&](std::string_view word) {
+    const std::uint32_t row = RowOf(KeyOf(word), KeyMultiplier);
+    shared = shared || used[row];
+    used[row] = true;
+  };
+  for (std::size_t code = FirstQualifierWord; code <= LastQualifierWord; ++code) {
+    place(QualifierWords[code]);
   }
-}();
+  for (std::size_t month = 1; month < MonthNames.size(); ++month) {
+    place(MonthNames[month]);
+  }
+  return !shared;
+}
+static_assert(KeysHaveTheirOwnRows());
 
 struct KeyTable {
   KeyRow rows[1 << KeyRowBits];
@@ -264,14 +263,86 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
+// What the scan has found so far.
+struct DateScan {
+  DateParts parts;
+  bool monthNamed = false;
+  int smallNumbers[2] = {-1, -1};
+  int smallCount = 0;
+};
+
+// The end of the word that starts at `at`, the kinds of its characters or-ed together, and
+// its value while it is all digits.
+const char* WordEnd(const char* at, const char* end, unsigned& kinds, unsigned& number) {
+  kinds = DigitChar;
+  number = 0;
+  while (at < end) {
+    const DateCharKind kind = KindOf(*at);
+    if (kind == DelimiterChar) {
+      break;
+    }
+    kinds |= kind;
+    number = number * 10 + (static_cast<unsigned char>(*at) - unsigned{'0'});
+    ++at;
+  }
+  return at;
+}
+
+// A word of digits: a small number (a month or day), a qualifier code or the year.
+void TakeDigits(std::string_view word, unsigned number, DateScan& scan) {
+  if (word.size() <= 2) {
+    if (scan.smallCount < 2) {
+      scan.smallNumbers[scan.smallCount++] = static_cast<int>(number);
+    }
+  } else if (word.size() == 3) {
+    if (number <= 15 && scan.parts.qualifier < 0) {
+      scan.parts.qualifier = static_cast<int>(number);
+    }
+  } else if (word.size() == 4 && scan.parts.year.empty()) {
+    scan.parts.year = word;
+  }
+}
+
+// A word that begins with neither a digit nor "+" or "$": a qualifier word or a month name.
+void TakeLetters(std::string_view word, DateScan& scan) {
+  const std::string_view bare = Import.lineageLinked ? WithoutParentheses(word) : word;
+  if (bare.size() >= 3 && scan.parts.qualifier < 0) {
+    const int code = RowOfWord(bare).qualifier;
+    if (code != 0) {
+      scan.parts.qualifier = code;
+      return;
+    }
+  }
+  if (word.size() >= 3 && !scan.monthNamed) {
+    const int month = RowOfWord(word).month;
+    if (month != 0 && (word.size() == 3 || SameWord(word, MonthNames[month]))) {
+      scan.parts.month = month;
+      scan.monthNamed = true;
+    }
+  }
+}
+
+// The small numbers as the searches place them: the day after a month name, else the month
+// and the day, turned round in a day-first date such as 25.12.1900.
+void PlaceSmallNumbers(DateScan& scan) {
+  DateParts& parts = scan.parts;
+  if (scan.monthNamed) {
+    parts.day = scan.smallNumbers[0];
+    return;
+  }
+  parts.month = scan.smallNumbers[0];
+  parts.day = scan.smallNumbers[1];
+  if (parts.month > 12 && parts.day >= 1 && parts.day <= 12) {
+    std::swap(parts.month, parts.day);
+  }
+}
+
 // The parts of the first five words; false for a date the scan leaves to the searches.
 bool ScanDateParts(std::string_view value, DateParts& parts) {
   if (value.size() > Text::Capacity || value.substr(0, 3) == "   ") {
     return false;
   }
-  bool monthNamed = false;
-  int smallNumbers[2] = {-1, -1};
-  int smallCount = 0;
+  DateScan scan;
   const char* at = value.data();
   const char* const end = at + value.size();
   for (int count = 0; count < DateWordCount; ++count) {
@@ -281,66 +352,24 @@ bool ScanDateParts(std::string_view value, DateParts& parts) {
     if (at == end) {
       break;
     }
-    // The word, and its value while it is all digits.
     const char* const start = at;
     unsigned kinds = DigitChar;
     unsigned number = 0;
-    while (at < end) {
-      const DateCharKind kind = KindOf(*at);
-      if (kind == DelimiterChar) {
-        break;
-      }
-      kinds |= kind;
-      number = number * 10 + (static_cast<unsigned char>(*at) - unsigned{'0'});
-      ++at;
-    }
+    at = WordEnd(start, end, kinds, number);
     const std::string_view word(start, static_cast<std::size_t>(at - start));
     if (word[0] == '+' || word[0] == '$') {
       return false;
     }
     if (kinds == DigitChar) {
-      if (word.size() <= 2) {
-        if (smallCount < 2) {
-          smallNumbers[smallCount++] = static_cast<int>(number);
-        }
-      } else if (word.size() == 3) {
-        if (number <= 15 && parts.qualifier < 0) {
-          parts.qualifier = static_cast<int>(number);
-        }
-      } else if (word.size() == 4 && parts.year.empty()) {
-        parts.year = word;
-      }
-      continue;
+      TakeDigits(word, number, scan);
+    } else if (!IsDigit(word[0])) {
+      TakeLetters(word, scan);
     }
-    if (IsDigit(word[0])) {
-      continue;  // no number, and no word of the lists begins with a digit
-    }
-    const std::string_view bare = Import.lineageLinked ? WithoutParentheses(word) : word;
-    if (bare.size() >= 3 && parts.qualifier < 0) {
-      const int code = RowOfWord(bare).qualifier;
-      if (code != 0) {
-        parts.qualifier = code;
-        continue;
-      }
-    }
-    if (word.size() >= 3 && !monthNamed) {
-      const int month = RowOfWord(word).month;
-      if (month != 0 && (word.size() == 3 || SameWord(word, MonthNames[month]))) {
-        parts.month = month;
-        monthNamed = true;
-      }
-    }
+    // A word that begins with a digit and holds another character is no number, and no word
+    // of the lists begins with a digit.
   }
-  if (monthNamed) {
-    parts.day = smallNumbers[0];
-  } else {
-    parts.month = smallNumbers[0];
-    parts.day = smallNumbers[1];
-    // A day-first date such as 25.12.1900, as the searches turn it.
-    if (parts.month > 12 && parts.day >= 1 && parts.day <= 12) {
-      std::swap(parts.month, parts.day);
-    }
-  }
+  PlaceSmallNumbers(scan);
+  parts = scan.parts;
   return true;
 }
 
