@@ -250,6 +250,84 @@ void WriteFieldAndTaggedLines(benchmark::State& state) {
 }
 BENCHMARK(WriteFieldAndTaggedLines);
 
+// The date forms of a generated bench file in about their shares: day, month and year half of
+// them, then month and year, a year, qualifiers, numeric dates, ranges and phrases.
+constexpr std::array<std::string_view, 40> GeneratedDates = {"25 DEC 1900",
+                                                             "14 JUL 1850",
+                                                             "30 APR 1777",
+                                                             "11 MAY 1901",
+                                                             "28 SEP 1933",
+                                                             "19 JUN 1812",
+                                                             "22 OCT 1799",
+                                                             "10 NOV 1888",
+                                                             "3 MAR 1777",
+                                                             "7 AUG 1860",
+                                                             "1 JAN 2001",
+                                                             "9 FEB 1920",
+                                                             "DEC 1900",
+                                                             "JUL 1850",
+                                                             "MAR 1702",
+                                                             "1900",
+                                                             "1850",
+                                                             "ABT 1900",
+                                                             "ABT 1745",
+                                                             "BEF 12 MAR 1850",
+                                                             "BEF 2 JUN 1790",
+                                                             "CIRCA 1850",
+                                                             "3/25/1900",
+                                                             "015 07-  -1722",
+                                                             "CAL 1900",
+                                                             "BET 1900 AND 1910",
+                                                             "FROM 1900 TO 1910",
+                                                             "EST 1850",
+                                                             "1900?",
+                                                             "(1900)",
+                                                             "1 2 3 4 5 1900",
+                                                             "BEFORE 1900",
+                                                             "010 1887",
+                                                             "ABOUT 1900",
+                                                             "25.12.1900",
+                                                             "4/5/1900",
+                                                             "Us1 05-06-1977",
+                                                             "12 SEPT 1900",
+                                                             "AFTER 5 JUN 1900",
+                                                             "unk"};
+
+// The whole conversion of a DATE line's value over the generated forms.
+void GeneratedDatesToField(benchmark::State& state) {
+  std::size_t k = 0;
+  for (auto _ : state) {
+    Text field = GedcomDateToField(GeneratedDates[k++ % GeneratedDates.size()]);
+    benchmark::DoNotOptimize(field);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(GeneratedDatesToField);
+
+// The searches the scan is checked against, over the same forms: what every date cost before
+// the scan, and what the few it leaves still cost.
+void SearchedGeneratedDatesToText(benchmark::State& state) {
+  std::size_t k = 0;
+  for (auto _ : state) {
+    DateText text = SearchedDateText(GeneratedDates[k++ % GeneratedDates.size()]);
+    benchmark::DoNotOptimize(text);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(SearchedGeneratedDatesToText);
+
+void ScannedGeneratedDatesToText(benchmark::State& state) {
+  std::size_t k = 0;
+  for (auto _ : state) {
+    DateText text;
+    const bool scanned = ScannedDateText(GeneratedDates[k++ % GeneratedDates.size()], text);
+    benchmark::DoNotOptimize(scanned);
+    benchmark::DoNotOptimize(text);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(ScannedGeneratedDatesToText);
+
 }  // namespace
 }  // namespace kin::make
 

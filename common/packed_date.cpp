@@ -6,8 +6,14 @@ namespace kin {
 
 namespace {
 
-// A two-character date part: a whole number, or unknown.
+// A two-character date part: a whole number, or unknown. Two digits, the part of nearly every
+// date text, are read without the general reading of numbers.
 bool ReadDatePart(std::string_view slice, std::uint8_t& value) {
+  if (slice.size() == 2 && slice[0] >= '0' && slice[0] <= '9' && slice[1] >= '0' &&
+      slice[1] <= '9') {
+    value = static_cast<std::uint8_t>((slice[0] - '0') * 10 + (slice[1] - '0'));
+    return true;
+  }
   std::int32_t number = 0;
   const bool known = ReadWholeNumber(slice, number);
   value = static_cast<std::uint8_t>(number & 0xFF);
@@ -36,9 +42,8 @@ std::uint8_t DatePart(std::string_view dateText, std::size_t position, std::uint
 // The code of a qualifier word (any case) or of a qualifier code; UnknownQualifier for any
 // other text.
 std::uint8_t QualifierCode(std::string_view qualifier) {
-  const Text upper = UpperText(qualifier);
   for (std::uint8_t code = 0; code < 16; ++code) {
-    if (upper == UpperText(QualifierWords[code]).View()) {
+    if (EqualIgnoringCase(qualifier, QualifierWords[code])) {
       return code;
     }
   }
@@ -48,6 +53,15 @@ std::uint8_t QualifierCode(std::string_view qualifier) {
     }
   }
   return UnknownQualifier;
+}
+
+// A day or month in two digits, as PadLeftWith(DecimalText(value), '0', 2) gives it: an
+// unpacked day has 5 bits and a month 4, so neither reaches 100.
+BoundedText<2> TwoDigits(std::uint8_t value) {
+  BoundedText<2> digits;
+  digits.Append(static_cast<char>('0' + value / 10));
+  digits.Append(static_cast<char>('0' + value % 10));
+  return digits;
 }
 
 bool IsPatternChar(char c, std::string_view members) {
@@ -98,9 +112,32 @@ void AppendYear(Text& out, const UnpackedDate& date, std::string_view pattern, s
   out.Append(digits.View());
 }
 
-Text MonthName(std::uint8_t month) {
+std::string_view MonthName(std::uint8_t month) {
   // Months 13 to 15 can come from a month slice of 13 to 15; they have no name.
-  return Text(month < MonthNames.size() ? MonthNames[month] : MonthNames[0]);
+  return month < MonthNames.size() ? MonthNames[month] : MonthNames[0];
+}
+
+enum class LetterCase { AsWritten, Capitals, CapitalFirst, Small };
+
+// The word appended in the case, letter by letter, as much of it as fits.
+void AppendInCase(Text& out, std::string_view word, LetterCase letterCase) {
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    const char c = word[i];
+    switch (letterCase) {
+      case LetterCase::AsWritten:
+        out.Append(c);
+        break;
+      case LetterCase::Capitals:
+        out.Append(UpperChar(c));
+        break;
+      case LetterCase::CapitalFirst:
+        out.Append(i == 0 ? UpperChar(c) : LowerChar(c));
+        break;
+      case LetterCase::Small:
+        out.Append(LowerChar(c));
+        break;
+    }
+  }
 }
 
 void AppendMonth(Text& out, const UnpackedDate& date, std::string_view pattern, std::size_t start,
@@ -126,29 +163,26 @@ void AppendMonth(Text& out, const UnpackedDate& date, std::string_view pattern, 
     return;
   }
   if (!fullName && !abbreviation) {
-    const Text number = DecimalText(date.month);
-    out.Append(c1 == 'M' ? PadLeftWith(number.View(), '0', 2).View() : number.View());
+    out.Append(c1 == 'M' ? TwoDigits(date.month).View() : DecimalText(date.month).View());
     return;
   }
-  Text name = MonthName(date.month);
+  std::string_view name = MonthName(date.month);
   if (abbreviation) {
-    name.Truncate(3);
+    name = name.substr(0, 3);
   }
-  if (c2 == 'M') {
-    name = UpperText(name.View());
-  } else if (c1 != 'M') {
-    name = LowerText(name.View());
+  const LetterCase letterCase = c2 == 'M'   ? LetterCase::Capitals
+                                : c1 != 'M' ? LetterCase::Small
+                                            : LetterCase::AsWritten;
+  AppendInCase(out, name, letterCase);
+  for (std::size_t length = name.size(); padded && length < 8; ++length) {
+    out.Append(' ');
   }
-  if (padded) {
-    name = PadRight(name.View(), 8);
-  }
-  out.Append(name.View());
 }
 
 void AppendDay(Text& out, const UnpackedDate& date, char first) {
   const bool unknown = (date.flags & DayUnknown) != 0;
   if (first == 'D') {
-    out.Append(unknown ? "  " : PadLeftWith(DecimalText(date.day).View(), '0', 2).View());
+    out.Append(unknown ? "  " : TwoDigits(date.day).View());
   } else {
     out.Append(unknown ? " " : DecimalText(date.day).View());
   }
@@ -160,18 +194,16 @@ void AppendQualifier(Text& out, const UnpackedDate& date, std::string_view patte
   const char c2 = At(pattern, start, end, 1);
   const char c3 = At(pattern, start, end, 2);
   const std::uint8_t code = date.flags & 15;
-  Text word(QualifierWords[code]);
-  if (c2 == 'F') {
-    word = UpperText(word.View());
-  } else if (c1 == 'F') {
-    word = CapitalizedText(word.View());
-  } else {
-    word = LowerText(word.View());
-  }
+  // Only a word of blanks is blanks in any case.
+  const std::string_view word = QualifierWords[code];
   if (c3 == '.' && word == "   ") {
-    word = QualifierCodes[code];
+    out.Append(QualifierCodes[code]);
+    return;
   }
-  out.Append(word.View());
+  const LetterCase letterCase = c2 == 'F'   ? LetterCase::Capitals
+                                : c1 == 'F' ? LetterCase::CapitalFirst
+                                            : LetterCase::Small;
+  AppendInCase(out, word, letterCase);
 }
 
 }  // namespace

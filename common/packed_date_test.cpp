@@ -27,6 +27,17 @@ TEST(ParseDateText, GivesQualifierFlagsAndRendering) {
       {"??? 00-05-1900", 0, 0, "000 00-05-1900"},
       {"??? 05-00-1900", 15, 16, "015 05-  -1900"},
       {"???", 15, 240, "015   -  -    "},
+      // Parts that are numbers of another form, or half blank.
+      {"??? 1 -05-1900", 15, 32, "015   -05-1900"},
+      {"???  1-05-1900", 0, 0, "000 01-05-1900"},
+      {"??? +1-05-1900", 0, 0, "000 01-05-1900"},
+      {"??? $C-05-1900", 0, 0, "000 12-05-1900"},
+      {"??? 01-$1-1900", 0, 0, "000 01-01-1900"},
+      {"??? 01-05-$1F2", 15, 128, "015 01-05-01  "},
+      {"abt 01-05-19 5", 8, 0, "Abt 01-05-1905"},
+      {"Us2 01-05-1901", 11, 0, "Us2 01-05-1901"},
+      {"014 01-05-1901", 14, 0, "014 01-05-1901"},
+      {"ab", 15, 240, "015   -  -    "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dateText);
@@ -71,6 +82,9 @@ TEST(FormatDate, RendersEachFieldStyle) {
       {PackDate(1900, 7, 1, DayUnknown), "DD|d", "  | "},
       {PackDate(1900, 7, 1, 8), "fff|FFF|Fff|F", "abt|ABT|Abt|Abt"},
       {PackDate(1900, 7, 1, 0), "Ff.|Ff", "000|   "},
+      {july, "mm.|MM.|MM_|mm_|mMm", "july|JULY|JULY    |july    |JUL"},
+      {PackDate(1900, 7, 1, 10), "fFf|ff.|Ff.|F", "US1|us1|Us1|Us1"},
+      {PackDate(1900, 7, 1, 14), "Ff.|FF.|ff", "014|014|   "},
       {PackDate(12345, 7, 1, 0), "YYYY", "1234"},
       {PackDate(5, 7, 1, 0), "YYYY", "0005"},
   };

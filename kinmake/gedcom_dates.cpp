@@ -1,5 +1,7 @@
 #include "kinmake/gedcom_dates.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <utility>
 
@@ -103,84 +105,18 @@ void FindSmallNumbers(DateWords& words, BoundedText<2>& month, BoundedText<2>& d
   }
 }
 
-bool AllDigits(std::string_view word) {
-  for (char c : word) {
-    if (c < '0' || c > '9') {
-      return false;
-    }
-  }
-  return true;
-}
-
-// The month of a three-letter name in upper case (JAN .. DEC), 0 for any other word.
-std::size_t MonthOfAbbreviation(std::string_view word) {
-  if (word.size() != 3) {
-    return 0;
-  }
-  for (std::size_t month = 1; month < MonthNames.size(); ++month) {
-    const std::string_view name = MonthNames[month];
-    if (word[0] == UpperChar(name[0]) && word[1] == UpperChar(name[1]) &&
-        word[2] == UpperChar(name[2])) {
-      return month;
-    }
-  }
-  return 0;
-}
-
-// The most common form, "25 DEC 1900": a day of one or two digits, a month abbreviation and
-// a year of four digits, nothing else. No qualifier can match any of its words, so the text
-// is the one the general search gives: "??? 12-25-1900".
-bool DayMonthYearText(const DateWords& words, int count, DateText& text) {
-  if (count != 3 || words[0].size() > 2 || !AllDigits(words[0]) || words[2].size() != 4 ||
-      !AllDigits(words[2])) {
-    return false;
-  }
-  const std::size_t month = MonthOfAbbreviation(words[1]);
-  if (month == 0) {
-    return false;
-  }
-  text.Append(UnknownQualifierText);
-  text.Append(' ');
-  text.Append(static_cast<char>('0' + month / 10));
-  text.Append(static_cast<char>('0' + month % 10));
-  text.Append('-');
-  if (words[0].size() == 1) {
-    text.Append('0');
-  }
-  text.Append(words[0]);
-  text.Append('-');
-  text.Append(words[2]);
-  return true;
-}
-
-// The field of a date in the common form whose day is 1 to 31 and year not 0: packing and
-// formatting give "000 MM-DD-YYYY" for every such date, so the text is the field.
-bool CommonDateField(const DateText& text, Text& field) {
-  const std::string_view view = text.View();
-  const int day = (view[7] - '0') * 10 + (view[8] - '0');
-  if (day < 1 || day > 31 || view.substr(10) == "0000") {
-    return false;
-  }
-  field.Assign(QualifierCodes[0]);
-  field.Append(view.substr(3));
-  return true;
-}
-
 // The words of the date text in upper case; a date text that begins with three blanks
 // keeps them as "???".
-int SplitDateWords(std::string_view value, Text& upper, DateWords& words) {
+void SplitDateWords(std::string_view value, Text& upper, DateWords& words) {
   upper = UpperText(value);
   if (upper.View().substr(0, 3) == "   ") {
     upper.chars[0] = upper.chars[1] = upper.chars[2] = '?';
   }
-  return SplitWords(upper.View(), DateDelimiters, words, DateWordCount);
+  SplitWords(upper.View(), DateDelimiters, words, DateWordCount);
 }
 
-DateText TextOfWords(DateWords& words, int count) {
+DateText TextOfWords(DateWords& words) {
   DateText text;
-  if (DayMonthYearText(words, count, text)) {
-    return text;
-  }
   const BoundedText<3> qualifier = FindQualifier(words);
   BoundedText<2> month = FindMonthName(words);
   const BoundedText<4> year = FindYear(words);
@@ -197,25 +133,330 @@ DateText TextOfWords(DateWords& words, int count) {
   return text;
 }
 
+// The scan: the searches above in one pass over the words, with the value left as it is.
+// Each search takes the first word of its kind, and no word is of two kinds (a qualifier
+// begins with a letter or is a code of three digits, a month name is letters only, a year
+// four digits, a small number one or two), so taking every kind's first word in one pass
+// finds what the searches find one after another. A word that does not begin with "+" or
+// "$" is a whole number exactly when it is all digits, as words hold no blanks and no "-".
+
+// What the scan makes of each character: a digit, a character that parts the words (one of
+// DateDelimiters) or any other. A word is all digits while the kinds of its characters, or-ed
+// together, stay DigitChar.
+enum DateCharKind : std::uint8_t { DigitChar = 0, OtherChar = 1, DelimiterChar = 2 };
+
+constexpr std::array<DateCharKind, 256> DateCharKinds = [] {
+  std::array<DateCharKind, 256> kinds{};
+  for (int code = 0; code < 256; ++code) {
+    const char c = static_cast<char>(code);
+    kinds[code] = DateDelimiters.Contains(c) ? DelimiterChar
+                  : (c >= '0' && c <= '9')   ? DigitChar
+                                             : OtherChar;
+  }
+  return kinds;
+}();
+
+DateCharKind KindOf(char c) {
+  return DateCharKinds[static_cast<unsigned char>(c)];
+}
+
+// Three characters in capitals as one number, so a word's first three are compared at once.
+constexpr std::uint32_t KeyOf(std::string_view word) {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(UpperChar(word[0]))) << 16 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(UpperChar(word[1]))) << 8 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(UpperChar(word[2])));
+}
+
+// The qualifier words (codes 1 to 13; 0, 14 and 15 have none) and the three-letter month
+// names by their keys, each in its own row of a table of 64: the row of a key is the top six
+// bits of its product with a multiplier chosen so that no two of them share a row.
+struct KeyRow {
+  std::uint32_t key = 0;
+  std::uint8_t qualifier = 0;
+  std::uint8_t month = 0;
+};
+constexpr int KeyRowBits = 6;
+constexpr std::size_t FirstQualifierWord = 1;
+constexpr std::size_t LastQualifierWord = 13;
+
+constexpr std::uint32_t RowOf(std::uint32_t key, std::uint32_t multiplier) {
+  return (key * multiplier) >> (32 - KeyRowBits);
+}
+
+constexpr std::uint32_t KeyMultiplier = 0x9E3783FBu;
+
+constexpr bool KeysHaveTheirOwnRows() {
+  bool used[1 << KeyRowBits] = {};
+  bool shared = false;
+  auto place = [&](std::string_view word) {
+    const std::uint32_t row = RowOf(KeyOf(word), KeyMultiplier);
+    shared = shared || used[row];
+    used[row] = true;
+  };
+  for (std::size_t code = FirstQualifierWord; code <= LastQualifierWord; ++code) {
+    place(QualifierWords[code]);
+  }
+  for (std::size_t month = 1; month < MonthNames.size(); ++month) {
+    place(MonthNames[month]);
+  }
+  return !shared;
+}
+static_assert(KeysHaveTheirOwnRows());
+
+struct KeyTable {
+  KeyRow rows[1 << KeyRowBits];
+};
+
+constexpr KeyTable KeyRows = [] {
+  KeyTable table;
+  for (std::size_t code = FirstQualifierWord; code <= LastQualifierWord; ++code) {
+    const std::uint32_t key = KeyOf(QualifierWords[code]);
+    table.rows[RowOf(key, KeyMultiplier)] = {key, static_cast<std::uint8_t>(code), 0};
+  }
+  for (std::size_t month = 1; month < MonthNames.size(); ++month) {
+    const std::uint32_t key = KeyOf(MonthNames[month]);
+    table.rows[RowOf(key, KeyMultiplier)] = {key, 0, static_cast<std::uint8_t>(month)};
+  }
+  return table;
+}();
+
+// The row of the word's first three letters; a row of no qualifier and no month when they
+// begin no qualifier word and no month name. The word has three characters or more.
+const KeyRow& RowOfWord(std::string_view word) {
+  static constexpr KeyRow None;
+  const std::uint32_t key = KeyOf(word);
+  const KeyRow& row = KeyRows.rows[RowOf(key, KeyMultiplier)];
+  return row.key == key ? row : None;
+}
+
+// The qualifier of the field: the word with a capital first, or the code of one without a word.
+struct QualifierFieldTable {
+  char texts[16][3];
+};
+
+constexpr QualifierFieldTable MakeQualifierFieldTable() {
+  QualifierFieldTable table{};
+  for (std::size_t code = 0; code < 16; ++code) {
+    const std::string_view word = QualifierWords[code];
+    const bool hasWord = word != "   ";
+    for (std::size_t i = 0; i < 3; ++i) {
+      table.texts[code][i] = !hasWord ? QualifierCodes[code][i]
+                             : i == 0 ? UpperChar(word[i])
+                                      : LowerChar(word[i]);
+    }
+  }
+  return table;
+}
+
+constexpr QualifierFieldTable QualifierFields = MakeQualifierFieldTable();
+
+// What the scan found: -1 for a part not found. A month or day is the value of its number
+// (0 to 99) or the month of its name; the year its four digits.
+struct DateParts {
+  int qualifier = -1;
+  int month = -1;
+  int day = -1;
+  std::string_view year;
+};
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// What the scan has found so far.
+struct DateScan {
+  DateParts parts;
+  bool monthNamed = false;
+  int smallNumbers[2] = {-1, -1};
+  int smallCount = 0;
+};
+
+// The end of the word that starts at `at`, the kinds of its characters or-ed together, and
+// its value while it is all digits.
+const char* WordEnd(const char* at, const char* end, unsigned& kinds, unsigned& number) {
+  kinds = DigitChar;
+  number = 0;
+  while (at < end) {
+    const DateCharKind kind = KindOf(*at);
+    if (kind == DelimiterChar) {
+      break;
+    }
+    kinds |= kind;
+    number = number * 10 + (static_cast<unsigned char>(*at) - unsigned{'0'});
+    ++at;
+  }
+  return at;
+}
+
+// A word of digits: a small number (a month or day), a qualifier code or the year.
+void TakeDigits(std::string_view word, unsigned number, DateScan& scan) {
+  if (word.size() <= 2) {
+    if (scan.smallCount < 2) {
+      scan.smallNumbers[scan.smallCount++] = static_cast<int>(number);
+    }
+  } else if (word.size() == 3) {
+    if (number <= 15 && scan.parts.qualifier < 0) {
+      scan.parts.qualifier = static_cast<int>(number);
+    }
+  } else if (word.size() == 4 && scan.parts.year.empty()) {
+    scan.parts.year = word;
+  }
+}
+
+// A word that begins with neither a digit nor "+" or "$": a qualifier word or a month name.
+void TakeLetters(std::string_view word, DateScan& scan) {
+  const std::string_view bare = Import.lineageLinked ? WithoutParentheses(word) : word;
+  if (bare.size() >= 3 && scan.parts.qualifier < 0) {
+    const int code = RowOfWord(bare).qualifier;
+    if (code != 0) {
+      scan.parts.qualifier = code;
+      return;
+    }
+  }
+  if (word.size() >= 3 && !scan.monthNamed) {
+    const int month = RowOfWord(word).month;
+    if (month != 0 && (word.size() == 3 || SameWord(word, MonthNames[month]))) {
+      scan.parts.month = month;
+      scan.monthNamed = true;
+    }
+  }
+}
+
+// The small numbers as the searches place them: the day after a month name, else the month
+// and the day, turned round in a day-first date such as 25.12.1900.
+void PlaceSmallNumbers(DateScan& scan) {
+  DateParts& parts = scan.parts;
+  if (scan.monthNamed) {
+    parts.day = scan.smallNumbers[0];
+    return;
+  }
+  parts.month = scan.smallNumbers[0];
+  parts.day = scan.smallNumbers[1];
+  if (parts.month > 12 && parts.day >= 1 && parts.day <= 12) {
+    std::swap(parts.month, parts.day);
+  }
+}
+
+// The parts of the first five words; false for a date the scan leaves to the searches.
+bool ScanDateParts(std::string_view value, DateParts& parts) {
+  if (value.size() > Text::Capacity || value.substr(0, 3) == "   ") {
+    return false;
+  }
+  DateScan scan;
+  const char* at = value.data();
+  const char* const end = at + value.size();
+  for (int count = 0; count < DateWordCount; ++count) {
+    while (at < end && KindOf(*at) == DelimiterChar) {
+      ++at;
+    }
+    if (at == end) {
+      break;
+    }
+    const char* const start = at;
+    unsigned kinds = DigitChar;
+    unsigned number = 0;
+    at = WordEnd(start, end, kinds, number);
+    const std::string_view word(start, static_cast<std::size_t>(at - start));
+    if (word[0] == '+' || word[0] == '$') {
+      return false;
+    }
+    if (kinds == DigitChar) {
+      TakeDigits(word, number, scan);
+    } else if (!IsDigit(word[0])) {
+      TakeLetters(word, scan);
+    }
+    // A word that begins with a digit and holds another character is no number, and no word
+    // of the lists begins with a digit.
+  }
+  PlaceSmallNumbers(scan);
+  parts = scan.parts;
+  return true;
+}
+
+void AppendTwoDigits(char* at, int value) {
+  at[0] = static_cast<char>('0' + value / 10);
+  at[1] = static_cast<char>('0' + value % 10);
+}
+
+// The date text of the parts, as the searches lay it out.
+DateText TextOfParts(const DateParts& parts) {
+  DateText text("???   -  -    ");
+  if (parts.qualifier >= 0) {
+    std::copy_n(QualifierCodes[parts.qualifier].data(), 3, text.chars);
+  }
+  if (parts.month >= 0) {
+    AppendTwoDigits(text.chars + 4, parts.month);
+  }
+  if (parts.day >= 0) {
+    AppendTwoDigits(text.chars + 7, parts.day);
+  }
+  std::copy(parts.year.begin(), parts.year.end(), text.chars + 10);
+  return text;
+}
+
+// The field of the parts as packing and formatting their date text gives it: a month above
+// 12 or a day outside 1 to 31 is unknown, and a date without a qualifier has code 0 when
+// every part is known, else 15.
+Text FieldOfParts(const DateParts& parts) {
+  const bool monthKnown = parts.month >= 0 && parts.month <= 12;
+  const bool dayKnown = parts.day >= 1 && parts.day <= 31;
+  const bool yearKnown = !parts.year.empty();
+  const int code = parts.qualifier >= 0                    ? parts.qualifier
+                   : (monthKnown && dayKnown && yearKnown) ? 0
+                                                           : UnknownQualifier;
+  Text field("???   -  -    ");
+  std::copy_n(QualifierFields.texts[code], 3, field.chars);
+  if (monthKnown) {
+    AppendTwoDigits(field.chars + 4, parts.month);
+  }
+  if (dayKnown) {
+    AppendTwoDigits(field.chars + 7, parts.day);
+  }
+  std::copy(parts.year.begin(), parts.year.end(), field.chars + 10);
+  return field;
+}
+
 }  // namespace
 
-DateText GedcomDateToText(std::string_view value) {
+DateText SearchedDateText(std::string_view value) {
   Text upper;
   DateWords words;
-  const int count = SplitDateWords(value, upper, words);
-  return TextOfWords(words, count);
+  SplitDateWords(value, upper, words);
+  return TextOfWords(words);
+}
+
+DateText GedcomDateToText(std::string_view value) {
+  DateParts parts;
+  if (ScanDateParts(value, parts)) {
+    return TextOfParts(parts);
+  }
+  return SearchedDateText(value);
+}
+
+bool ScannedDateText(std::string_view value, DateText& text) {
+  DateParts parts;
+  if (!ScanDateParts(value, parts)) {
+    return false;
+  }
+  text = TextOfParts(parts);
+  return true;
+}
+
+bool ScannedDateField(std::string_view value, Text& field) {
+  DateParts parts;
+  if (!ScanDateParts(value, parts)) {
+    return false;
+  }
+  field = FieldOfParts(parts);
+  return true;
 }
 
 Text GedcomDateToField(std::string_view value) {
-  Text upper;
-  DateWords words;
-  const int count = SplitDateWords(value, upper, words);
-  DateText text;
-  Text field;
-  if (DayMonthYearText(words, count, text) && CommonDateField(text, field)) {
-    return field;
+  DateParts parts;
+  if (ScanDateParts(value, parts)) {
+    return FieldOfParts(parts);
   }
-  return FormatDate(ParseDateText(TextOfWords(words, count).View()), DatePattern);
+  return FormatDate(ParseDateText(SearchedDateText(value).View()), DatePattern);
 }
 
 void WriteDateLine() {

@@ -15,4 +15,14 @@ Text GedcomDateToField(std::string_view value);
 // The current DATE line as "2 DATE " and the date field "Ff. MM-DD-YYYY".
 void WriteDateLine();
 
+// The date text as the word lists give it when each part is searched for in the upper-case
+// words in turn: what a date means, the one scan below is checked against it.
+DateText SearchedDateText(std::string_view value);
+// The date text, or the field, from one scan of the words as they are, without the searches
+// or the packing and formatting. False, leaving the result alone, for the dates the scan
+// leaves to the searches: a word that begins with "+" or "$" (a signed or hexadecimal
+// number), three blanks in front, or a value longer than a text.
+bool ScannedDateText(std::string_view value, DateText& text);
+bool ScannedDateField(std::string_view value, Text& field);
+
 }  // namespace kin::make
