@@ -73,13 +73,17 @@ constexpr std::array<char, 200> DigitPairs = [] {
 
 }  // namespace
 
+void PutFiveDigits(char* to, std::uint16_t number) {
+  const std::uint32_t low = number % 10000u;
+  to[0] = static_cast<char>('0' + number / 10000u);
+  std::memcpy(to + 1, &DigitPairs[2 * (low / 100)], 2);
+  std::memcpy(to + 3, &DigitPairs[2 * (low % 100)], 2);
+}
+
 BoundedText<5> FiveDigitText(std::uint16_t number) {
   BoundedText<5> digits;
   digits.length = 5;
-  const std::uint32_t low = number % 10000u;
-  digits.chars[0] = static_cast<char>('0' + number / 10000u);
-  std::memcpy(digits.chars + 1, &DigitPairs[2 * (low / 100)], 2);
-  std::memcpy(digits.chars + 3, &DigitPairs[2 * (low % 100)], 2);
+  PutFiveDigits(digits.chars, number);
   return digits;
 }
 

@@ -25,6 +25,8 @@ Text PadRightWith(std::string_view text, char fill, std::uint8_t length);
 Text PadRight(std::string_view text, std::uint8_t length);
 Text PadLeftWith(std::string_view text, char fill, std::uint8_t length);
 BoundedText<5> FiveDigitText(std::uint16_t number);
+// The same five digits written at `to`.
+void PutFiveDigits(char* to, std::uint16_t number);
 
 // The n-th word (from 1) of the text, words being runs of characters outside the delimiters.
 Text NthWord(std::uint8_t n, std::string_view text, const CharSet& delimiters);

@@ -42,7 +42,8 @@ void ReadCrossReference() {
   std::uint16_t plainNumber = 0;
   if (ReadPlainCrossReference(Import.value.View(), plainNumber)) {
     Import.referenceNumber = static_cast<std::int16_t>(plainNumber);
-    Import.value.Assign(FiveDigitText(plainNumber).View());
+    PutFiveDigits(Import.value.chars, plainNumber);
+    Import.value.length = 5;
     return;
   }
   std::string_view rest = Import.value.View();
@@ -83,6 +84,26 @@ void SetTag(std::string_view tag) {
   while (Import.tag.Size() < 4) {
     Import.tag.Append(' ');
   }
+}
+
+// Where the first blank of the line after its level is, or its size. Nearly every line has
+// a tag of four characters and a blank after it: the four are tested together, as one word
+// in which a blank shows as a zero byte. Other lines (an identifier, a short tag) are looked
+// at a character at a time.
+std::size_t FirstBlank(std::string_view line) {
+  if (line.size() > 4 && line[4] == ' ') {
+    std::uint32_t word;
+    std::memcpy(&word, line.data(), sizeof word);
+    const std::uint32_t blanks = word ^ 0x20202020u;
+    if (((blanks - 0x01010101u) & ~blanks & 0x80808080u) == 0) {
+      return 4;
+    }
+  }
+  std::size_t blank = 0;
+  while (blank < line.size() && line[blank] != ' ') {
+    ++blank;
+  }
+  return blank;
 }
 
 // A value of one of the tags whose at signs /G reads as text (a note record's identifier,
@@ -150,11 +171,7 @@ void SplitGedcomLine() {
   Import.referenceNumber = -1;
   Import.level = line[0];
   line.remove_prefix(line.size() < 2 ? line.size() : 2);
-  // The first word is short (a tag or an identifier): looked at a character at a time.
-  std::size_t blank = 0;
-  while (blank < line.size() && line[blank] != ' ') {
-    ++blank;
-  }
+  const std::size_t blank = FirstBlank(line);
   if (blank == line.size()) {
     SetTag(line);
     Import.value.Clear();
