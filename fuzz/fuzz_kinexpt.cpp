@@ -3,22 +3,18 @@
 // leaves records out.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
-#include "common/program_env.h"
 #include "fuzz/fuzz_machine.h"
 #include "kinexpt/driver.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const kin::FuzzMachine machine;
+  static kin::FuzzMachine machine;
   machine.Start("IN.KIN", data, size);
-  const std::string_view plain[] = {"IN.KIN", "OUT.GED"};
-  const std::string_view lineage[] = {"IN.KIN", "OUT.GED", "/G"};
-  if (size % 2 == 1) {
-    kin::SplitCommandLine(lineage);
-  } else {
-    kin::SplitCommandLine(plain);
-  }
+  static constexpr std::string_view Arguments[] = {"IN.KIN", "OUT.GED", "/G"};
+  const bool lineage = size % 2 == 1;
+  machine.UseCommandLine(lineage, std::span(Arguments, lineage ? 3 : 2));
   kin::expt::RunKinexpt();
   return 0;
 }

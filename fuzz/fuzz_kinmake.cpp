@@ -2,22 +2,18 @@
 // length are read as GEDCOM of today (/G).
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
-#include "common/program_env.h"
 #include "fuzz/fuzz_machine.h"
 #include "kinmake/driver.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const kin::FuzzMachine machine;
+  static kin::FuzzMachine machine;
   machine.Start("IN.GED", data, size);
-  const std::string_view plain[] = {"IN.GED", "OUT.KIN"};
-  const std::string_view lineage[] = {"IN.GED", "OUT.KIN", "/G"};
-  if (size % 2 == 1) {
-    kin::SplitCommandLine(lineage);
-  } else {
-    kin::SplitCommandLine(plain);
-  }
+  static constexpr std::string_view Arguments[] = {"IN.GED", "OUT.KIN", "/G"};
+  const bool lineage = size % 2 == 1;
+  machine.UseCommandLine(lineage, std::span(Arguments, lineage ? 3 : 2));
   kin::make::RunKinmake();
   return 0;
 }

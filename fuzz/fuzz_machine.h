@@ -4,12 +4,14 @@
 // the disk.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <string>
+#include <span>
 #include <string_view>
 
+#include "common/program_env.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/folder_locks.h"
@@ -40,8 +42,19 @@ class FuzzMachine {
   // An empty drive with the bytes as the file C:\<name>.
   void Start(std::string_view name, const std::uint8_t* data, std::size_t size) const {
     ResetMemoryMachine(settings_);
-    MemoryWriteFile("/" + std::string(name),
+    char path[64] = "/";
+    name.copy(path + 1, sizeof path - 2);
+    MemoryWriteFile(std::string_view(path, 1 + std::min(name.size(), sizeof path - 2)),
                     std::string_view(reinterpret_cast<const char*>(data), size));
+  }
+
+  // The command line of the run: a run only reads the split line, so it is split again
+  // only when it is another than the last run's. `which` tells the command lines apart.
+  void UseCommandLine(int which, std::span<const std::string_view> arguments) {
+    if (which != commandLine_) {
+      SplitCommandLine(arguments);
+      commandLine_ = which;
+    }
   }
 
   // After a run that a runtime error ended: what the end of the program would have let go.
@@ -52,6 +65,7 @@ class FuzzMachine {
 
  private:
   MemorySettings settings_;
+  int commandLine_ = -1;  // none split yet
 };
 
 }  // namespace kin

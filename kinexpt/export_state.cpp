@@ -1,7 +1,5 @@
 #include "kinexpt/export_state.h"
 
-#include <memory>
-
 #include "platform/folder_locks.h"
 
 namespace kin::expt {
@@ -10,9 +8,8 @@ ExportState Export;
 ExportFiles Files;
 
 void ResetExportState() {
-  // Made again in place: assigning a new record would first build all of it on the stack.
-  std::destroy_at(&Export);
-  std::construct_at(&Export);
+  static_cast<ExportFields&>(Export) = ExportFields{};
+  ClearRecordMarks();
   // A run broken off by a file error inside one process (a fuzzer) leaves files open.
   if (Files.input.handle >= 0) {
     CloseTextInput(Files.input);
@@ -31,6 +28,20 @@ void ResetExportState() {
   }
   UnlockFolders();
   ClearProtectedFiles();
+}
+
+void ClearRecordMarks() {
+  if (!Export.marksInUse) {
+    return;
+  }
+  Export.leftOutIndividuals.reset();
+  Export.leftOutFamilies.reset();
+  Export.usedIndividuals.reset();
+  Export.usedFamilies.reset();
+  Export.writtenIndividuals.reset();
+  Export.writtenFamilies.reset();
+  Export.createdNoteFiles.reset();
+  Export.marksInUse = false;
 }
 
 }  // namespace kin::expt

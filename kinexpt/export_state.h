@@ -26,7 +26,8 @@ inline constexpr std::uint8_t LineageDestination = 2;
 // The temporary file that collects the note lines of one record, in the current directory.
 inline constexpr std::string_view NoteFileName = "LORENOTE.TMP";
 
-struct ExportState {
+// Everything of a run but its record marks: made again at every reset.
+struct ExportFields {
   // Run settings.
   bool okToRun = false;
   bool tagPrefixOn = false;
@@ -86,25 +87,13 @@ struct ExportState {
   bool textFilePending = false;  // the record's text file is read into it at its end
   Text textFileName;
   std::uint16_t carriedFieldsSeen = 0;  // bit per CarriedField the record holds as a KIN line
-  // Placeholder and deleted records, by the number in their identifier.
-  std::bitset<65536> leftOutIndividuals;
-  std::bitset<65536> leftOutFamilies;
-  // The numbers the KIN file gives its records, and those written so far: a record whose
-  // number was written already (kinmake gives two identifiers without a number one) gets
-  // a number no record has.
-  std::bitset<65536> usedIndividuals;
-  std::bitset<65536> usedFamilies;
-  std::bitset<65536> writtenIndividuals;
-  std::bitset<65536> writtenFamilies;
-  std::uint16_t freeIndividual = 1;  // where the search for an unused number goes on
+  std::uint16_t freeIndividual = 1;     // where the search for an unused number goes on
   std::uint16_t freeFamily = 1;
 
   // A record number that would wrap in 16 bits and give two records one identifier stops
   // the run: it is kept for the message.
   bool beyondLimit = false;
   BoundedText<23> limitNumber;
-  // The marriage note files this run wrote, by the number in their name.
-  RecordMarks createdNoteFiles;
 
   // Counters.
   std::uint32_t linesRead = 0;
@@ -117,6 +106,25 @@ struct ExportState {
   std::uint16_t marriageNoteFiles = 0;
   std::uint16_t leftOutPersons = 0;
   std::uint16_t leftOutMarriages = 0;
+};
+
+// The record marks take 56 KiB, more than all else a short run does costs to clear: they
+// are cleared only when a run may have set some, so a run still starts with none set.
+struct ExportState : ExportFields {
+  // Placeholder and deleted records, by the number in their identifier.
+  std::bitset<65536> leftOutIndividuals;
+  std::bitset<65536> leftOutFamilies;
+  // The numbers the KIN file gives its records, and those written so far: a record whose
+  // number was written already (kinmake gives two identifiers without a number one) gets
+  // a number no record has.
+  std::bitset<65536> usedIndividuals;
+  std::bitset<65536> usedFamilies;
+  std::bitset<65536> writtenIndividuals;
+  std::bitset<65536> writtenFamilies;
+  // The marriage note files this run wrote, by the number in their name.
+  RecordMarks createdNoteFiles;
+  // Set before any of the marks above is: until then they are all clear.
+  bool marksInUse = false;
 };
 
 // The note lines of one record are kept in memory, byte for byte as the note file holds
@@ -143,5 +151,7 @@ inline bool WritingLineage() {
 
 // Puts the state back to its start values and closes any file a broken-off run left open.
 void ResetExportState();
+// Clears every record mark; costs nothing when none can be set.
+void ClearRecordMarks();
 
 }  // namespace kin::expt

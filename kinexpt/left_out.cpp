@@ -68,12 +68,8 @@ void ReadFieldLine(Candidate& record) {
 }  // namespace
 
 void FindLeftOutRecords() {
-  Export.leftOutIndividuals.reset();
-  Export.leftOutFamilies.reset();
-  Export.usedIndividuals.reset();
-  Export.usedFamilies.reset();
-  Export.writtenIndividuals.reset();
-  Export.writtenFamilies.reset();
+  ClearRecordMarks();
+  Export.marksInUse = true;
   Export.freeIndividual = 1;
   Export.freeFamily = 1;
   Candidate record;
@@ -113,6 +109,7 @@ std::uint16_t UniqueIdentifierNumber(char letter, std::uint16_t identifierNumber
   std::bitset<65536>& written = individual ? Export.writtenIndividuals : Export.writtenFamilies;
   std::uint16_t& next = individual ? Export.freeIndividual : Export.freeFamily;
   std::uint16_t number = identifierNumber;
+  Export.marksInUse = true;
   if (written.test(number)) {
     while (next != 0 && (used.test(next) || written.test(next))) {
       ++next;

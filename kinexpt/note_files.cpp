@@ -87,6 +87,7 @@ void WriteMarriageFile() {
           : WriteWholeFile(fileName, std::string_view(Files.noteBuffer, Export.noteBytes));
   if (written) {
     ++Export.marriageNoteFiles;
+    Export.marksInUse = true;
     Export.createdNoteFiles.set(Export.recordNumber);
   } else {
     ConsoleWrite(CouldNotWriteMessage);
