@@ -1,6 +1,7 @@
 // Reading the KIN file line by line, and splitting each line into its level, tag and value.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace kin::expt {
@@ -12,8 +13,12 @@ void SplitKinLine(std::string_view trimmedLine);
 // Takes a line as it is read: the blanks at both of its ends go, and the rest is split as
 // above. False, and nothing split, for a line of blanks only.
 bool SplitReadKinLine(std::string_view line);
-// Reads, counts and splits the next line of the KIN file and shows the line counter; false at
-// the end of the file. `split` is false for a line of blanks only, which holds nothing.
-bool ReadKinLine(bool& split);
+enum class LineRead : std::uint8_t {
+  End,    // the file has no more lines
+  Blank,  // a line of blanks only, which holds nothing
+  Split,
+};
+// Reads, counts and splits the next line of the KIN file and shows the line counter.
+LineRead ReadKinLine();
 
 }  // namespace kin::expt
