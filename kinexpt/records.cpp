@@ -261,9 +261,9 @@ constexpr DigitPairTable DigitPairs = BuildDigitPairs();
 // A record's identifier: "@", the letter, the number in decimal, "@". It has at most eight
 // characters, so it is formed in one word, two digits at a time, and stored at once: its
 // characters are read as words right after, and a read that takes bytes of several smaller
-// stores must wait for them.
+// stores must wait for them. In line: a call would cost a link line a third more.
 template <int N>
-void SetIdentifier(BoundedText<N>& identifier, char letter, std::uint16_t number) {
+[[gnu::always_inline]] inline void SetIdentifier(BoundedText<N>& identifier, char letter, std::uint16_t number) {
   static_assert(N >= 8);
   // The first character goes in the lowest byte, which comes first in memory.
   static_assert(std::endian::native == std::endian::little);
@@ -281,6 +281,36 @@ void SetIdentifier(BoundedText<N>& identifier, char letter, std::uint16_t number
   identifier.length = static_cast<std::uint8_t>(3 + digits);
 }
 
+// A tag of up to four characters as one word, the first character in the lowest byte.
+constexpr std::uint32_t TagWord(std::string_view tag) {
+  std::uint32_t word = 0;
+  for (std::size_t k = tag.size(); k-- > 0;) {
+    word = word << 8 | static_cast<unsigned char>(tag[k]);
+  }
+  return word;
+}
+
+// The GEDCOM events of a kind of record, as texts and as words to store a line at once.
+struct EventTable {
+  std::string_view tags[4];
+  std::uint32_t words[4];
+  bool tagsFit = true;  // every tag has at most four characters
+};
+
+constexpr EventTable BuildEventTable(const std::string_view (&tags)[4]) {
+  EventTable table{};
+  for (std::size_t k = 0; k < 4; ++k) {
+    table.tagsFit = table.tagsFit && tags[k].size() <= 4;
+    table.tags[k] = tags[k];
+    table.words[k] = TagWord(tags[k]);
+  }
+  return table;
+}
+
+constexpr EventTable IndividualEventTable = BuildEventTable(IndividualEvents);
+constexpr EventTable FamilyEventTable = BuildEventTable(FamilyEvents);
+static_assert(IndividualEventTable.tagsFit && FamilyEventTable.tagsFit);
+
 // A record number read by the general reader, which takes signs and long numbers; out of
 // line, as the number it reads into stands on the stack.
 [[gnu::noinline]] std::int32_t GeneralRecordNumberValue(std::string_view text) {
@@ -288,6 +318,43 @@ void SetIdentifier(BoundedText<N>& identifier, char letter, std::uint16_t number
   if (!ReadDecimalNumber(text, number)) {
     number = 0;
   }
+  return number;
+}
+
+// The numbers a record identifier can be made of; any other stops the run.
+constexpr bool NumberInRange(std::int32_t number) {
+  return number >= -1 && number <= 65535;
+}
+
+// A link's record number as kinmake writes it: five digits, leading zeros too. The first
+// four are checked and read as one word, with no stripping and no walk over them; false
+// for any other value.
+bool ReadFiveDigits(std::string_view text, std::uint32_t& number) {
+  if (text.size() != 5) {
+    return false;
+  }
+  std::uint32_t word;
+  std::memcpy(&word, text.data(), sizeof word);
+  // A byte below '0' sets its top bit in the difference, one above '9' in the sum; a carry
+  // or borrow between bytes starts only at such a byte.
+  const std::uint32_t values = word - 0x30303030u;
+  const unsigned fifth = static_cast<unsigned char>(text[4]) - unsigned{'0'};
+  if (((values | (word + 0x46464646u)) & 0x80808080u) != 0 || fifth > 9) {
+    return false;
+  }
+  // The first character is the lowest byte: pairs of digits, then the four as one number.
+  const std::uint32_t pairs = (values * 10 + (values >> 8)) & 0x00FF00FFu;
+  const std::uint32_t four = (pairs * 100 + (pairs >> 16)) & 0xFFFFu;
+  number = four * 10 + fifth;
+  return true;
+}
+
+// A link's number read the general way: blanks and leading zeros stripped, signs and long
+// numbers taken. One that does not fit stops the run, as RecordNumberFits says.
+[[gnu::noinline]] std::int32_t GeneralLinkNumber() {
+  const std::string_view numberText = StrippedNumber(Export.value);
+  const std::int32_t number = RecordNumberValue(numberText);
+  RecordNumberFits(number, numberText);
   return number;
 }
 
@@ -358,7 +425,7 @@ std::int32_t RecordNumberValue(std::string_view text) {
 }
 
 bool RecordNumberFits(std::int32_t number, std::string_view text) {
-  if (number >= -1 && number <= 65535) {
+  if (NumberInRange(number)) {
     return true;
   }
   Export.beyondLimit = true;
@@ -477,8 +544,10 @@ void ConvertLevel0() {
 
 void ConvertLevel1() {
   const FieldAction action = FindFieldAction(Export.tag);
-  Export.value =
-      HoldsRecordNumber(action) ? StrippedNumber(Export.value) : WithoutLeadingBlanks(Export.value);
+  // A link's value is stripped of its zeros as WriteCrossReference reads it.
+  if (!HoldsRecordNumber(action)) {
+    Export.value = WithoutLeadingBlanks(Export.value);
+  }
   Export.invalidField = false;
   switch (action) {
     case FieldAction::GivenName:
@@ -562,12 +631,17 @@ void ConvertLevel1() {
 }
 
 void WriteCrossReference(char letter, std::string_view gedTag) {
-  const std::string_view numberText = StrippedNumber(Export.value);
-  const std::int32_t number = RecordNumberValue(numberText);
-  if (!RecordNumberFits(number, numberText)) {
-    return;
+  std::uint32_t fiveDigits = 0;
+  std::int32_t number = 0;
+  if (ReadFiveDigits(Export.value, fiveDigits) && fiveDigits <= 65535) {
+    number = static_cast<std::int32_t>(fiveDigits);
+  } else {
+    number = GeneralLinkNumber();
+    if (!NumberInRange(number)) {
+      return;
+    }
   }
-  if (WritingLineage() && LinkPointsNowhere(letter, numberText, number)) {
+  if (WritingLineage() && LinkPointsNowhere(letter, StrippedNumber(Export.value), number)) {
     return;
   }
   SetIdentifier(Export.linkText, letter, NextNumber(number));
@@ -614,22 +688,33 @@ void ConvertEvent() {
   const char number = Export.tag.size() >= 4 ? Export.tag[3] : '\0';
   const int index = number - '1';
   const bool known = index >= 0 && index < 4;
-  std::string_view gedTag;
+  const EventTable* table = nullptr;
   if (Export.isIndividual) {
-    gedTag = known ? IndividualEvents[index] : std::string_view{};
+    table = &IndividualEventTable;
   } else if (Export.isFamily) {
-    gedTag = known ? FamilyEvents[index] : std::string_view{};
+    table = &FamilyEventTable;
   } else {
     ReportField(InvalidEventMessage, {});
     return;
   }
+  const std::string_view gedTag = known ? table->tags[index] : std::string_view{};
   if (gedTag.empty()) {
     ReportField(CannotConvertMessage, {});
     Export.lastEventTag.Clear();
     return;
   }
-  // A lineage-linked event line has no blank at its end ("DIV ").
-  WriteLevelLine(WritingLineage() ? TrimmedView(gedTag) : gedTag);
+  if (WritingLineage()) {
+    // A lineage-linked event line has no blank at its end ("DIV ").
+    WriteLevelLine(TrimmedView(gedTag));
+  } else {
+    // The line WriteLevelLine writes, stored as one word: level, blank, the tag.
+    char* end = StartTextLine(Files.output, 6);
+    const std::uint64_t line = static_cast<unsigned char>(Export.level) | std::uint64_t{' '} << 8 |
+                               std::uint64_t{table->words[index]} << 16;
+    std::memcpy(end, &line, sizeof line);
+    EndTextLine(Files.output, end + 2 + gedTag.size());
+    ++Export.linesWritten;
+  }
   Export.lastEventTag.Assign(gedTag);
   Export.eventOpen = true;
 }
