@@ -9,6 +9,7 @@
 #include "common/text_utils.h"
 #include "kinexpt/export_state.h"
 #include "kinexpt/ged_writer.h"
+#include "kinexpt/kin_reader.h"
 #include "kinexpt/left_out.h"
 #include "kinexpt/lineage_header.h"
 #include "kinexpt/note_files.h"
@@ -117,17 +118,29 @@ constexpr FieldIndex BuildFieldIndex() {
 }
 
 constexpr FieldIndex FieldTableIndex = BuildFieldIndex();
+static_assert(TagKey("FIRS") == __builtin_bswap32(HeadOf("FIRS")));
 static_assert(!FieldTableIndex.slotsShared, "the field table needs another slot function");
 
 FieldAction FindFieldAction(std::string_view tag) {
-  if (tag.starts_with("EVT")) {
-    return FieldAction::Event;
-  }
-  if (tag.size() > 4) {
-    return FieldAction::Unknown;
+  std::uint32_t key = 0;
+  if (tag.size() >= 4) {
+    // Every tag that starts with EVT is an event.
+    const std::uint32_t head = TagHead(tag);
+    if ((head & 0xFFFFFFu) == HeadOf("EVT")) {
+      return FieldAction::Event;
+    }
+    if (tag.size() > 4) {
+      return FieldAction::Unknown;
+    }
+    // The key of four characters is the four in reverse order, the first highest.
+    key = __builtin_bswap32(head);
+  } else {
+    if (tag == "EVT") {
+      return FieldAction::Event;
+    }
+    key = TagKey(tag);
   }
   // A slot no tag of the table has holds Unknown, whatever key it holds.
-  const std::uint32_t key = TagKey(tag);
   const std::size_t slot = FieldSlot(key);
   return FieldTableIndex.keys[slot] == key ? FieldTableIndex.actions[slot] : FieldAction::Unknown;
 }
@@ -281,15 +294,6 @@ template <int N>
   identifier.length = static_cast<std::uint8_t>(3 + digits);
 }
 
-// A tag of up to four characters as one word, the first character in the lowest byte.
-constexpr std::uint32_t TagWord(std::string_view tag) {
-  std::uint32_t word = 0;
-  for (std::size_t k = tag.size(); k-- > 0;) {
-    word = word << 8 | static_cast<unsigned char>(tag[k]);
-  }
-  return word;
-}
-
 // The GEDCOM events of a kind of record, as texts and as words to store a line at once.
 struct EventTable {
   std::string_view tags[4];
@@ -302,7 +306,7 @@ constexpr EventTable BuildEventTable(const std::string_view (&tags)[4]) {
   for (std::size_t k = 0; k < 4; ++k) {
     table.tagsFit = table.tagsFit && tags[k].size() <= 4;
     table.tags[k] = tags[k];
-    table.words[k] = TagWord(tags[k]);
+    table.words[k] = HeadOf(tags[k]);
   }
   return table;
 }
