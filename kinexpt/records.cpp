@@ -330,12 +330,12 @@ constexpr bool NumberInRange(std::int32_t number) {
   return number >= -1 && number <= 65535;
 }
 
-// A link's record number as kinmake writes it: five digits, leading zeros too. The first
-// four are checked and read as one word, with no stripping and no walk over them; false
-// for any other value.
-bool ReadFiveDigits(std::string_view text, std::uint32_t& number) {
+// A record number as kinmake writes it in record lines and links: five digits, leading
+// zeros too. The first four are checked and read as one word, with no stripping and no walk
+// over them; -1 for any other value. In line, as nearly every record line and link asks.
+[[gnu::always_inline]] inline std::int32_t FiveDigitNumber(std::string_view text) {
   if (text.size() != 5) {
-    return false;
+    return -1;
   }
   std::uint32_t word;
   std::memcpy(&word, text.data(), sizeof word);
@@ -344,13 +344,12 @@ bool ReadFiveDigits(std::string_view text, std::uint32_t& number) {
   const std::uint32_t values = word - 0x30303030u;
   const unsigned fifth = static_cast<unsigned char>(text[4]) - unsigned{'0'};
   if (((values | (word + 0x46464646u)) & 0x80808080u) != 0 || fifth > 9) {
-    return false;
+    return -1;
   }
   // The first character is the lowest byte: pairs of digits, then the four as one number.
   const std::uint32_t pairs = (values * 10 + (values >> 8)) & 0x00FF00FFu;
   const std::uint32_t four = (pairs * 100 + (pairs >> 16)) & 0xFFFFu;
-  number = four * 10 + fifth;
-  return true;
+  return static_cast<std::int32_t>(four * 10 + fifth);
 }
 
 // A link's number read the general way: blanks and leading zeros stripped, signs and long
@@ -486,10 +485,13 @@ void ConvertLevel0() {
   }
   // A record line is level, kind, number: the GEDCOM line is level, identifier, kind.
   const std::string_view kind = Export.tag;
-  const std::string_view numberText = StrippedNumber(Export.value);
-  const std::int32_t number = RecordNumberValue(numberText);
-  if ((kind == "INDI" || kind == "FAM") && !RecordNumberFits(number, numberText)) {
-    return;
+  std::int32_t number = FiveDigitNumber(Export.value);
+  if (number < 0 || number > 65535) {
+    const std::string_view numberText = StrippedNumber(Export.value);
+    number = RecordNumberValue(numberText);
+    if ((kind == "INDI" || kind == "FAM") && !RecordNumberFits(number, numberText)) {
+      return;
+    }
   }
   Export.recordNumber = NextNumber(number);
   if (!kind.empty()) {
@@ -635,11 +637,8 @@ void ConvertLevel1() {
 }
 
 void WriteCrossReference(char letter, std::string_view gedTag) {
-  std::uint32_t fiveDigits = 0;
-  std::int32_t number = 0;
-  if (ReadFiveDigits(Export.value, fiveDigits) && fiveDigits <= 65535) {
-    number = static_cast<std::int32_t>(fiveDigits);
-  } else {
+  std::int32_t number = FiveDigitNumber(Export.value);
+  if (number < 0 || number > 65535) {
     number = GeneralLinkNumber();
     if (!NumberInRange(number)) {
       return;
