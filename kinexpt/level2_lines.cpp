@@ -63,8 +63,8 @@ void ConvertLevel2() {
     return;
   }
   // Every tag that starts with ADR is an address line, the tag ADR too.
-  const bool address = Export.tag.size() >= 4 ? (head & 0xFFFFFFu) == HeadOf("ADR")
-                                              : Export.tag == "ADR";
+  const bool address =
+      Export.tag.size() >= 4 ? (head & 0xFFFFFFu) == HeadOf("ADR") : Export.tag == "ADR";
   if (address || (fourCharacters && head == HeadOf("DETL"))) {
     AddAddressLine();
     return;

@@ -83,10 +83,11 @@ void WritePendingPlaceLine() {
   } else {
     // The line WriteGedLine writes of the two pieces, built here: the seven characters of
     // "2 PLAC " are stored as one word, the place after them, cut at 255 characters.
-    static_assert(std::string_view("2 PLAC  ").substr(0, 7) == GedPlaceLine);
+    constexpr char PlaceLineStart[8] = {'2', ' ', 'P', 'L', 'A', 'C', ' ', ' '};
+    static_assert(std::string_view(PlaceLineStart, 7) == GedPlaceLine);
     const std::size_t count = std::min(LongestLine - 7, Export.placeText.Size());
     char* end = StartTextLine(Files.output, 7 + count);
-    std::memcpy(end, "2 PLAC  ", 8);
+    std::memcpy(end, PlaceLineStart, sizeof PlaceLineStart);
     EndTextLine(Files.output, PutLinePiece(end + 7, Export.placeText.View().substr(0, count)));
     ++Export.linesWritten;
   }

@@ -276,7 +276,8 @@ constexpr DigitPairTable DigitPairs = BuildDigitPairs();
 // characters are read as words right after, and a read that takes bytes of several smaller
 // stores must wait for them. In line: a call would cost a link line a third more.
 template <int N>
-[[gnu::always_inline]] inline void SetIdentifier(BoundedText<N>& identifier, char letter, std::uint16_t number) {
+[[gnu::always_inline]] inline void SetIdentifier(BoundedText<N>& identifier, char letter,
+                                                 std::uint16_t number) {
   static_assert(N >= 8);
   // The first character goes in the lowest byte, which comes first in memory.
   static_assert(std::endian::native == std::endian::little);
@@ -359,6 +360,21 @@ constexpr bool NumberInRange(std::int32_t number) {
   const std::int32_t number = RecordNumberValue(numberText);
   RecordNumberFits(number, numberText);
   return number;
+}
+
+// The number of a record line. One of an individual or a family that does not fit stops
+// the run, as RecordNumberFits says; the numbers of other records are not checked.
+std::int32_t RecordLineNumber(std::string_view kind) {
+  const std::int32_t number = FiveDigitNumber(Export.value);
+  if (number >= 0 && number <= 65535) {
+    return number;
+  }
+  const std::string_view numberText = StrippedNumber(Export.value);
+  const std::int32_t general = RecordNumberValue(numberText);
+  if (kind == "INDI" || kind == "FAM") {
+    RecordNumberFits(general, numberText);
+  }
+  return general;
 }
 
 // A link to a record that is left out, or one that names no record number, would point
@@ -485,13 +501,9 @@ void ConvertLevel0() {
   }
   // A record line is level, kind, number: the GEDCOM line is level, identifier, kind.
   const std::string_view kind = Export.tag;
-  std::int32_t number = FiveDigitNumber(Export.value);
-  if (number < 0 || number > 65535) {
-    const std::string_view numberText = StrippedNumber(Export.value);
-    number = RecordNumberValue(numberText);
-    if ((kind == "INDI" || kind == "FAM") && !RecordNumberFits(number, numberText)) {
-      return;
-    }
+  const std::int32_t number = RecordLineNumber(kind);
+  if ((kind == "INDI" || kind == "FAM") && !NumberInRange(number)) {
+    return;
   }
   Export.recordNumber = NextNumber(number);
   if (!kind.empty()) {
