@@ -10,6 +10,7 @@
 #include "kinexpt/export_state.h"
 #include "kinexpt/ged_writer.h"
 #include "kinexpt/kin_reader.h"
+#include "kinexpt/level2_lines.h"
 #include "kinexpt/places.h"
 #include "kinexpt/records.h"
 #include "platform/drive_table.h"
@@ -206,6 +207,88 @@ void WriteLinks(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(WriteLinks);
+
+// The sub-lines of events as kinmake writes them: dates written back, detail and address
+// lines gathered into places, each place written before the next event.
+constexpr std::array<FieldLine, 8> EventSubLines = {{
+    {"DATE", "000 06-01-1767"},
+    {"DETL", "Elm Grove"},
+    {"ADR3", "Lincoln Co."},
+    {"ADR4", "Indiana"},
+    {"", ""},
+    {"DATE", "Abt   -  -1823"},
+    {"ADR4", "Ireland"},
+    {"", ""},
+}};
+
+void ConvertEventSubLines(benchmark::State& state) {
+  if (!OpenNullOutput(state)) {
+    return;
+  }
+  Export.isIndividual = true;
+  std::size_t k = 0;
+  for (auto _ : state) {
+    const FieldLine& line = EventSubLines[k++ % EventSubLines.size()];
+    if (line.tag.empty()) {
+      WritePendingPlace();
+    } else {
+      Export.level = '2';
+      Export.tag = line.tag;
+      Export.value = line.value;
+      ConvertLevel2();
+    }
+  }
+  CloseTextOutput(Files.output);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(ConvertEventSubLines);
+
+// The event lines of an individual and of a family: each GEDCOM event line written.
+constexpr std::array<std::string_view, 4> EventTags = {"EVT1", "EVT2", "EVT3", "EVT4"};
+
+void ConvertEvents(benchmark::State& state) {
+  if (!OpenNullOutput(state)) {
+    return;
+  }
+  Export.level = '1';
+  std::size_t k = 0;
+  for (auto _ : state) {
+    const std::size_t n = k++;
+    Export.isIndividual = n % 8 < 4;
+    Export.isFamily = !Export.isIndividual;
+    Export.tag = EventTags[n % (Export.isFamily ? 2 : 4)];
+    Export.value = {};
+    ConvertEvent();
+  }
+  CloseTextOutput(Files.output);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(ConvertEvents);
+
+// Record lines as kinmake writes them: each given its identifier and written.
+constexpr std::array<FieldLine, 4> RecordLines = {{
+    {"INDI", "00000"},
+    {"INDI", "01233"},
+    {"FAM", "00011"},
+    {"INDI", "32766"},
+}};
+
+void ConvertRecordLines(benchmark::State& state) {
+  if (!OpenNullOutput(state)) {
+    return;
+  }
+  Export.level = '0';
+  std::size_t k = 0;
+  for (auto _ : state) {
+    const FieldLine& line = RecordLines[k++ % RecordLines.size()];
+    Export.tag = line.tag;
+    Export.value = line.value;
+    ConvertLevel0();
+  }
+  CloseTextOutput(Files.output);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(ConvertRecordLines);
 
 }  // namespace
 }  // namespace kin::expt

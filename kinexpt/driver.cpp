@@ -151,9 +151,12 @@ void DispatchLine() {
 }
 
 void ConvertLines() {
-  bool split = false;
-  while (!Export.done && ReadKinLine(split)) {
-    if (split) {
+  while (!Export.done) {
+    const LineRead read = ReadKinLine();
+    if (read == LineRead::End) {
+      break;
+    }
+    if (read == LineRead::Split) {
       DispatchLine();
     }
   }

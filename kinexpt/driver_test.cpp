@@ -10,7 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/exit_status.h"
 #include "common/program_env.h"
+#include "kinexpt/records.h"
 #include "platform/console.h"
 
 namespace kin::expt {
@@ -83,6 +85,66 @@ TEST_F(KinexptRun, WritesIdentifiersOfEveryDigitCount) {
             "1 FAMS @F100@\r\n0 @I1000@ INDI\r\n1 FAMS @F9999@\r\n1 FAMC @F10000@\r\n"
             "0 @I65535@ INDI\r\n1 FAMS @F0@\r\n0 @F9@ FAM\r\n1 HUSB @I1@\r\n1 WIFE @I99@\r\n"
             "1 CHIL @I1000@\r\n1 CHIL @I65535@\r\n0 TRLR \r\n");
+}
+
+// Five characters are read as a word of digits when they are all digits: values that
+// nearly are give the identifiers the general reader gives, in record lines and in links.
+TEST_F(KinexptRun, ReadsFiveCharacterNumbersAsTheGeneralReaderDoes) {
+  const std::string_view values[] = {
+      "00000",
+      "00009",
+      "12345",
+      "65534",
+      "0000/",
+      "0000:",
+      "/0000",
+      ":0000",
+      "000\xB0"
+      "1",
+      "\x80"
+      "0001",
+      "0 001",
+      "00 01",
+      "+0001",
+      "-0001",
+      "0001",
+      "000001",
+      "1234A",
+      "A1234",
+  };
+  for (std::string_view value : values) {
+    SCOPED_TRACE(value);
+    const std::string text(value);
+    WriteFile("FAMILY.KIN", "0 HEAD\r\n0 INDI " + text + "\r\n1 MREC " + text + "\r\n0 TRLR\r\n");
+    EXPECT_EQ(Run({"FAMILY"}), 0);
+    const std::string number(NextNumberText(StrippedNumber(value)).View());
+    EXPECT_EQ(ReadFile("FAMILY.GED"),
+              "0 HEAD \r\n0 @I" + number + "@ INDI\r\n1 FAMS @F" + number + "@\r\n0 TRLR \r\n");
+  }
+}
+
+// Five digits above 65535 would wrap in an identifier: the run stops in a record line and
+// in a link, and no GEDCOM file is left.
+TEST_F(KinexptRun, StopsAtFiveDigitsBeyond65535) {
+  const std::string_view lines[] = {"0 INDI 65536", "0 FAM  99999", "1 MREC 70000", "1 CHIL 65536"};
+  for (std::string_view line : lines) {
+    SCOPED_TRACE(line);
+    WriteFile("FAMILY.KIN", "0 HEAD\r\n0 INDI 00001\r\n" + std::string(line) + "\r\n0 TRLR\r\n");
+    EXPECT_EQ(Run({"FAMILY"}), RefusedExit);
+    EXPECT_FALSE(Exists("FAMILY.GED"));
+  }
+}
+
+// A place holds 255 characters; its PLAC line is cut at 255 characters, as every line is.
+TEST_F(KinexptRun, CutsAPlaceLineAt255Characters) {
+  const std::string detail(240, 'D');
+  const std::string state(40, 'S');
+  WriteFile("FAMILY.KIN", "0 HEAD\r\n0 INDI 00001\r\n1 EVT1\r\n2 DETL " + detail + "\r\n2 ADR4 " +
+                              state + "\r\n1 EVT2\r\n2 ADR1 x\r\n0 TRLR\r\n");
+  EXPECT_EQ(Run({"FAMILY"}), 0);
+  const std::string place = (detail + ",,,," + state).substr(0, 255 - 7);
+  EXPECT_EQ(ReadFile("FAMILY.GED"), "0 HEAD \r\n0 @I2@ INDI\r\n1 BIRT\r\n2 PLAC " + place +
+                                        "\r\n1 DEAT\r\n2 PLAC ,x\r\n0 TRLR \r\n");
 }
 
 // Records with more notes than memory holds go on in the note file; the lines come out the

@@ -82,19 +82,14 @@ void Split(std::string_view trimmedLine) {
         std::string_view(rest + valueStart, restSize - valueStart));
 }
 
-}  // namespace
+// The line read last, a view into the input's buffer. It stands here rather than on the
+// stack of ReadKinLine: the reader writes it through its address, and a local so written
+// would cost every line a check of the stack.
+std::string_view LineView;
 
-void SplitKinLine(std::string_view trimmedLine) {
-  if (trimmedLine.size() >= 6 && IsTaggedLevel(trimmedLine[0])) {
-    SplitTagged(trimmedLine.data(), trimmedLine.size());
-    return;
-  }
-  Split(trimmedLine);
-}
-
-bool SplitReadKinLine(std::string_view line) {
-  const char* start = line.data();
-  const char* end = start + line.size();
+// SplitReadKinLine, in the body of every caller: the line read is split where it is read,
+// with no further call.
+[[gnu::always_inline]] inline bool SplitRead(const char* start, const char* end) {
   if (start == end) {
     return false;
   }
@@ -118,15 +113,28 @@ bool SplitReadKinLine(std::string_view line) {
   return true;
 }
 
-bool ReadKinLine(bool& split) {
-  std::string_view lineRead;
-  if (!ReadTextLineView(Files.input, lineRead)) {
-    return false;
+}  // namespace
+
+void SplitKinLine(std::string_view trimmedLine) {
+  if (trimmedLine.size() >= 6 && IsTaggedLevel(trimmedLine[0])) {
+    SplitTagged(trimmedLine.data(), trimmedLine.size());
+    return;
+  }
+  Split(trimmedLine);
+}
+
+bool SplitReadKinLine(std::string_view line) {
+  return SplitRead(line.data(), line.data() + line.size());
+}
+
+LineRead ReadKinLine() {
+  if (!ReadTextLineView(Files.input, LineView)) {
+    return LineRead::End;
   }
   ++Export.linesRead;
   ConsoleCounter("LINE: ", Export.linesRead);
-  split = SplitReadKinLine(lineRead);
-  return true;
+  return SplitRead(LineView.data(), LineView.data() + LineView.size()) ? LineRead::Split
+                                                                       : LineRead::Blank;
 }
 
 }  // namespace kin::expt

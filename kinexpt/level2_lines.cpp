@@ -4,6 +4,7 @@
 #include "kinexpt/export_state.h"
 #include "kinexpt/ged_dates.h"
 #include "kinexpt/ged_writer.h"
+#include "kinexpt/kin_reader.h"
 #include "kinexpt/note_files.h"
 #include "kinexpt/places.h"
 #include "kinexpt/skipped.h"
@@ -43,7 +44,9 @@ void ConvertLevel2() {
   if (Export.inHeader) {
     return;
   }
-  if (Export.tag == "NOTE") {
+  const std::uint32_t head = TagHead(Export.tag);
+  const bool fourCharacters = Export.tag.size() == 4;
+  if (fourCharacters && head == HeadOf("NOTE")) {
     if (WritingLineage()) {
       WriteLineageNote();
     } else {
@@ -56,14 +59,17 @@ void ConvertLevel2() {
     ReportSkipped(BelowSkippedLineMessage);
     return;
   }
-  if (Export.tag == "FDAT") {
+  if (fourCharacters && head == HeadOf("FDAT")) {
     return;
   }
-  if (Export.tag == "DETL" || Export.tag.starts_with("ADR")) {
+  // Every tag that starts with ADR is an address line, the tag ADR too.
+  const bool address =
+      Export.tag.size() >= 4 ? (head & 0xFFFFFFu) == HeadOf("ADR") : Export.tag == "ADR";
+  if (address || (fourCharacters && head == HeadOf("DETL"))) {
     AddAddressLine();
     return;
   }
-  if (WritingLineage() && Export.tag == "DATE") {
+  if (WritingLineage() && fourCharacters && head == HeadOf("DATE")) {
     WriteLineageDate();
     return;
   }

@@ -1,5 +1,6 @@
 #include "kinexpt/places.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/bounded_text.h"
@@ -14,27 +15,11 @@
 
 namespace kin::expt {
 
-void AddAddressLine() {
-  if (!Export.placePending) {
-    Export.lastAddressPosition = 0;
-  }
-  const char position = Export.tag.size() >= 4 ? Export.tag[3] : '\0';
-  if (position == 'L') {
-    AddPlacePiece(0);
-  } else if (position >= '1' && position <= '5') {
-    const auto k = static_cast<std::uint8_t>(position - '0');
-    // A position below the last one given adds no comma and becomes the last position.
-    AddPlacePiece(k > Export.lastAddressPosition
-                      ? static_cast<std::uint8_t>(k - Export.lastAddressPosition)
-                      : 0);
-    Export.lastAddressPosition = k;
-  } else {
-    ReportSkipped(InvalidAddressMessage);
-  }
-  Export.placePending = true;
-}
+namespace {
 
-void AddPlacePiece(std::uint8_t commas) {
+// AddPlacePiece, in the body of AddAddressLine too: the piece costs no call, and the value
+// goes onto the place as Text::Append puts it there.
+[[gnu::always_inline]] inline void PutPlacePiece(std::uint8_t commas) {
   // A lineage-linked place names only the jurisdictions it has, one comma and blank apart.
   if (WritingLineage()) {
     const std::string_view piece = TrimmedView(Export.value);
@@ -59,15 +44,53 @@ void AddPlacePiece(std::uint8_t commas) {
       place.Append(',');
     }
   }
-  place.Append(Export.value);
+  const std::size_t count = std::min(Text::Capacity - place.Size(), Export.value.size());
+  MoveBytes<Text::Capacity>(place.chars + place.length, Export.value.data(), count);
+  place.length = static_cast<std::uint8_t>(place.length + count);
+}
+
+}  // namespace
+
+void AddAddressLine() {
+  if (!Export.placePending) {
+    Export.lastAddressPosition = 0;
+  }
+  const char position = Export.tag.size() >= 4 ? Export.tag[3] : '\0';
+  if (position == 'L') {
+    PutPlacePiece(0);
+  } else if (position >= '1' && position <= '5') {
+    const auto k = static_cast<std::uint8_t>(position - '0');
+    // A position below the last one given adds no comma and becomes the last position.
+    PutPlacePiece(k > Export.lastAddressPosition
+                      ? static_cast<std::uint8_t>(k - Export.lastAddressPosition)
+                      : 0);
+    Export.lastAddressPosition = k;
+  } else {
+    ReportSkipped(InvalidAddressMessage);
+  }
+  Export.placePending = true;
+}
+
+void AddPlacePiece(std::uint8_t commas) {
+  PutPlacePiece(commas);
 }
 
 void WritePendingPlaceLine() {
-  if (WritingLineage() && Export.placeText.Empty()) {
-    Export.placePending = false;
-    return;
+  if (WritingLineage()) {
+    if (!Export.placeText.Empty()) {
+      WriteGedLine({GedPlaceLine, Export.placeText.View()});
+    }
+  } else {
+    // The line WriteGedLine writes of the two pieces, built here: the seven characters of
+    // "2 PLAC " are stored as one word, the place after them, cut at 255 characters.
+    constexpr char PlaceLineStart[8] = {'2', ' ', 'P', 'L', 'A', 'C', ' ', ' '};
+    static_assert(std::string_view(PlaceLineStart, 7) == GedPlaceLine);
+    const std::size_t count = std::min(LongestLine - 7, Export.placeText.Size());
+    char* end = StartTextLine(Files.output, 7 + count);
+    std::memcpy(end, PlaceLineStart, sizeof PlaceLineStart);
+    EndTextLine(Files.output, PutLinePiece(end + 7, Export.placeText.View().substr(0, count)));
+    ++Export.linesWritten;
   }
-  WriteGedLine({GedPlaceLine, Export.placeText.View()});
   Export.placeText.Clear();
   Export.placePending = false;
 }

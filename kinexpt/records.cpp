@@ -9,6 +9,7 @@
 #include "common/text_utils.h"
 #include "kinexpt/export_state.h"
 #include "kinexpt/ged_writer.h"
+#include "kinexpt/kin_reader.h"
 #include "kinexpt/left_out.h"
 #include "kinexpt/lineage_header.h"
 #include "kinexpt/note_files.h"
@@ -117,17 +118,29 @@ constexpr FieldIndex BuildFieldIndex() {
 }
 
 constexpr FieldIndex FieldTableIndex = BuildFieldIndex();
+static_assert(TagKey("FIRS") == __builtin_bswap32(HeadOf("FIRS")));
 static_assert(!FieldTableIndex.slotsShared, "the field table needs another slot function");
 
 FieldAction FindFieldAction(std::string_view tag) {
-  if (tag.starts_with("EVT")) {
-    return FieldAction::Event;
-  }
-  if (tag.size() > 4) {
-    return FieldAction::Unknown;
+  std::uint32_t key = 0;
+  if (tag.size() >= 4) {
+    // Every tag that starts with EVT is an event.
+    const std::uint32_t head = TagHead(tag);
+    if ((head & 0xFFFFFFu) == HeadOf("EVT")) {
+      return FieldAction::Event;
+    }
+    if (tag.size() > 4) {
+      return FieldAction::Unknown;
+    }
+    // The key of four characters is the four in reverse order, the first highest.
+    key = __builtin_bswap32(head);
+  } else {
+    if (tag == "EVT") {
+      return FieldAction::Event;
+    }
+    key = TagKey(tag);
   }
   // A slot no tag of the table has holds Unknown, whatever key it holds.
-  const std::uint32_t key = TagKey(tag);
   const std::size_t slot = FieldSlot(key);
   return FieldTableIndex.keys[slot] == key ? FieldTableIndex.actions[slot] : FieldAction::Unknown;
 }
@@ -261,9 +274,10 @@ constexpr DigitPairTable DigitPairs = BuildDigitPairs();
 // A record's identifier: "@", the letter, the number in decimal, "@". It has at most eight
 // characters, so it is formed in one word, two digits at a time, and stored at once: its
 // characters are read as words right after, and a read that takes bytes of several smaller
-// stores must wait for them.
+// stores must wait for them. In line: a call would cost a link line a third more.
 template <int N>
-void SetIdentifier(BoundedText<N>& identifier, char letter, std::uint16_t number) {
+[[gnu::always_inline]] inline void SetIdentifier(BoundedText<N>& identifier, char letter,
+                                                 std::uint16_t number) {
   static_assert(N >= 8);
   // The first character goes in the lowest byte, which comes first in memory.
   static_assert(std::endian::native == std::endian::little);
@@ -281,6 +295,27 @@ void SetIdentifier(BoundedText<N>& identifier, char letter, std::uint16_t number
   identifier.length = static_cast<std::uint8_t>(3 + digits);
 }
 
+// The GEDCOM events of a kind of record, as texts and as words to store a line at once.
+struct EventTable {
+  std::string_view tags[4];
+  std::uint32_t words[4];
+  bool tagsFit = true;  // every tag has at most four characters
+};
+
+constexpr EventTable BuildEventTable(const std::string_view (&tags)[4]) {
+  EventTable table{};
+  for (std::size_t k = 0; k < 4; ++k) {
+    table.tagsFit = table.tagsFit && tags[k].size() <= 4;
+    table.tags[k] = tags[k];
+    table.words[k] = HeadOf(tags[k]);
+  }
+  return table;
+}
+
+constexpr EventTable IndividualEventTable = BuildEventTable(IndividualEvents);
+constexpr EventTable FamilyEventTable = BuildEventTable(FamilyEvents);
+static_assert(IndividualEventTable.tagsFit && FamilyEventTable.tagsFit);
+
 // A record number read by the general reader, which takes signs and long numbers; out of
 // line, as the number it reads into stands on the stack.
 [[gnu::noinline]] std::int32_t GeneralRecordNumberValue(std::string_view text) {
@@ -289,6 +324,57 @@ void SetIdentifier(BoundedText<N>& identifier, char letter, std::uint16_t number
     number = 0;
   }
   return number;
+}
+
+// The numbers a record identifier can be made of; any other stops the run.
+constexpr bool NumberInRange(std::int32_t number) {
+  return number >= -1 && number <= 65535;
+}
+
+// A record number as kinmake writes it in record lines and links: five digits, leading
+// zeros too. The first four are checked and read as one word, with no stripping and no walk
+// over them; -1 for any other value. In line, as nearly every record line and link asks.
+[[gnu::always_inline]] inline std::int32_t FiveDigitNumber(std::string_view text) {
+  if (text.size() != 5) {
+    return -1;
+  }
+  std::uint32_t word;
+  std::memcpy(&word, text.data(), sizeof word);
+  // A byte below '0' sets its top bit in the difference, one above '9' in the sum; a carry
+  // or borrow between bytes starts only at such a byte.
+  const std::uint32_t values = word - 0x30303030u;
+  const unsigned fifth = static_cast<unsigned char>(text[4]) - unsigned{'0'};
+  if (((values | (word + 0x46464646u)) & 0x80808080u) != 0 || fifth > 9) {
+    return -1;
+  }
+  // The first character is the lowest byte: pairs of digits, then the four as one number.
+  const std::uint32_t pairs = (values * 10 + (values >> 8)) & 0x00FF00FFu;
+  const std::uint32_t four = (pairs * 100 + (pairs >> 16)) & 0xFFFFu;
+  return static_cast<std::int32_t>(four * 10 + fifth);
+}
+
+// A link's number read the general way: blanks and leading zeros stripped, signs and long
+// numbers taken. One that does not fit stops the run, as RecordNumberFits says.
+[[gnu::noinline]] std::int32_t GeneralLinkNumber() {
+  const std::string_view numberText = StrippedNumber(Export.value);
+  const std::int32_t number = RecordNumberValue(numberText);
+  RecordNumberFits(number, numberText);
+  return number;
+}
+
+// The number of a record line. One of an individual or a family that does not fit stops
+// the run, as RecordNumberFits says; the numbers of other records are not checked.
+std::int32_t RecordLineNumber(std::string_view kind) {
+  const std::int32_t number = FiveDigitNumber(Export.value);
+  if (number >= 0 && number <= 65535) {
+    return number;
+  }
+  const std::string_view numberText = StrippedNumber(Export.value);
+  const std::int32_t general = RecordNumberValue(numberText);
+  if (kind == "INDI" || kind == "FAM") {
+    RecordNumberFits(general, numberText);
+  }
+  return general;
 }
 
 // A link to a record that is left out, or one that names no record number, would point
@@ -358,7 +444,7 @@ std::int32_t RecordNumberValue(std::string_view text) {
 }
 
 bool RecordNumberFits(std::int32_t number, std::string_view text) {
-  if (number >= -1 && number <= 65535) {
+  if (NumberInRange(number)) {
     return true;
   }
   Export.beyondLimit = true;
@@ -415,9 +501,8 @@ void ConvertLevel0() {
   }
   // A record line is level, kind, number: the GEDCOM line is level, identifier, kind.
   const std::string_view kind = Export.tag;
-  const std::string_view numberText = StrippedNumber(Export.value);
-  const std::int32_t number = RecordNumberValue(numberText);
-  if ((kind == "INDI" || kind == "FAM") && !RecordNumberFits(number, numberText)) {
+  const std::int32_t number = RecordLineNumber(kind);
+  if ((kind == "INDI" || kind == "FAM") && !NumberInRange(number)) {
     return;
   }
   Export.recordNumber = NextNumber(number);
@@ -477,8 +562,10 @@ void ConvertLevel0() {
 
 void ConvertLevel1() {
   const FieldAction action = FindFieldAction(Export.tag);
-  Export.value =
-      HoldsRecordNumber(action) ? StrippedNumber(Export.value) : WithoutLeadingBlanks(Export.value);
+  // A link's value is stripped of its zeros as WriteCrossReference reads it.
+  if (!HoldsRecordNumber(action)) {
+    Export.value = WithoutLeadingBlanks(Export.value);
+  }
   Export.invalidField = false;
   switch (action) {
     case FieldAction::GivenName:
@@ -562,12 +649,14 @@ void ConvertLevel1() {
 }
 
 void WriteCrossReference(char letter, std::string_view gedTag) {
-  const std::string_view numberText = StrippedNumber(Export.value);
-  const std::int32_t number = RecordNumberValue(numberText);
-  if (!RecordNumberFits(number, numberText)) {
-    return;
+  std::int32_t number = FiveDigitNumber(Export.value);
+  if (number < 0 || number > 65535) {
+    number = GeneralLinkNumber();
+    if (!NumberInRange(number)) {
+      return;
+    }
   }
-  if (WritingLineage() && LinkPointsNowhere(letter, numberText, number)) {
+  if (WritingLineage() && LinkPointsNowhere(letter, StrippedNumber(Export.value), number)) {
     return;
   }
   SetIdentifier(Export.linkText, letter, NextNumber(number));
@@ -614,22 +703,33 @@ void ConvertEvent() {
   const char number = Export.tag.size() >= 4 ? Export.tag[3] : '\0';
   const int index = number - '1';
   const bool known = index >= 0 && index < 4;
-  std::string_view gedTag;
+  const EventTable* table = nullptr;
   if (Export.isIndividual) {
-    gedTag = known ? IndividualEvents[index] : std::string_view{};
+    table = &IndividualEventTable;
   } else if (Export.isFamily) {
-    gedTag = known ? FamilyEvents[index] : std::string_view{};
+    table = &FamilyEventTable;
   } else {
     ReportField(InvalidEventMessage, {});
     return;
   }
+  const std::string_view gedTag = known ? table->tags[index] : std::string_view{};
   if (gedTag.empty()) {
     ReportField(CannotConvertMessage, {});
     Export.lastEventTag.Clear();
     return;
   }
-  // A lineage-linked event line has no blank at its end ("DIV ").
-  WriteLevelLine(WritingLineage() ? TrimmedView(gedTag) : gedTag);
+  if (WritingLineage()) {
+    // A lineage-linked event line has no blank at its end ("DIV ").
+    WriteLevelLine(TrimmedView(gedTag));
+  } else {
+    // The line WriteLevelLine writes, stored as one word: level, blank, the tag.
+    char* end = StartTextLine(Files.output, 6);
+    const std::uint64_t line = static_cast<unsigned char>(Export.level) | std::uint64_t{' '} << 8 |
+                               std::uint64_t{table->words[index]} << 16;
+    std::memcpy(end, &line, sizeof line);
+    EndTextLine(Files.output, end + 2 + gedTag.size());
+    ++Export.linesWritten;
+  }
   Export.lastEventTag.Assign(gedTag);
   Export.eventOpen = true;
 }
