@@ -44,6 +44,11 @@ struct NameCache {
   std::unordered_map<std::string, DirectoryListing, TextHash, std::equal_to<>> listings;
   // Names found as spelled in folders whose listing is not read yet.
   std::unordered_map<std::string, int, TextHash, std::equal_to<>> foundAsSpelled;
+  // The folder whose listing was looked up last: the files of a run follow one another in
+  // one folder, and a comparison of its name is cheaper than a look-up by it. Listings are
+  // only forgotten all at once, which forgets this one too.
+  std::string lastFolder;
+  DirectoryListing* lastListing = nullptr;
 };
 
 // In a folder whose listing is not read yet, a name that exists as spelled is taken with
@@ -59,9 +64,24 @@ NameCache& Names() {
   if (Cache.driveTableReadings != readings) {
     Cache.listings.clear();
     Cache.foundAsSpelled.clear();
+    Cache.lastListing = nullptr;
     Cache.driveTableReadings = readings;
   }
   return Cache;
+}
+
+// The cached listing of a folder, or null when it is not read yet.
+DirectoryListing* ListedFolder(std::string_view directory) {
+  if (Cache.lastListing != nullptr && directory == Cache.lastFolder) {
+    return Cache.lastListing;
+  }
+  auto found = Cache.listings.find(directory);
+  if (found == Cache.listings.end()) {
+    return nullptr;
+  }
+  Cache.lastFolder.assign(directory);
+  Cache.lastListing = &found->second;
+  return Cache.lastListing;
 }
 
 char Upper(char c) {
@@ -107,9 +127,9 @@ void ListEntry(void* context, std::string_view name) {
 }
 
 DirectoryListing& Listing(const HostName& directory) {
-  auto found = Cache.listings.find(directory.View());
-  if (found != Cache.listings.end()) {
-    return found->second;
+  DirectoryListing* listed = ListedFolder(directory.View());
+  if (listed != nullptr) {
+    return *listed;
   }
   DirectoryListing& listing = Cache.listings[std::string(directory.View())];
   Host->listFolder(directory.CString(), ListEntry, &listing);
@@ -134,7 +154,7 @@ bool Exists(const char* hostPath) {
 // The component as spelled, when it exists so (a link counts, whatever it points to) in a
 // folder whose listing is not read yet and has not served its share of names this way.
 bool FoundAsSpelled(HostName& host, std::string_view component) {
-  if (Cache.listings.find(host.View()) != Cache.listings.end()) {
+  if (ListedFolder(host.View()) != nullptr) {
     return false;
   }
   auto found = Cache.foundAsSpelled.find(host.View());
@@ -169,6 +189,9 @@ bool AppendComponent(HostName& host, std::string_view component) {
   if (!(host.length == 1 && host.path[0] == '/') && !Append(host, "/")) {
     return false;
   }
+  if (listing.byUpper.empty()) {
+    return Append(host, component);  // every entry is in upper case: a name is its own
+  }
   char upperBuffer[256];
   std::string_view upper;
   if (!UpperInto(component, upperBuffer, sizeof upperBuffer, upper)) {
@@ -201,6 +224,22 @@ bool AppendComponent(HostName& host, std::string_view component) {
   return Append(host, spellings.names.front());
 }
 
+// Appends the components of a DOS path after its drive ("\\WORK\\FAMILY.GED"); on failure
+// the name is left empty.
+bool AppendComponents(HostName& host, std::string_view rest) {
+  while (!rest.empty()) {
+    const std::size_t separator = rest.find('\\');
+    const std::string_view component = rest.substr(0, separator);
+    rest = separator == std::string_view::npos ? std::string_view() : rest.substr(separator + 1);
+    if (!component.empty() && !AppendComponent(host, component)) {
+      host.length = 0;
+      host.path[0] = '\0';
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ResolveHostName(std::string_view fullDosName, HostName& host) {
@@ -213,18 +252,14 @@ bool ResolveHostName(std::string_view fullDosName, HostName& host) {
   if (!Append(host, DriveFolder(fullDosName[0]))) {
     return false;
   }
-  std::string_view rest = fullDosName.substr(2);
-  while (!rest.empty()) {
-    const std::size_t separator = rest.find('\\');
-    const std::string_view component = rest.substr(0, separator);
-    rest = separator == std::string_view::npos ? std::string_view() : rest.substr(separator + 1);
-    if (!component.empty() && !AppendComponent(host, component)) {
-      host.length = 0;
-      host.path[0] = '\0';
-      return false;
-    }
-  }
-  return true;
+  return AppendComponents(host, fullDosName.substr(2));
+}
+
+bool ResolveNameInFolder(const HostName& folder, std::string_view fileName, HostName& host) {
+  Names();
+  host.length = folder.length;
+  std::memcpy(host.path, folder.path, folder.length + 1);
+  return AppendComponents(host, fileName);
 }
 
 std::string HostPath(std::string_view fullDosName) {
@@ -252,8 +287,7 @@ struct NameInListing {
       return;
     }
     mixed = upper != name;
-    auto found = Cache.listings.find(directory);
-    listing = found == Cache.listings.end() ? nullptr : &found->second;
+    listing = ListedFolder(directory);
   }
 };
 
@@ -266,6 +300,9 @@ void NoteCreated(std::string_view hostPath) {
     return;
   }
   if (!file.mixed) {
+    if (file.listing->byUpper.empty()) {
+      return;  // no other spelling of any name: none was found missing
+    }
     // The upper-case spelling is there now, where it was found missing before.
     auto spellings = file.listing->byUpper.find(file.upper);
     if (spellings != file.listing->byUpper.end()) {
