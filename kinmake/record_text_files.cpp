@@ -116,7 +116,8 @@ const TextFileNames* NamesInFolder() {
   const std::string_view name = Import.textFileName.View();
   const std::string_view formed = names.name.View();
   if (!names.formed || name.size() != formed.size() ||
-      name.substr(0, name.size() - DigitsFromEnd) != formed.substr(0, name.size() - DigitsFromEnd) ||
+      name.substr(0, name.size() - DigitsFromEnd) !=
+          formed.substr(0, name.size() - DigitsFromEnd) ||
       name.substr(name.size() - TextFileExtension.size()) != TextFileExtension ||
       !FolderFound(names)) {
     return nullptr;
@@ -310,8 +311,8 @@ void UseRecordTextFile(RecordKind kind, std::uint16_t number) {
 }
 
 void WriteTextLine() {
-  WriteRecordTextPieces({std::string_view(&Import.level, 1), " ", Import.tag.View(), " ",
-                         Import.value.View()});
+  WriteRecordTextPieces(
+      {std::string_view(&Import.level, 1), " ", Import.tag.View(), " ", Import.value.View()});
 }
 
 void WriteRecordTextLine(std::string_view line) {
@@ -393,8 +394,10 @@ void WritePendingFields() {
   }
   for (const PendingField& pending : PendingFields) {
     Text& value = Carried(pending.field);
-    WriteFieldLine(pending.lineStart, value.View());
-    value.Clear();
+    if (!value.Empty()) {
+      WriteFieldLine(pending.lineStart, value.View());
+      value.Clear();
+    }
   }
 }
 

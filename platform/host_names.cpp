@@ -119,9 +119,13 @@ void SplitHostPath(std::string_view hostPath, std::string_view& directory, std::
   name = hostPath.substr(slash + 1);
 }
 
+bool HasLowerCase(std::string_view name) {
+  return std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
 // Only names with a lower-case letter are kept (see DirectoryListing).
 void ListEntry(void* context, std::string_view name) {
-  if (std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+  if (HasLowerCase(name)) {
     static_cast<DirectoryListing*>(context)->byUpper[Upper(name)].names.emplace_back(name);
   }
 }
@@ -152,11 +156,9 @@ bool Exists(const char* hostPath) {
 }
 
 // The component as spelled, when it exists so (a link counts, whatever it points to) in a
-// folder whose listing is not read yet and has not served its share of names this way.
+// folder whose listing is not read yet (the caller knows) and has not served its share of
+// names this way.
 bool FoundAsSpelled(HostName& host, std::string_view component) {
-  if (ListedFolder(host.View()) != nullptr) {
-    return false;
-  }
   auto found = Cache.foundAsSpelled.find(host.View());
   if (found != Cache.foundAsSpelled.end() && found->second >= NamesBeforeListing) {
     return false;
@@ -181,10 +183,11 @@ bool FoundAsSpelled(HostName& host, std::string_view component) {
 
 // Appends one resolved component to the directory in `host`.
 bool AppendComponent(HostName& host, std::string_view component) {
-  if (FoundAsSpelled(host, component)) {
+  DirectoryListing* listed = ListedFolder(host.View());
+  if (listed == nullptr && FoundAsSpelled(host, component)) {
     return true;
   }
-  DirectoryListing& listing = Listing(host);
+  DirectoryListing& listing = listed != nullptr ? *listed : Listing(host);
   const std::size_t directoryLength = host.length;
   if (!(host.length == 1 && host.path[0] == '/') && !Append(host, "/")) {
     return false;
@@ -295,6 +298,15 @@ struct NameInListing {
 
 void NoteCreated(std::string_view hostPath) {
   Names();
+  // Most files are created in upper case in a folder whose names are all upper case: the
+  // listing has nothing to learn then.
+  std::string_view directory;
+  std::string_view name;
+  SplitHostPath(hostPath, directory, name);
+  const DirectoryListing* listed = ListedFolder(directory);
+  if (listed == nullptr || (listed->byUpper.empty() && !HasLowerCase(name))) {
+    return;
+  }
   const NameInListing file(hostPath);
   if (file.listing == nullptr) {
     return;
