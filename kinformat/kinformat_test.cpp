@@ -181,7 +181,8 @@ TEST(CarriesField, AgreesWithEveryPrefixComparedInTurn) {
                                     "1 NOTE AK\x01  - Bob",
                                     "1 NOTE aKA \x01 - Bob",
                                     "1 N\x0ETE AKA  - Bob",
-                                    "1 NOTE\x01" "AKA  - Bob",
+                                    "1 NOTE\x01"
+                                    "AKA  - Bob",
                                     "1 NOTE \xC1KA  - Bob",
                                     "! NOTE AKA  - Bob",
                                     "1\x01NOTE AKA  - Bob",
@@ -211,10 +212,9 @@ TEST(CarriesField, AgreesWithEveryPrefixComparedInTurn) {
     if (matched) {
       EXPECT_TRUE(MayCarryField(line));
     }
-    const bool noteLine = line.size() > GedcomNoteLine.size() &&
-                          StartsWithIgnoringCase(line, GedcomNoteLine) &&
-                          std::string_view("ANFBDCMP$").find(UpperChar(line[7])) !=
-                              std::string_view::npos;
+    const bool noteLine =
+        line.size() > GedcomNoteLine.size() && StartsWithIgnoringCase(line, GedcomNoteLine) &&
+        std::string_view("ANFBDCMP$").find(UpperChar(line[7])) != std::string_view::npos;
     EXPECT_EQ(MayCarryField(line), noteLine);
   }
 }

@@ -41,12 +41,9 @@ TEST(WriteRecordTextPieces, WritesAndMarksAsTheWholeLine) {
   };
   const std::string longValue(300, 'v');
   const Case cases[] = {
-      {"1 NOTE ", "", "plain note"},
-      {"1 NOTE ", "AKA  - ", "Bob"},
-      {"1", " OCCU ", "FOOT - sailor"},
-      {"1 NOTE ", "", longValue},
-      {"1 NOTE ", "BIRT - ", longValue},
-      {"", "", ""},
+      {"1 NOTE ", "", "plain note"},     {"1 NOTE ", "AKA  - ", "Bob"},
+      {"1", " OCCU ", "FOOT - sailor"},  {"1 NOTE ", "", longValue},
+      {"1 NOTE ", "BIRT - ", longValue}, {"", "", ""},
   };
   TestDrive drive;
   for (const Case& c : cases) {

@@ -444,10 +444,21 @@ TEST(RuntimeError, KeepsWhatPlainOutputsHoldAndRemovesReplacingOutputs) {
 TEST(OpenTextInputAt, ReadsAsTheFileOpenedByName) {
   TestDrive drive;
   const std::string big(FileBufferSize - 1, 'x');
-  const std::string contents[] = {
-      "",           "a",       "a\r\n",          "a\rb\nc\r\n", "\xEF\xBB\xBF" "1 NOTE x\r\n",
-      "a\x1A" "b\r\n", "\r",      "a\r\n\r\n\r\n",   big,               big + "\r",
-      big + "\r\n", big + "ab", std::string(300, 'y') + "\r\nz"};
+  const std::string contents[] = {"",
+                                  "a",
+                                  "a\r\n",
+                                  "a\rb\nc\r\n",
+                                  "\xEF\xBB\xBF"
+                                  "1 NOTE x\r\n",
+                                  "a\x1A"
+                                  "b\r\n",
+                                  "\r",
+                                  "a\r\n\r\n\r\n",
+                                  big,
+                                  big + "\r",
+                                  big + "\r\n",
+                                  big + "ab",
+                                  std::string(300, 'y') + "\r\nz"};
   for (const std::string& bytes : contents) {
     SCOPED_TRACE(bytes.substr(0, 20));
     drive.Write("READ.TXT", bytes);

@@ -63,11 +63,16 @@ TEST(ResolveNameInFolder, GivesWhatTheWholeNameGives) {
     std::string_view folder, name;
   };
   const Case cases[] = {
-      {"C:\\GEN", "FAMILY.GED"},        {"C:\\GEN", "PER00001.TXT"},
-      {"C:\\GEN", "PER00002.TXT"},      {"C:\\GEN", "per00002.txt"},
-      {"C:\\GEN", "PER00009.TXT"},      {"C:\\GEN\\SUB DIR", "MAR00003.TXT"},
-      {"C:\\", "MAR00004.TXT"},         {"C:\\", "GEN"},
-      {"C:\\GEN", "SUB DIR\\MAR00003.TXT"}, {"C:\\GEN", ""},
+      {"C:\\GEN", "FAMILY.GED"},
+      {"C:\\GEN", "PER00001.TXT"},
+      {"C:\\GEN", "PER00002.TXT"},
+      {"C:\\GEN", "per00002.txt"},
+      {"C:\\GEN", "PER00009.TXT"},
+      {"C:\\GEN\\SUB DIR", "MAR00003.TXT"},
+      {"C:\\", "MAR00004.TXT"},
+      {"C:\\", "GEN"},
+      {"C:\\GEN", "SUB DIR\\MAR00003.TXT"},
+      {"C:\\GEN", ""},
   };
   auto check = [&cases]() {
     for (const Case& c : cases) {
