@@ -230,6 +230,76 @@ void ResolveNamesInLowerCaseFolders(benchmark::State& state) {
 }
 BENCHMARK(ResolveNamesInLowerCaseFolders);
 
+// The host names of a run's record text files in one folder: the whole DOS name resolved
+// for each, and the file's name resolved in the folder's host name found once.
+void ResolveTextFileNamesWhole(benchmark::State& state) {
+  TestDrive drive;
+  drive.Write("Genealogy/Family/Family.ged", "0 HEAD\r\n");
+  static HostName host;
+  std::uint16_t k = 0;
+  Text name;
+  for (auto _ : state) {
+    name.Assign("C:\\GENEALOGY\\FAMILY\\PER");
+    name.Append(FiveDigitText(k++).View());
+    name.Append(".TXT");
+    benchmark::DoNotOptimize(ResolveHostName(ExpandDosName(name.View()).View(), host));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(ResolveTextFileNamesWhole);
+
+void ResolveTextFileNamesInFolder(benchmark::State& state) {
+  TestDrive drive;
+  drive.Write("Genealogy/Family/Family.ged", "0 HEAD\r\n");
+  static HostName folder;
+  static HostName host;
+  ResolveHostName("C:\\GENEALOGY\\FAMILY", folder);
+  std::uint16_t k = 0;
+  Text name;
+  for (auto _ : state) {
+    name.Assign("PER");
+    name.Append(FiveDigitText(k++).View());
+    name.Append(".TXT");
+    benchmark::DoNotOptimize(ResolveNameInFolder(folder, name.View(), host));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(ResolveTextFileNamesInFolder);
+
+// A record text file created, written, closed and deleted again, by its DOS name and at its
+// host name: the system calls are the same, the difference is the names' work.
+void CreateTextFilesByName(benchmark::State& state) {
+  TestDrive drive;
+  drive.Write("Genealogy/Family.ged", "0 HEAD\r\n");
+  static TextOutput file;
+  for (auto _ : state) {
+    CreateTextOutput(file, "C:\\GENEALOGY\\PER00001.TXT");
+    WriteTextLine(file, "1 NOTE a note");
+    CloseTextOutput(file);
+    DeleteFile("C:\\GENEALOGY\\PER00001.TXT");
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(CreateTextFilesByName);
+
+void CreateTextFilesAtHostName(benchmark::State& state) {
+  TestDrive drive;
+  drive.Write("Genealogy/Family.ged", "0 HEAD\r\n");
+  static TextOutput file;
+  static HostName folder;
+  static HostName host;
+  ResolveHostName("C:\\GENEALOGY", folder);
+  for (auto _ : state) {
+    ResolveNameInFolder(folder, "PER00001.TXT", host);
+    CreateTextOutputAt(file, "C:\\GENEALOGY\\PER00001.TXT", host);
+    WriteTextLine(file, "1 NOTE a note");
+    CloseTextOutput(file);
+    DeleteFileAt("C:\\GENEALOGY\\PER00001.TXT", host);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(CreateTextFilesAtHostName);
+
 // The live line counter as a converter shows it for every line read, one count after the
 // other. Standard output goes to the null device meanwhile, so the console's buffer is
 // written out as in a run, and the benchmark's report is left alone.

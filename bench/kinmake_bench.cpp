@@ -3,18 +3,23 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
 #include "common/packed_date.h"
+#include "common/program_env.h"
 #include "kinformat/carried_fields.h"
 #include "kinformat/kin_lines.h"
+#include "kinformat/record_text_file.h"
 #include "kinmake/gedcom_dates.h"
 #include "kinmake/gedcom_reader.h"
 #include "kinmake/import_state.h"
 #include "kinmake/kin_writer.h"
 #include "kinmake/personal_names.h"
 #include "kinmake/places.h"
+#include "kinmake/record_text_files.h"
+#include "kinmake/records.h"
 #include "kinmake/words.h"
 
 namespace kin::make {
@@ -327,6 +332,71 @@ void ScannedGeneratedDatesToText(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(ScannedGeneratedDatesToText);
+
+// What the first pass asks of every line among the first nine of a record text file: may it
+// carry a field? The same lines as RecogniseCarriedFields, through the quick test.
+void TellCarryingLines(benchmark::State& state) {
+  for (auto _ : state) {
+    int carrying = 0;
+    for (std::string_view line : TextFileLines) {
+      carrying += CarriesField(line) ? 1 : 0;
+    }
+    benchmark::DoNotOptimize(carrying);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(TextFileLines.size()));
+}
+BENCHMARK(TellCarryingLines);
+
+// The name of an individual's text file at every record line, as the record takes it, and
+// as it was formed before: from the folder each time, and expanded for the file's creation.
+void NameRecordTextFiles(benchmark::State& state) {
+  ResetImportState();
+  Import.textDirectory = "C:\\GENEALOGY\\FAMILY";
+  std::uint16_t number = 0;
+  for (auto _ : state) {
+    UseRecordTextFile(RecordKind::Individual, number++);
+    benchmark::DoNotOptimize(Import.textFileName);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(NameRecordTextFiles);
+
+void NameRecordTextFilesAfresh(benchmark::State& state) {
+  const Text directory("C:\\GENEALOGY\\FAMILY");
+  std::uint16_t number = 0;
+  for (auto _ : state) {
+    const Text name = IndividualTextFileName(directory.View(), number++);
+    benchmark::DoNotOptimize(name);
+    const Text fullName = ExpandPath(name.View());
+    benchmark::DoNotOptimize(fullName);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(NameRecordTextFilesAfresh);
+
+// A level-1 line of each kind the records hold, told and converted as the second pass does.
+// Its KIN lines are built in the output's buffer, which is emptied before it would be written
+// out: the writing is not measured here.
+void ConvertLevelOneLines(benchmark::State& state) {
+  constexpr std::array<std::string_view, 8> lines = {"1 SEX  M",    "1 BIRT",       "1 DEAT",
+                                                     "1 FAMS @F3@", "1 FAMC @F12@", "1 CHR ",
+                                                     "1 BURI",      "1 REFN 1234"};
+  ResetImportState();
+  std::size_t k = 0;
+  for (auto _ : state) {
+    const std::string_view line = lines[k++ % lines.size()];
+    Import.level = line[0];
+    Import.tag.Assign(line.substr(2, 4));
+    Import.value.Assign(line.substr(std::min<std::size_t>(line.size(), 7)));
+    ImportLevel1();
+    if (Files.output.filled > FileBufferSize / 2) {
+      Files.output.filled = 0;
+    }
+  }
+  Files.output.filled = 0;
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(ConvertLevelOneLines);
 
 }  // namespace
 }  // namespace kin::make

@@ -43,20 +43,38 @@ bool MatchCarriedPrefix(std::string_view line, std::string_view prefix, std::str
 }
 
 bool MayCarryField(std::string_view line) {
-  if (line.size() <= GedcomNoteLine.size() || !StartsWithIgnoringCase(line, GedcomNoteLine)) {
+  constexpr std::size_t MarkerStart = GedcomNoteLine.size();
+  if (line.size() <= MarkerStart || line[0] != GedcomNoteLine[0] || line[1] != ' ' ||
+      line[MarkerStart - 1] != ' ') {
     return false;
   }
-  const char first = UpperChar(line[GedcomNoteLine.size()]);
-  return MarkerLetters.find(first) != std::string_view::npos;
+  // "NOTE" in either case: a letter or'ed with 32 is its lower case, and no other code is.
+  for (std::size_t i = 2; i < MarkerStart - 1; ++i) {
+    if ((line[i] | 0x20) != (GedcomNoteLine[i] | 0x20)) {
+      return false;
+    }
+  }
+  return MarkerLetters.find(UpperChar(line[MarkerStart])) != std::string_view::npos;
 }
 
 bool CarriesField(std::string_view line) {
   if (!MayCarryField(line)) {
     return false;
   }
-  std::string_view rest;
-  for (const CarriedPrefix& prefix : CarriedPrefixes) {
-    if (MatchCarriedPrefix(line, prefix.prefix, rest)) {
+  // Past "1 NOTE " and the marker's first letter, only the prefixes of that letter are
+  // compared, from their second letter on.
+  constexpr std::size_t MarkerStart = GedcomNoteLine.size();
+  const char first = UpperChar(line[MarkerStart]);
+  for (const CarriedPrefix& each : CarriedPrefixes) {
+    const std::string_view prefix = each.prefix;
+    if (prefix[MarkerStart] != first || line.size() < prefix.size()) {
+      continue;
+    }
+    std::size_t i = MarkerStart + 1;
+    while (i < prefix.size() && UpperChar(line[i]) == prefix[i]) {
+      ++i;
+    }
+    if (i == prefix.size()) {
       return true;
     }
   }

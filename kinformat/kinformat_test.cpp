@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text_utils.h"
 #include "kinformat/carried_fields.h"
 #include "kinformat/record_marks.h"
 #include "kinformat/record_text_file.h"
@@ -158,6 +159,63 @@ TEST(RecordMarks, FindsEveryMarkInOrderAndNothingElse) {
     }
     marks.reset();
     EXPECT_EQ(marks.NextMarked(0), RecordMarks::Numbers);
+  }
+}
+
+// The tests that pass over most note lines quickly agree with the prefixes compared one by
+// one, as kinexpt compares them: over lines cut short, in mixed case, and with codes that
+// differ from a prefix's by the case bit only.
+TEST(CarriesField, AgreesWithEveryPrefixComparedInTurn) {
+  std::vector<std::string> lines = {"",
+                                    "1",
+                                    "1 NOTE",
+                                    "1 NOTE ",
+                                    "1 NOTE x",
+                                    "1 nOtE aka  - Bob",
+                                    "1 NOTE AKA  -",
+                                    "1 NOTE chr - one blank",
+                                    "1 NOTE CHR  -x",
+                                    "1 NOTE $",
+                                    "1 NOTE $$C:\\X.TXT",
+                                    "1 NOTE \x01KA  - Bob",
+                                    "1 NOTE AK\x01  - Bob",
+                                    "1 NOTE aKA \x01 - Bob",
+                                    "1 N\x0ETE AKA  - Bob",
+                                    "1 NOTE\x01"
+                                    "AKA  - Bob",
+                                    "1 NOTE \xC1KA  - Bob",
+                                    "! NOTE AKA  - Bob",
+                                    "1\x01NOTE AKA  - Bob",
+                                    "1 NOTE footnote",
+                                    "1 NOTE FOOT - ",
+                                    "1 NOTE PATH - C:\\",
+                                    "1 NOTE MARRIED in 1850",
+                                    "1 NOTE Prefix"};
+  for (const CarriedPrefix& prefix : CarriedPrefixes) {
+    std::string line(prefix.prefix);
+    lines.push_back(line);
+    lines.push_back(line.substr(0, line.size() - 1));
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      std::string flipped = line;
+      flipped[i] = static_cast<char>(flipped[i] ^ 0x20);
+      lines.push_back(flipped + "x");
+    }
+  }
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    bool matched = false;
+    std::string_view rest;
+    for (const CarriedPrefix& prefix : CarriedPrefixes) {
+      matched = matched || MatchCarriedPrefix(line, prefix.prefix, rest);
+    }
+    EXPECT_EQ(CarriesField(line), matched);
+    if (matched) {
+      EXPECT_TRUE(MayCarryField(line));
+    }
+    const bool noteLine =
+        line.size() > GedcomNoteLine.size() && StartsWithIgnoringCase(line, GedcomNoteLine) &&
+        std::string_view("ANFBDCMP$").find(UpperChar(line[7])) != std::string_view::npos;
+    EXPECT_EQ(MayCarryField(line), noteLine);
   }
 }
 

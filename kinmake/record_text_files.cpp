@@ -1,19 +1,181 @@
 #include "kinmake/record_text_files.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "common/program_env.h"
+#include "common/text_utils.h"
 #include "kinformat/carried_fields.h"
 #include "kinformat/kin_lines.h"
+#include "kinformat/record_text_file.h"
 #include "kinmake/import_state.h"
 #include "kinmake/kin_writer.h"
 #include "platform/diagnostics.h"
+#include "platform/drive_table.h"
 #include "platform/files.h"
+#include "platform/host_names.h"
 #include "platform/runtime_error.h"
 
 namespace kin::make {
 
 namespace {
+
+// The record text files of one kind, named once: the name of number 0 as a record takes it,
+// and, from the first file that is written, read or looked for, its expansion and the host
+// name of its folder. A record's own names are these with its number over the five digits.
+struct TextFileNames {
+  bool formed = false;
+  Text directory;  // the individuals' folder the name was formed for
+  Text name;       // C:\DIR\PER00000.TXT or MAR00000.TXT
+  // A name cut at 255 characters may have lost its digits: each record forms its own then.
+  bool digitsKept = false;
+  // The drive table reading the expansion and the folder were found for; 0 before.
+  std::uint32_t hostReading = 0;
+  Text fullName;
+  // The expansion ends with the folder's, a backslash and the file name whole, and the
+  // folder's host name is resolved: a record's host name is the folder's and the file name.
+  bool inFolder = false;
+  HostName folder;
+};
+
+TextFileNames IndividualNames;
+TextFileNames FamilyNames;
+
+// The host name of the record's file when it is found through its folder.
+HostName RecordHost;
+
+// PERnnnnn.TXT and MARnnnnn.TXT: the digits stand nine characters before the end.
+constexpr std::size_t FileNameLength = IndividualTextPrefix.size() + 5 + TextFileExtension.size();
+constexpr std::size_t DigitsFromEnd = 5 + TextFileExtension.size();
+static_assert(FamilyTextPrefix.size() == IndividualTextPrefix.size());
+
+void PutDigits(Text& name, std::uint16_t number) {
+  PutFiveDigits(name.chars + name.Size() - DigitsFromEnd, number);
+}
+
+TextFileNames& NamesOf(RecordKind kind) {
+  return kind == RecordKind::Family ? FamilyNames : IndividualNames;
+}
+
+// The name of number 0 of a kind, formed again only when the individuals' folder changes.
+TextFileNames& FormedNames(RecordKind kind) {
+  TextFileNames& names = NamesOf(kind);
+  if (kind == RecordKind::Family) {
+    if (!names.formed) {
+      names.name = FamilyTextFileName(0);
+      names.digitsKept = true;
+      names.formed = true;
+    }
+    return names;
+  }
+  if (!names.formed || names.directory.View() != Import.textDirectory.View()) {
+    names.directory = Import.textDirectory;
+    names.name = IndividualTextFileName(Import.textDirectory.View(), 0);
+    names.digitsKept = names.name.Size() < Text::Capacity;
+    names.hostReading = 0;
+    names.formed = true;
+  }
+  return names;
+}
+
+// The expansion and the folder's host name, found once for each reading of the drive table.
+// False when the record's names are to be found the general way: a name is not expanded
+// before the first file asks for it, so a run with no current drive fails where it did.
+bool FolderFound(TextFileNames& names) {
+  if (!names.digitsKept || !HasCurrentDrive()) {
+    return false;
+  }
+  const std::uint32_t reading = DriveTableReadings();
+  if (names.hostReading != reading) {
+    names.hostReading = reading;
+    names.fullName = ExpandPath(names.name.View());
+    const std::string_view full = names.fullName.View();
+    const std::string_view file = names.name.View().substr(names.name.Size() - FileNameLength);
+    names.inFolder = full.size() < Text::Capacity && full.size() >= FileNameLength + 3 &&
+                     full.substr(full.size() - FileNameLength) == file &&
+                     full[full.size() - FileNameLength - 1] == '\\';
+    if (names.inFolder) {
+      // C:\ keeps its backslash; C:\DIR has none at its end.
+      std::size_t folderLength = full.size() - FileNameLength - 1;
+      folderLength += folderLength == 2 ? 1 : 0;
+      names.inFolder = ResolveHostName(full.substr(0, folderLength), names.folder);
+    }
+  }
+  return names.inFolder;
+}
+
+// The names of the record's text file when they are found through its folder: the record's
+// name is the name of number 0 but for the digits. Null when they are to be found from the
+// DOS name.
+const TextFileNames* NamesInFolder() {
+  if (Import.textFileKind == RecordKind::None) {
+    return nullptr;
+  }
+  TextFileNames& names = NamesOf(Import.textFileKind);
+  const std::string_view name = Import.textFileName.View();
+  const std::string_view formed = names.name.View();
+  if (!names.formed || name.size() != formed.size() ||
+      name.substr(0, name.size() - DigitsFromEnd) !=
+          formed.substr(0, name.size() - DigitsFromEnd) ||
+      name.substr(name.size() - TextFileExtension.size()) != TextFileExtension ||
+      !FolderFound(names)) {
+    return nullptr;
+  }
+  return &names;
+}
+
+// The host name of the record's text file in RecordHost, through its folder; false when it
+// is to be found from the DOS name.
+bool FoundInFolder() {
+  const TextFileNames* names = NamesInFolder();
+  if (names == nullptr) {
+    return false;
+  }
+  const std::string_view name = Import.textFileName.View();
+  return ResolveNameInFolder(names->folder, name.substr(name.size() - FileNameLength), RecordHost);
+}
+
+// The record's text file expanded: the input and output are refused under its name.
+Text FullTextFileName() {
+  const TextFileNames* names = NamesInFolder();
+  if (names == nullptr) {
+    return ExpandPath(Import.textFileName.View());
+  }
+  Text full = names->fullName;
+  const std::string_view name = Import.textFileName.View();
+  std::memcpy(full.chars + full.Size() - DigitsFromEnd, name.data() + name.size() - DigitsFromEnd,
+              5);
+  return full;
+}
+
+int CreateRecordTextFile() {
+  if (FoundInFolder()) {
+    return CreateTextOutputAt(Files.textFile, Import.textFileName.View(), RecordHost);
+  }
+  return CreateTextOutput(Files.textFile, Import.textFileName.View());
+}
+
+bool RecordTextFileExists() {
+  if (FoundInFolder()) {
+    return QueryEntryAt(RecordHost) == EntryKind::File;
+  }
+  return FileExists(Import.textFileName.View());
+}
+
+int OpenRecordTextFile() {
+  if (FoundInFolder()) {
+    return OpenTextInputAt(Files.textReadBack, Import.textFileName.View(), RecordHost);
+  }
+  return OpenTextInput(Files.textReadBack, Import.textFileName.View());
+}
+
+int DeleteRecordTextFile() {
+  if (FoundInFolder()) {
+    return DeleteFileAt(Import.textFileName.View(), RecordHost);
+  }
+  return DeleteFile(Import.textFileName.View());
+}
 
 // Takes the line into the field of the first prefix that it begins with and whose field is
 // still empty; false when there is none.
@@ -40,7 +202,7 @@ enum class ReadBack : std::uint8_t {
 
 // The first lines of the record's text file, read back into the carried fields.
 ReadBack ReadTextFileBack() {
-  const int opened = OpenTextInput(Files.textReadBack, Import.textFileName.View());
+  const int opened = OpenRecordTextFile();
   if (opened == FileNotFound) {
     return ReadBack::Gone;
   }
@@ -93,38 +255,39 @@ void SettleCarriedOnlyFile() {
     KeepTextFile();
     return;
   }
-  CheckIo(DeleteFile(Import.textFileName.View()));
+  CheckIo(DeleteRecordTextFile());
   CreatedFilesOf(Import.textFileKind).reset(Import.textFileNumber);
   --Import.textFiles;
 }
 
-}  // namespace
-
-void WriteTextLine() {
-  WriteRecordTextLine(TaggedLine(Import.level, Import.tag.View(), Import.value.View()));
+// Only the first pass writes text files, and only for a record.
+bool WritingTextFile() {
+  // Note lines before the first individual or family belong to no record text file.
+  return Import.firstPass && !Import.textFileName.Empty();
 }
 
-void WriteRecordTextLine(std::string_view line) {
-  if (!Import.firstPass || Import.textFileName.Empty()) {
-    // Note lines before the first individual or family belong to no record text file.
+// The record's text file is created at its first line.
+void OpenTextFileForWriting() {
+  if (Import.textOpen) {
     return;
   }
-  if (!Import.textOpen) {
-    // A record text file never replaces the GEDCOM file being read or the KIN file being
-    // written, even when they bear its name or are its file under another name (the
-    // platform refuses those): the run ends as for a file it may not write.
-    const Text fullName = ExpandPath(Import.textFileName.View());
-    if (fullName.View() == Import.inputName.View() || fullName.View() == Import.outputName.View()) {
-      NoteFailedFile(fullName.View());
-      RuntimeError(AccessDenied);
-    }
-    CheckIo(CreateTextOutput(Files.textFile, Import.textFileName.View()));
-    Import.textOpen = true;
-    Import.textLinesWritten = 0;
-    ++Import.textFiles;
-    CreatedFilesOf(Import.textFileKind).set(Import.textFileNumber);
+  // A record text file never replaces the GEDCOM file being read or the KIN file being
+  // written, even when they bear its name or are its file under another name (the
+  // platform refuses those): the run ends as for a file it may not write.
+  const Text fullName = FullTextFileName();
+  if (fullName.View() == Import.inputName.View() || fullName.View() == Import.outputName.View()) {
+    NoteFailedFile(fullName.View());
+    RuntimeError(AccessDenied);
   }
-  WriteTextLine(Files.textFile, line);
+  CheckIo(CreateRecordTextFile());
+  Import.textOpen = true;
+  Import.textLinesWritten = 0;
+  ++Import.textFiles;
+  CreatedFilesOf(Import.textFileKind).set(Import.textFileNumber);
+}
+
+// A line written to the record's text file.
+void CountTextLine(std::string_view line) {
   // The second pass looks for carried fields in the first lines only, as they read back:
   // a file none of whose first lines carries a field need not be read back.
   if (Import.textLinesWritten < CarriedLinesReadBack && CarriesField(line)) {
@@ -133,11 +296,58 @@ void WriteRecordTextLine(std::string_view line) {
   ++Import.textLinesWritten;
 }
 
+}  // namespace
+
+void UseRecordTextFile(RecordKind kind, std::uint16_t number) {
+  const TextFileNames& names = FormedNames(kind);
+  if (names.digitsKept) {
+    Import.textFileName = names.name;
+    PutDigits(Import.textFileName, number);
+  } else {
+    Import.textFileName = IndividualTextFileName(Import.textDirectory.View(), number);
+  }
+  Import.textFileKind = kind;
+  Import.textFileNumber = number;
+}
+
+void WriteTextLine() {
+  WriteRecordTextPieces(
+      {std::string_view(&Import.level, 1), " ", Import.tag.View(), " ", Import.value.View()});
+}
+
+void WriteRecordTextLine(std::string_view line) {
+  if (!WritingTextFile()) {
+    return;
+  }
+  OpenTextFileForWriting();
+  WriteTextLine(Files.textFile, line);
+  CountTextLine(line);
+}
+
+void WriteRecordTextPieces(std::initializer_list<std::string_view> pieces) {
+  if (!WritingTextFile()) {
+    return;
+  }
+  OpenTextFileForWriting();
+  // Built where it is written, with the room WriteTextLine makes for a line of its length.
+  std::size_t length = 0;
+  for (std::string_view piece : pieces) {
+    length += piece.size();
+  }
+  std::size_t room = std::min<std::size_t>(length, Text::Capacity);
+  char* const start = StartTextLine(Files.textFile, room);
+  char* end = start;
+  for (std::string_view piece : pieces) {
+    const std::size_t count = std::min(room, piece.size());
+    end = PutLinePiece(end, piece.substr(0, count));
+    room -= count;
+  }
+  CountTextLine(std::string_view(start, static_cast<std::size_t>(end - start)));
+  EndTextLine(Files.textFile, end);
+}
+
 void WriteRecordNoteLine(std::string_view marker, std::string_view text) {
-  Text line(GedcomNoteLine);
-  line.Append(marker);
-  line.Append(text);
-  WriteRecordTextLine(line);
+  WriteRecordTextPieces({GedcomNoteLine, marker, text});
 }
 
 void LoadCarriedFields() {
@@ -152,7 +362,7 @@ void LoadCarriedFields() {
     return;
   }
   if (!CarryingFilesOf(Import.textFileKind).test(Import.textFileNumber)) {
-    if (FileExists(Import.textFileName.View())) {
+    if (RecordTextFileExists()) {
       KeepTextFile();
     }
     return;
@@ -184,8 +394,10 @@ void WritePendingFields() {
   }
   for (const PendingField& pending : PendingFields) {
     Text& value = Carried(pending.field);
-    WriteFieldLine(pending.lineStart, value.View());
-    value.Clear();
+    if (!value.Empty()) {
+      WriteFieldLine(pending.lineStart, value.View());
+      value.Clear();
+    }
   }
 }
 

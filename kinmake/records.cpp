@@ -39,7 +39,18 @@ std::uint16_t RecordNumber() {
 }
 
 void WriteRecordLine(std::string_view lineStart, std::uint16_t number) {
-  WriteKinLine(FieldLine(lineStart, FiveDigitText(number).View()));
+  // WriteKinLine(FieldLine(lineStart, FiveDigitText(number).View())), built in place.
+  ++Import.kinLinesHanded;
+  if (Import.firstPass) {
+    return;
+  }
+  static_assert(IndividualRecordLine.size() + 5 <= LongestLine &&
+                FamilyRecordLine.size() + 5 <= LongestLine);
+  char* const start = StartTextLine(Files.output, lineStart.size() + 5);
+  char* const digits = PutLinePiece(start, lineStart);
+  PutFiveDigits(digits, number);
+  EndTextLine(Files.output, digits + 5);
+  ++Import.linesWritten;
 }
 
 constexpr std::size_t LongestPlaceholder = 64;
@@ -113,12 +124,6 @@ void WritePlaceholders(std::string_view lineStart, std::string_view secondLine, 
   }
 }
 
-void UseTextFile(RecordKind kind, std::uint16_t number, const Text& name) {
-  Import.textFileName = name;
-  Import.textFileKind = kind;
-  Import.textFileNumber = number;
-}
-
 // A note-bearing line whose value goes to the text file behind a marker of its own.
 void WriteMarkedTextLine(std::string_view marker) {
   if (Import.lineageLinked) {
@@ -126,9 +131,8 @@ void WriteMarkedTextLine(std::string_view marker) {
     WriteLongTextLine(TaggedLine(Import.level, Import.tag.View()), marker, Import.wholeValue);
     return;
   }
-  Text line = TaggedLine(Import.level, Import.tag.View(), marker);
-  line.Append(Import.value.View());
-  WriteRecordTextLine(line);
+  WriteRecordTextPieces({std::string_view(&Import.level, 1), " ", Import.tag.View(), " ", marker,
+                         Import.value.View()});
 }
 
 // A tag of four characters as one number, so that the current tag is told from a table of
@@ -151,36 +155,44 @@ bool TagIs(std::string_view tag) {
   return CurrentTagWord() == TagWord(tag);
 }
 
-// The GEDCOM events, their KIN tags and the carried fields of their notes.
+// The GEDCOM events, their KIN tags, the carried fields of their notes and the markers of
+// those fields.
 struct Event {
-  std::uint32_t gedcomTag;  // TagWord of the GEDCOM tag
   std::string_view kinTag;
   CarriedField note;
+  std::string_view noteMarker;
 };
-constexpr Event Events[] = {
-    {TagWord("BIRT"), BirthOrMarriageTag, CarriedField::Birt},
-    {TagWord("CHR "), ChristeningTag, CarriedField::Chr},
-    {TagWord("DEAT"), DeathOrDivorceTag, CarriedField::Deat},
-    {TagWord("BURI"), BurialTag, CarriedField::Buri},
-    {TagWord("MARR"), BirthOrMarriageTag, CarriedField::Marr},
-    {TagWord("DIV "), DeathOrDivorceTag, CarriedField::Div},
-};
+constexpr Event EventOf(std::string_view kinTag, CarriedField note) {
+  return {kinTag, note, CarriedMarkerOf(note)};
+}
+constexpr Event Births = EventOf(BirthOrMarriageTag, CarriedField::Birt);
+constexpr Event Christenings = EventOf(ChristeningTag, CarriedField::Chr);
+constexpr Event Deaths = EventOf(DeathOrDivorceTag, CarriedField::Deat);
+constexpr Event Burials = EventOf(BurialTag, CarriedField::Buri);
+constexpr Event Marriages = EventOf(BirthOrMarriageTag, CarriedField::Marr);
+constexpr Event Divorces = EventOf(DeathOrDivorceTag, CarriedField::Div);
 
 // The event of a level-1 tag, or null.
-const Event* EventOf(std::uint32_t tagWord) {
-  for (const Event& event : Events) {
-    if (event.gedcomTag == tagWord) {
-      return &event;
-    }
+const Event* EventOfTag(std::uint32_t tagWord) {
+  switch (tagWord) {
+    case TagWord("BIRT"):
+      return &Births;
+    case TagWord("CHR "):
+      return &Christenings;
+    case TagWord("DEAT"):
+      return &Deaths;
+    case TagWord("BURI"):
+      return &Burials;
+    case TagWord("MARR"):
+      return &Marriages;
+    case TagWord("DIV "):
+      return &Divorces;
+    default:
+      return nullptr;
   }
-  return nullptr;
 }
 
-void ConvertLevelOneTag(const Event* event, std::uint32_t tag) {
-  if (event != nullptr) {
-    WriteEventLine(event->kinTag, event->note);
-    return;
-  }
+void ConvertLevelOneTag(std::uint32_t tag) {
   switch (tag) {
     case TagWord("NAME"):
       ConvertName();
@@ -255,10 +267,15 @@ void ImportLevel1() {
   const std::uint32_t handedBefore = Import.kinLinesHanded;
   Import.levelOneIllegal = false;
   const std::uint32_t tag = CurrentTagWord();
-  const Event* event = EventOf(tag);
-  Import.eventNoteMarker = event != nullptr ? CarriedMarkerOf(event->note) : std::string_view{};
+  const Event* event = EventOfTag(tag);
   Import.levelOneName = tag == TagWord("NAME");
-  ConvertLevelOneTag(event, tag);
+  if (event != nullptr) {
+    Import.eventNoteMarker = event->noteMarker;
+    WriteEventLine(event->kinTag, event->note);
+  } else {
+    Import.eventNoteMarker = {};
+    ConvertLevelOneTag(tag);
+  }
   Import.levelOneWrote = Import.kinLinesHanded != handedBefore;
 }
 
@@ -312,8 +329,7 @@ void StartIndividual() {
   }
   ++Import.individualRecords;
   WriteRecordLine(IndividualRecordLine, Import.persons);
-  UseTextFile(RecordKind::Individual, Import.persons,
-              IndividualTextFileName(Import.textDirectory.View(), Import.persons));
+  UseRecordTextFile(RecordKind::Individual, Import.persons);
   LoadCarriedFields();
   ++Import.persons;
 }
@@ -331,7 +347,7 @@ void StartFamily() {
   ++Import.familyRecords;
   // The family's own number, which differs from the count when families repeat.
   WriteRecordLine(FamilyRecordLine, number);
-  UseTextFile(RecordKind::Family, Import.marriages, FamilyTextFileName(Import.marriages));
+  UseRecordTextFile(RecordKind::Family, Import.marriages);
   LoadCarriedFields();
   ++Import.marriages;
 }

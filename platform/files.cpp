@@ -100,20 +100,28 @@ int MissingNumber(const HostName& host) {
 
 // Runs a step on the host name of a DOS name and gives 0, a DOS number for a missing file,
 // or the negated host error.
+// The same on a host name resolved already.
+template <typename Step>
+int OnHostFile(const HostName& host, Step step) {
+  const int result = step(host.CString());
+  if (result == ENOENT) {
+    return MissingNumber(host);
+  }
+  return result == 0 ? 0 : -result;
+}
+
 template <typename Step>
 int OnExistingFile(std::string_view dosName, Step step) {
   if (!ResolveHostName(ExpandDosName(dosName).View(), Resolved)) {
     return PathNotFound;
   }
-  const int result = step(Resolved.CString());
-  if (result == ENOENT) {
-    return MissingNumber(Resolved);
-  }
-  return result == 0 ? 0 : -result;
+  return OnHostFile(Resolved, step);
 }
 
-int OpenForReading(std::string_view dosName, int& handle) {
-  const int result = OnExistingFile(dosName, [&handle](const char* hostPath) {
+// Opens the file at the host name for reading; a folder is refused. `status` is the open
+// file's, as far as the host gave it (a zero mode when it did not).
+int OpenHostForReading(const HostName& host, int& handle, struct stat& status) {
+  const int result = OnHostFile(host, [&handle](const char* hostPath) {
     do {
       handle = Host->open(hostPath, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     } while (handle < 0 && errno == EINTR);
@@ -125,13 +133,23 @@ int OpenForReading(std::string_view dosName, int& handle) {
   if (result != 0) {
     return result;
   }
-  struct stat status {};
-  if (Host->fstat(handle, &status) == 0 && S_ISDIR(status.st_mode)) {
+  status = {};
+  if (Host->fstat(handle, &status) != 0) {
+    status = {};
+  } else if (S_ISDIR(status.st_mode)) {
     Host->close(handle);
     handle = -1;
     return AccessDenied;
   }
   return 0;
+}
+
+int OpenForReading(std::string_view dosName, int& handle) {
+  if (!ResolveHostName(ExpandDosName(dosName).View(), Resolved)) {
+    return PathNotFound;
+  }
+  struct stat status {};
+  return OpenHostForReading(Resolved, handle, status);
 }
 
 int OpenNewFile(const char* hostPath, int& handle) {
@@ -231,15 +249,19 @@ int CreateFresh(const HostName& host, int& handle, bool& overwriting) {
   return AccessDenied;  // another program keeps putting a file at the name
 }
 
+int CreateAtHostName(const HostName& host, int& handle, bool& overwriting) {
+  const int number = CreateFresh(host, handle, overwriting);
+  if (number == 0) {
+    NoteCreated(host.View());
+  }
+  return number;
+}
+
 int CreateForWriting(std::string_view dosName, int& handle, bool& overwriting) {
   if (!ResolveHostName(ExpandDosName(dosName).View(), Resolved)) {
     return PathNotFound;
   }
-  const int number = CreateFresh(Resolved, handle, overwriting);
-  if (number == 0) {
-    NoteCreated(Resolved.View());
-  }
-  return number;
+  return CreateAtHostName(Resolved, handle, overwriting);
 }
 
 bool CopyHostName(HostName& to, std::string_view from) {
@@ -404,6 +426,27 @@ int OpenTextInput(TextInput& file, std::string_view dosName) {
   file.sharesHandle = false;
   file.name.Assign(dosName);
   return Noted(OpenForReading(dosName, file.handle), dosName);
+}
+
+int OpenTextInputAt(TextInput& file, std::string_view dosName, const HostName& host) {
+  ReadFromStart(file);
+  file.sharesHandle = false;
+  file.name.Assign(dosName);
+  struct stat status {};
+  const int number = OpenHostForReading(host, file.handle, status);
+  if (number != 0) {
+    return Noted(number, dosName);
+  }
+  if (S_ISREG(status.st_mode) && status.st_size >= 0 &&
+      static_cast<std::uint64_t>(status.st_size) < FileBufferSize) {
+    // Read whole at once: the bytes of the size seen are all there is, and the end of the
+    // file needs no read of its own.
+    Start(file);
+    if (file.filled == static_cast<std::size_t>(status.st_size)) {
+      file.endOfData = true;
+    }
+  }
+  return 0;
 }
 
 bool AtEndOfText(TextInput& file) {
@@ -662,16 +705,33 @@ int CloseTextInput(TextInput& file) {
   return Noted(result == 0 || errno == EINTR ? 0 : DiskReadError, file.name.View());
 }
 
-int CreateTextOutput(TextOutput& file, std::string_view dosName) {
+namespace {
+
+// A text output about to be created under the name.
+void StartTextOutput(TextOutput& file, std::string_view dosName) {
   file.filled = 0;
   file.replacing = false;
   file.bytesWritten = 0;
   file.name.Assign(dosName);
-  const int number = Noted(CreateForWriting(dosName, file.handle, file.overwriting), dosName);
+}
+
+int Registered(TextOutput& file, int number) {
   if (number == 0) {
     Register(&file);
   }
-  return number;
+  return Noted(number, file.name.View());
+}
+
+}  // namespace
+
+int CreateTextOutput(TextOutput& file, std::string_view dosName) {
+  StartTextOutput(file, dosName);
+  return Registered(file, CreateForWriting(dosName, file.handle, file.overwriting));
+}
+
+int CreateTextOutputAt(TextOutput& file, std::string_view dosName, const HostName& host) {
+  StartTextOutput(file, dosName);
+  return Registered(file, CreateAtHostName(host, file.handle, file.overwriting));
 }
 
 namespace {
@@ -918,6 +978,14 @@ bool SameFile(std::string_view firstDosName, std::string_view secondDosName) {
   return firstStatus.st_dev == secondStatus.st_dev && firstStatus.st_ino == secondStatus.st_ino;
 }
 
+EntryKind QueryEntryAt(const HostName& host) {
+  struct stat status {};
+  if (Host->stat(host.CString(), &status) != 0) {
+    return EntryKind::Missing;
+  }
+  return S_ISDIR(status.st_mode) ? EntryKind::Directory : EntryKind::File;
+}
+
 EntryKind QueryEntry(std::string_view dosName) {
   struct stat status {};
   const int result = OnExistingFile(dosName, [&status](const char* hostPath) {
@@ -929,14 +997,25 @@ EntryKind QueryEntry(std::string_view dosName) {
   return S_ISDIR(status.st_mode) ? EntryKind::Directory : EntryKind::File;
 }
 
+namespace {
+
+int UnlinkNoted(const char* hostPath) {
+  if (Host->unlink(hostPath) != 0) {
+    return errno;
+  }
+  NoteDeleted(hostPath);
+  return 0;
+}
+
+}  // namespace
+
 int DeleteFile(std::string_view dosName) {
-  const int result = OnExistingFile(dosName, [](const char* hostPath) {
-    if (Host->unlink(hostPath) != 0) {
-      return errno;
-    }
-    NoteDeleted(hostPath);
-    return 0;
-  });
+  const int result = OnExistingFile(dosName, UnlinkNoted);
+  return Noted(result < 0 ? AccessDenied : result, dosName);
+}
+
+int DeleteFileAt(std::string_view dosName, const HostName& host) {
+  const int result = OnHostFile(host, UnlinkNoted);
   return Noted(result < 0 ? AccessDenied : result, dosName);
 }
 

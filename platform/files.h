@@ -43,6 +43,9 @@ struct TextInput {
 
 // Never waits for a writer: a FIFO opens at once (and is then no regular file).
 int OpenTextInput(TextInput& file, std::string_view fullDosName);
+// The same at the host name that ResolveHostName gives for the name. A regular file that the
+// buffer holds is read whole at once, so that its end needs no further read.
+int OpenTextInputAt(TextInput& file, std::string_view fullDosName, const HostName& host);
 // Back to the first line, as if the file had been opened again.
 int RewindTextInput(TextInput& file);
 // A second reader of an open input, with a buffer and an offset of its own: the input's
@@ -83,6 +86,9 @@ struct TextOutput {
 // written over and cut to its new length; anything else (a link, a second name of a file) is
 // removed first, as a name, so the new file is always a file of its own.
 int CreateTextOutput(TextOutput& file, std::string_view fullDosName);
+// The same at the host name that ResolveHostName gives for the name, for the many files a
+// run creates in one folder; every rule of CreateTextOutput holds.
+int CreateTextOutputAt(TextOutput& file, std::string_view fullDosName, const HostName& host);
 // Creates a converter's output under a temporary name in the target's folder; the target
 // stays as it was until CommitTextOutput. Refused as for a plain create when the target is
 // a folder or a file that may not be written.
@@ -149,6 +155,9 @@ bool SameFile(std::string_view firstDosName, std::string_view secondDosName);
 enum class EntryKind { Missing, File, Directory };
 EntryKind QueryEntry(std::string_view fullDosName);
 int DeleteFile(std::string_view fullDosName);
+// The same at the host name that ResolveHostName gives for the name.
+EntryKind QueryEntryAt(const HostName& host);
+int DeleteFileAt(std::string_view fullDosName, const HostName& host);
 
 // Writes out what the buffer holds; an error of the host ends the program.
 void WriteOutTextOutput(TextOutput& file);

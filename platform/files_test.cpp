@@ -439,5 +439,110 @@ TEST(RuntimeError, KeepsWhatPlainOutputsHoldAndRemovesReplacingOutputs) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive.Root()), {}), 2);
 }
 
+// Opened at its host name, a file reads as opened by its DOS name, though a small one is read
+// whole at once: the same lines, the end told after each, and the same refusals.
+TEST(OpenTextInputAt, ReadsAsTheFileOpenedByName) {
+  TestDrive drive;
+  const std::string big(FileBufferSize - 1, 'x');
+  const std::string contents[] = {"",
+                                  "a",
+                                  "a\r\n",
+                                  "a\rb\nc\r\n",
+                                  "\xEF\xBB\xBF"
+                                  "1 NOTE x\r\n",
+                                  "a\x1A"
+                                  "b\r\n",
+                                  "\r",
+                                  "a\r\n\r\n\r\n",
+                                  big,
+                                  big + "\r",
+                                  big + "\r\n",
+                                  big + "ab",
+                                  std::string(300, 'y') + "\r\nz"};
+  for (const std::string& bytes : contents) {
+    SCOPED_TRACE(bytes.substr(0, 20));
+    drive.Write("READ.TXT", bytes);
+    HostName host;
+    ASSERT_TRUE(ResolveHostName("C:\\READ.TXT", host));
+    TextInput byName;
+    TextInput atHost;
+    ASSERT_EQ(OpenTextInput(byName, "C:\\READ.TXT"), 0);
+    ASSERT_EQ(OpenTextInputAt(atHost, "C:\\READ.TXT", host), 0);
+    for (;;) {
+      EXPECT_EQ(AtEndOfText(atHost), AtEndOfText(byName));
+      Text expected;
+      Text line;
+      const bool more = ReadTextLine(byName, expected);
+      ASSERT_EQ(ReadTextLine(atHost, line), more);
+      if (!more) {
+        break;
+      }
+      EXPECT_EQ(line.View(), expected.View());
+    }
+    EXPECT_EQ(CloseTextInput(byName), 0);
+    EXPECT_EQ(CloseTextInput(atHost), 0);
+  }
+  std::filesystem::create_directory(drive.Path("FOLDER.TXT"));
+  for (std::string_view name : {"C:\\FOLDER.TXT", "C:\\MISSING.TXT", "C:\\NO\\MISSING.TXT"}) {
+    SCOPED_TRACE(name);
+    HostName host;
+    ASSERT_TRUE(ResolveHostName(name, host));
+    TextInput byName;
+    TextInput atHost;
+    const int expected = OpenTextInput(byName, name);
+    EXPECT_NE(expected, 0);
+    EXPECT_EQ(OpenTextInputAt(atHost, name, host), expected);
+    EXPECT_EQ(atHost.handle, -1);
+  }
+}
+
+// Created at its host name, a file keeps every rule of a create by name: a link is replaced
+// as a name, another name of a protected file is refused, a folder is never replaced; what is
+// written is the same.
+TEST(CreateTextOutputAt, KeepsTheRulesOfACreateByName) {
+  TestDrive drive;
+  drive.Write("VICTIM.TXT", "theirs");
+  drive.Write("INPUT.GED", "0 HEAD\r\n");
+  std::filesystem::create_symlink("VICTIM.TXT", drive.Path("per00001.txt"));
+  std::filesystem::create_hard_link(drive.Path("INPUT.GED"), drive.Path("MAR00000.TXT"));
+  std::filesystem::create_directory(drive.Path("MAR00002.TXT"));
+  ProtectFromWriting("INPUT.GED");
+  struct Case {
+    std::string_view name;
+    int expected;
+    std::string_view hostName;  // where the lines land
+  };
+  const Case cases[] = {
+      {"C:\\PER00001.TXT", 0, "per00001.txt"},
+      {"C:\\PER00003.TXT", 0, "PER00003.TXT"},
+      {"C:\\MAR00000.TXT", AccessDenied, ""},
+      {"C:\\MAR00002.TXT", AccessDenied, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostName host;
+    ASSERT_TRUE(ResolveHostName(c.name, host));
+    TextOutput file;
+    ASSERT_EQ(CreateTextOutputAt(file, c.name, host), c.expected);
+    if (c.expected != 0) {
+      continue;
+    }
+    WriteTextLine(file, "ours");
+    ASSERT_EQ(CloseTextOutput(file), 0);
+    EXPECT_FALSE(std::filesystem::is_symlink(drive.Path(std::string(c.hostName))));
+    EXPECT_EQ(drive.Read(std::string(c.hostName)), "ours\r\n");
+    EXPECT_EQ(QueryEntryAt(host), EntryKind::File);
+    EXPECT_EQ(DeleteFileAt(c.name, host), 0);
+    EXPECT_EQ(QueryEntryAt(host), EntryKind::Missing);
+    EXPECT_EQ(DeleteFileAt(c.name, host), DeleteFile(c.name));
+  }
+  ClearProtectedFiles();
+  EXPECT_EQ(drive.Read("VICTIM.TXT"), "theirs");
+  EXPECT_EQ(drive.Read("INPUT.GED"), "0 HEAD\r\n");
+  HostName folder;
+  ASSERT_TRUE(ResolveHostName("C:\\MAR00002.TXT", folder));
+  EXPECT_EQ(QueryEntryAt(folder), EntryKind::Directory);
+}
+
 }  // namespace
 }  // namespace kin

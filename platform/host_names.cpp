@@ -44,6 +44,11 @@ struct NameCache {
   std::unordered_map<std::string, DirectoryListing, TextHash, std::equal_to<>> listings;
   // Names found as spelled in folders whose listing is not read yet.
   std::unordered_map<std::string, int, TextHash, std::equal_to<>> foundAsSpelled;
+  // The folder whose listing was looked up last: the files of a run follow one another in
+  // one folder, and a comparison of its name is cheaper than a look-up by it. Listings are
+  // only forgotten all at once, which forgets this one too.
+  std::string lastFolder;
+  DirectoryListing* lastListing = nullptr;
 };
 
 // In a folder whose listing is not read yet, a name that exists as spelled is taken with
@@ -59,9 +64,24 @@ NameCache& Names() {
   if (Cache.driveTableReadings != readings) {
     Cache.listings.clear();
     Cache.foundAsSpelled.clear();
+    Cache.lastListing = nullptr;
     Cache.driveTableReadings = readings;
   }
   return Cache;
+}
+
+// The cached listing of a folder, or null when it is not read yet.
+DirectoryListing* ListedFolder(std::string_view directory) {
+  if (Cache.lastListing != nullptr && directory == Cache.lastFolder) {
+    return Cache.lastListing;
+  }
+  auto found = Cache.listings.find(directory);
+  if (found == Cache.listings.end()) {
+    return nullptr;
+  }
+  Cache.lastFolder.assign(directory);
+  Cache.lastListing = &found->second;
+  return Cache.lastListing;
 }
 
 char Upper(char c) {
@@ -99,17 +119,21 @@ void SplitHostPath(std::string_view hostPath, std::string_view& directory, std::
   name = hostPath.substr(slash + 1);
 }
 
+bool HasLowerCase(std::string_view name) {
+  return std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
 // Only names with a lower-case letter are kept (see DirectoryListing).
 void ListEntry(void* context, std::string_view name) {
-  if (std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+  if (HasLowerCase(name)) {
     static_cast<DirectoryListing*>(context)->byUpper[Upper(name)].names.emplace_back(name);
   }
 }
 
 DirectoryListing& Listing(const HostName& directory) {
-  auto found = Cache.listings.find(directory.View());
-  if (found != Cache.listings.end()) {
-    return found->second;
+  DirectoryListing* listed = ListedFolder(directory.View());
+  if (listed != nullptr) {
+    return *listed;
   }
   DirectoryListing& listing = Cache.listings[std::string(directory.View())];
   Host->listFolder(directory.CString(), ListEntry, &listing);
@@ -132,11 +156,9 @@ bool Exists(const char* hostPath) {
 }
 
 // The component as spelled, when it exists so (a link counts, whatever it points to) in a
-// folder whose listing is not read yet and has not served its share of names this way.
+// folder whose listing is not read yet (the caller knows) and has not served its share of
+// names this way.
 bool FoundAsSpelled(HostName& host, std::string_view component) {
-  if (Cache.listings.find(host.View()) != Cache.listings.end()) {
-    return false;
-  }
   auto found = Cache.foundAsSpelled.find(host.View());
   if (found != Cache.foundAsSpelled.end() && found->second >= NamesBeforeListing) {
     return false;
@@ -161,13 +183,17 @@ bool FoundAsSpelled(HostName& host, std::string_view component) {
 
 // Appends one resolved component to the directory in `host`.
 bool AppendComponent(HostName& host, std::string_view component) {
-  if (FoundAsSpelled(host, component)) {
+  DirectoryListing* listed = ListedFolder(host.View());
+  if (listed == nullptr && FoundAsSpelled(host, component)) {
     return true;
   }
-  DirectoryListing& listing = Listing(host);
+  DirectoryListing& listing = listed != nullptr ? *listed : Listing(host);
   const std::size_t directoryLength = host.length;
   if (!(host.length == 1 && host.path[0] == '/') && !Append(host, "/")) {
     return false;
+  }
+  if (listing.byUpper.empty()) {
+    return Append(host, component);  // every entry is in upper case: a name is its own
   }
   char upperBuffer[256];
   std::string_view upper;
@@ -201,6 +227,22 @@ bool AppendComponent(HostName& host, std::string_view component) {
   return Append(host, spellings.names.front());
 }
 
+// Appends the components of a DOS path after its drive ("\\WORK\\FAMILY.GED"); on failure
+// the name is left empty.
+bool AppendComponents(HostName& host, std::string_view rest) {
+  while (!rest.empty()) {
+    const std::size_t separator = rest.find('\\');
+    const std::string_view component = rest.substr(0, separator);
+    rest = separator == std::string_view::npos ? std::string_view() : rest.substr(separator + 1);
+    if (!component.empty() && !AppendComponent(host, component)) {
+      host.length = 0;
+      host.path[0] = '\0';
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ResolveHostName(std::string_view fullDosName, HostName& host) {
@@ -213,18 +255,14 @@ bool ResolveHostName(std::string_view fullDosName, HostName& host) {
   if (!Append(host, DriveFolder(fullDosName[0]))) {
     return false;
   }
-  std::string_view rest = fullDosName.substr(2);
-  while (!rest.empty()) {
-    const std::size_t separator = rest.find('\\');
-    const std::string_view component = rest.substr(0, separator);
-    rest = separator == std::string_view::npos ? std::string_view() : rest.substr(separator + 1);
-    if (!component.empty() && !AppendComponent(host, component)) {
-      host.length = 0;
-      host.path[0] = '\0';
-      return false;
-    }
-  }
-  return true;
+  return AppendComponents(host, fullDosName.substr(2));
+}
+
+bool ResolveNameInFolder(const HostName& folder, std::string_view fileName, HostName& host) {
+  Names();
+  host.length = folder.length;
+  std::memcpy(host.path, folder.path, folder.length + 1);
+  return AppendComponents(host, fileName);
 }
 
 std::string HostPath(std::string_view fullDosName) {
@@ -252,8 +290,7 @@ struct NameInListing {
       return;
     }
     mixed = upper != name;
-    auto found = Cache.listings.find(directory);
-    listing = found == Cache.listings.end() ? nullptr : &found->second;
+    listing = ListedFolder(directory);
   }
 };
 
@@ -261,11 +298,23 @@ struct NameInListing {
 
 void NoteCreated(std::string_view hostPath) {
   Names();
+  // Most files are created in upper case in a folder whose names are all upper case: the
+  // listing has nothing to learn then.
+  std::string_view directory;
+  std::string_view name;
+  SplitHostPath(hostPath, directory, name);
+  const DirectoryListing* listed = ListedFolder(directory);
+  if (listed == nullptr || (listed->byUpper.empty() && !HasLowerCase(name))) {
+    return;
+  }
   const NameInListing file(hostPath);
   if (file.listing == nullptr) {
     return;
   }
   if (!file.mixed) {
+    if (file.listing->byUpper.empty()) {
+      return;  // no other spelling of any name: none was found missing
+    }
     // The upper-case spelling is there now, where it was found missing before.
     auto spellings = file.listing->byUpper.find(file.upper);
     if (spellings != file.listing->byUpper.end()) {

@@ -26,6 +26,10 @@ struct HostName {
 // empty name) when the drive is not mapped or the path is too long. Resolved directories
 // are cached until the drive table is read again.
 bool ResolveHostName(std::string_view fullDosName, HostName& host);
+// The host path of a name in a folder that ResolveHostName gave: the same as ResolveHostName
+// of the folder's DOS name, a backslash and the name, with no folder to resolve on the way.
+// For the many files a run creates in one folder.
+bool ResolveNameInFolder(const HostName& folder, std::string_view name, HostName& host);
 // The same as a string, for tests and tools.
 std::string HostPath(std::string_view fullDosName);
 

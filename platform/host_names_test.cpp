@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "platform/test_drive.h"
 
@@ -45,6 +46,64 @@ TEST(HostPath, LearnsOfUpperCaseNamesCreatedBesideAnotherSpelling) {
   NoteCreated(drive.Path("NOTE.TXT"));
   EXPECT_EQ(HostPath("C:\\NOTE.TXT"), drive.Path("NOTE.TXT"));
   EXPECT_EQ(HostPath("C:\\note.txt"), drive.Path("note.txt"));
+}
+
+// A name resolved in its folder's host name comes out as the whole DOS name resolved: an
+// exact spelling first, another spelling found ignoring case, a missing name as spelled, in
+// the root and below, and after the layer created and deleted names in the folder.
+TEST(ResolveNameInFolder, GivesWhatTheWholeNameGives) {
+  TestDrive drive;
+  drive.Write("Gen/Family.ged", "x");
+  drive.Write("Gen/per00001.txt", "1");
+  drive.Write("Gen/PER00002.TXT", "2");
+  drive.Write("Gen/per00002.txt", "2");
+  drive.Write("Gen/Sub Dir/mar00003.txt", "3");
+  drive.Write("MAR00004.TXT", "4");
+  struct Case {
+    std::string_view folder, name;
+  };
+  const Case cases[] = {
+      {"C:\\GEN", "FAMILY.GED"},
+      {"C:\\GEN", "PER00001.TXT"},
+      {"C:\\GEN", "PER00002.TXT"},
+      {"C:\\GEN", "per00002.txt"},
+      {"C:\\GEN", "PER00009.TXT"},
+      {"C:\\GEN\\SUB DIR", "MAR00003.TXT"},
+      {"C:\\", "MAR00004.TXT"},
+      {"C:\\", "GEN"},
+      {"C:\\GEN", "SUB DIR\\MAR00003.TXT"},
+      {"C:\\GEN", ""},
+  };
+  auto check = [&cases]() {
+    for (const Case& c : cases) {
+      std::string whole(c.folder);
+      if (whole.back() != '\\' && !c.name.empty()) {
+        whole += '\\';
+      }
+      whole += c.name;
+      SCOPED_TRACE(whole);
+      HostName folder;
+      ASSERT_TRUE(ResolveHostName(c.folder, folder));
+      HostName inFolder;
+      ASSERT_TRUE(ResolveNameInFolder(folder, c.name, inFolder));
+      EXPECT_EQ(inFolder.View(), HostPath(whole));
+    }
+  };
+  check();
+  drive.Write("Gen/PER00001.TXT", "new");
+  NoteCreated(drive.Path("Gen/PER00001.TXT"));
+  drive.Write("Gen/Per00009.txt", "new");
+  NoteCreated(drive.Path("Gen/Per00009.txt"));
+  check();
+  std::filesystem::remove(drive.Path("Gen/per00002.txt"));
+  NoteDeleted(drive.Path("Gen/per00002.txt"));
+  check();
+  // A folder name too long for a host name gives no name, as the whole name does not.
+  HostName folder;
+  ASSERT_TRUE(ResolveHostName("C:\\GEN", folder));
+  HostName inFolder;
+  EXPECT_FALSE(ResolveNameInFolder(folder, std::string(HostName::Capacity, 'A'), inFolder));
+  EXPECT_TRUE(inFolder.Empty());
 }
 
 }  // namespace
