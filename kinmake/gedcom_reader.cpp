@@ -1,5 +1,6 @@
 #include "kinmake/gedcom_reader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -36,16 +37,9 @@ bool ReadPlainCrossReference(std::string_view value, std::uint16_t& recordNumber
   return true;
 }
 
-// A value such as @I12@: the kind letter and the closing "@" go, the number is read, and
-// the value becomes the record number one lower in five digits.
-void ReadCrossReference() {
-  std::uint16_t plainNumber = 0;
-  if (ReadPlainCrossReference(Import.value.View(), plainNumber)) {
-    Import.referenceNumber = static_cast<std::int16_t>(plainNumber);
-    PutFiveDigits(Import.value.chars, plainNumber);
-    Import.value.length = 5;
-    return;
-  }
+// A value such as @I12@ that is not of the plain form: the kind letter and the closing "@"
+// go, the number is read, and the value becomes the record number one lower in five digits.
+[[gnu::noinline]] void ReadAnyCrossReference() {
   std::string_view rest = Import.value.View();
   rest.remove_prefix(rest.size() < 2 ? rest.size() : 2);
   Text number;
@@ -71,6 +65,18 @@ void ReadCrossReference() {
   }
   Import.referenceNumber = static_cast<std::int16_t>(recordNumber);
   Import.value.Assign(FiveDigitText(recordNumber).View());
+}
+
+// A value such as @I12@: the record number one lower in five digits.
+void ReadCrossReference() {
+  std::uint16_t plainNumber = 0;
+  if (ReadPlainCrossReference(Import.value.View(), plainNumber)) {
+    Import.referenceNumber = static_cast<std::int16_t>(plainNumber);
+    PutFiveDigits(Import.value.chars, plainNumber);
+    Import.value.length = 5;
+    return;
+  }
+  ReadAnyCrossReference();
 }
 
 // The tag, padded with blanks to four characters; a longer tag stays whole.
@@ -117,52 +123,55 @@ bool KeepsAtSigns(std::string_view tagWords) {
          (!tag.empty() && tag[0] == '_');
 }
 
-// The next line and the number of lines it was read from.
-bool ReadNextLine(std::string_view& line) {
-  if (Import.lineageLinked) {
-    if (!ReadJoinedLine(Import.joinedSource, Import.joinedLine)) {
-      return false;
-    }
-    line = Import.joinedLine.View();
-    Import.lineNumber = static_cast<std::uint16_t>(Import.linesRead + 1);
-    Import.linesRead =
-        static_cast<std::uint16_t>(Import.linesRead + Import.joinedLine.physicalLines);
+// The text as the current line, cut at 255 characters.
+[[gnu::always_inline]] inline void TakeLineText(std::string_view line) {
+  const std::size_t length = std::min<std::size_t>(line.size(), Text::Capacity);
+  Import.lineText.length = static_cast<std::uint8_t>(length);
+  MoveBytes<Text::Capacity>(Import.lineText.chars, line.data(), length);
+}
+
+// The value, cut at 255 characters.
+[[gnu::always_inline]] inline void TakeValue(std::string_view value) {
+  const std::size_t length = std::min<std::size_t>(value.size(), Text::Capacity);
+  Import.value.length = static_cast<std::uint8_t>(length);
+  MoveBytes<Text::Capacity>(Import.value.chars, value.data(), length);
+}
+
+// The four characters hold no blank: they are tested together, as one word in which a blank
+// shows as a zero byte.
+[[gnu::always_inline]] inline bool NoBlankInFour(const char* at) {
+  std::uint32_t word;
+  std::memcpy(&word, at, sizeof word);
+  const std::uint32_t blanks = word ^ 0x20202020u;
+  return ((blanks - 0x01010101u) & ~blanks & 0x80808080u) == 0;
+}
+
+// Splits a line as nearly every line is: a level other than 0, a tag of four characters,
+// and the end of the line or a blank and the value. False for any other line, which
+// SplitAnyLine splits; the two split alike.
+[[gnu::always_inline]] inline bool SplitCommonLine(std::string_view line) {
+  const std::size_t size = line.size();
+  if (size < 6 || line[0] == '0' || (size > 6 && line[6] != ' ') || !NoBlankInFour(&line[2])) {
+    return false;
+  }
+  Import.referenceNumber = -1;
+  Import.level = line[0];
+  std::memcpy(Import.tag.chars, &line[2], 4);
+  Import.tag.length = 4;
+  if (size == 6) {
+    Import.value.Clear();
     return true;
   }
-  std::string_view lineRead;
-  if (!ReadTextLineView(Files.input, lineRead)) {
-    return false;
+  const std::string_view value(line.data() + 7, size - 7);
+  TakeValue(value);
+  if (!value.empty() && value[0] == '@' && !KeepsAtSigns(line.substr(2, 4))) {
+    ReadCrossReference();
   }
-  line = TrimmedView(lineRead);
-  ++Import.linesRead;
-  Import.lineNumber = Import.linesRead;
   return true;
 }
 
-}  // namespace
-
-bool ReadGedcomLine() {
-  std::string_view line;
-  if (!ReadNextLine(line)) {
-    return false;
-  }
-  Import.lineText.Assign(line);
-  const bool passedOver =
-      Import.dropRecord && !Import.lineText.Empty() && Import.lineText[0] != '0';
-  if (passedOver) {
-    Import.level = Import.lineText[0];
-  } else {
-    SplitGedcomLine();
-  }
-  if (Import.lineageLinked) {
-    Import.wholeValue = JoinedValue(line);
-  }
-  ConsoleCounter({}, Import.linesRead);
-  return true;
-}
-
-void SplitGedcomLine() {
-  std::string_view line = Import.lineText.View();
+// Splits any line, the current line's text: see SplitGedcomLine.
+[[gnu::noinline]] void SplitAnyLine(std::string_view line) {
   if (line.empty()) {
     // Tag, value and reference keep what the line before gave them.
     Import.level = ' ';
@@ -189,6 +198,71 @@ void SplitGedcomLine() {
   if (!value.empty() && value[0] == '@' && !KeepsAtSigns(tag)) {
     ReadCrossReference();
   }
+}
+
+// Splits the line, whose characters are those of the current line's text.
+[[gnu::always_inline]] inline void SplitLine(std::string_view line) {
+  if (!SplitCommonLine(line)) {
+    SplitAnyLine(line);
+  }
+}
+
+// The next line, trimmed, read any way but the common one, with the number of lines it was
+// read from; no characters at the end of the input. It keeps the caller free of a view
+// whose place is handed on.
+[[gnu::noinline]] std::string_view ReadOtherLine() {
+  if (Import.lineageLinked) {
+    // /G: CONC lines joined.
+    if (!ReadJoinedLine(Import.joinedSource, Import.joinedLine)) {
+      return {};
+    }
+    Import.lineNumber = static_cast<std::uint16_t>(Import.linesRead + 1);
+    Import.linesRead =
+        static_cast<std::uint16_t>(Import.linesRead + Import.joinedLine.physicalLines);
+    return Import.joinedLine.View();
+  }
+  std::string_view lineRead;
+  if (!ReadAnyTextLineView(Files.input, lineRead)) {
+    return {};
+  }
+  ++Import.linesRead;
+  Import.lineNumber = Import.linesRead;
+  return TrimmedView(lineRead);
+}
+
+}  // namespace
+
+bool ReadGedcomLine() {
+  // A line read, even an empty one, is a view into a text or a buffer: it has a place.
+  std::string_view line;
+  if (!Import.lineageLinked && ReadShortTextLine(Files.input, line)) {
+    line = TrimmedView(line);
+    ++Import.linesRead;
+    Import.lineNumber = Import.linesRead;
+  } else {
+    line = ReadOtherLine();
+    if (line.data() == nullptr) {
+      return false;
+    }
+  }
+  TakeLineText(line);
+  // The line as the text holds it: a joined line may be longer.
+  const std::string_view text(line.data(), Import.lineText.length);
+  const bool passedOver = Import.dropRecord && !text.empty() && text[0] != '0';
+  if (passedOver) {
+    Import.level = text[0];
+  } else {
+    SplitLine(text);
+  }
+  if (Import.lineageLinked) {
+    Import.wholeValue = JoinedValue(line);
+  }
+  ConsoleCounter({}, Import.linesRead);
+  return true;
+}
+
+void SplitGedcomLine() {
+  SplitLine(Import.lineText.View());
 }
 
 }  // namespace kin::make
