@@ -15,21 +15,29 @@ namespace kin::make {
 
 namespace {
 
-// The record number of the common cross-reference "@I12@": a kind letter and one to five
-// digits between at signs, for a number from 1 to 65535. Any other value gives false and
-// is read the general way, which gives the same for these.
-bool ReadPlainCrossReference(std::string_view value, std::uint16_t& recordNumber) {
-  if (value.size() < 4 || value.size() > 8 || value.back() != '@') {
+// The record number of the common cross-reference "@I12@" in the value: a kind letter and
+// one to five digits between at signs, for a number from 1 to 65535. Any other value gives
+// false and is read the general way, which gives the same for these.
+// The digits are read together as one word: shifted so that they end at its top with zero
+// bytes for leading zeros, tested as digits at once, then joined in pairs and fours.
+bool ReadPlainCrossReference(const Text& value, std::uint16_t& recordNumber) {
+  const std::size_t size = value.Size();
+  if (size < 4 || size > 8 || value.Back() != '@') {
     return false;
   }
-  std::uint32_t number = 0;
-  for (const char c : value.substr(2, value.size() - 3)) {
-    const auto digit = static_cast<unsigned>(c - '0');
-    if (digit > 9) {
-      return false;
-    }
-    number = number * 10 + digit;
+  std::uint64_t word;
+  std::memcpy(&word, value.chars + 2, sizeof word);  // within the text's 255 characters
+  const auto shift = static_cast<unsigned>(8 * (8 - (size - 3)));
+  // A byte below '0' borrows from the bytes above it, but is itself found not a digit.
+  const std::uint64_t digits = (word - 0x3030303030303030u) << shift;
+  if (((digits + 0x7676767676767676u) | digits) & 0x8080808080808080u) {
+    return false;
   }
+  std::uint64_t pairs = digits * 10 + (digits >> 8);
+  const std::uint64_t number =
+      (((pairs & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
+       (((pairs >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
+      32;
   if (number == 0 || number > 0xFFFF) {
     return false;
   }
@@ -70,7 +78,7 @@ bool ReadPlainCrossReference(std::string_view value, std::uint16_t& recordNumber
 // A value such as @I12@: the record number one lower in five digits.
 void ReadCrossReference() {
   std::uint16_t plainNumber = 0;
-  if (ReadPlainCrossReference(Import.value.View(), plainNumber)) {
+  if (ReadPlainCrossReference(Import.value, plainNumber)) {
     Import.referenceNumber = static_cast<std::int16_t>(plainNumber);
     PutFiveDigits(Import.value.chars, plainNumber);
     Import.value.length = 5;
@@ -137,34 +145,44 @@ bool KeepsAtSigns(std::string_view tagWords) {
   MoveBytes<Text::Capacity>(Import.value.chars, value.data(), length);
 }
 
-// The four characters hold no blank: they are tested together, as one word in which a blank
-// shows as a zero byte.
-[[gnu::always_inline]] inline bool NoBlankInFour(const char* at) {
-  std::uint32_t word;
-  std::memcpy(&word, at, sizeof word);
-  const std::uint32_t blanks = word ^ 0x20202020u;
-  return ((blanks - 0x01010101u) & ~blanks & 0x80808080u) == 0;
-}
-
-// Splits a line as nearly every line is: a level other than 0, a tag of four characters,
-// and the end of the line or a blank and the value. False for any other line, which
-// SplitAnyLine splits; the two split alike.
+// Splits a line as nearly every line is: a level other than 0, a tag of one to four
+// characters, and the end of the line or a blank and the value. False for any other line,
+// which SplitAnyLine splits; the two split alike. The four characters after the level are
+// tested together, as one word in which a blank shows as a zero byte: the lowest such byte
+// is the first blank.
 [[gnu::always_inline]] inline bool SplitCommonLine(std::string_view line) {
   const std::size_t size = line.size();
-  if (size < 6 || line[0] == '0' || (size > 6 && line[6] != ' ') || !NoBlankInFour(&line[2])) {
+  if (size < 6 || line[0] == '0') {
+    return false;
+  }
+  std::uint32_t word;
+  std::memcpy(&word, &line[2], sizeof word);
+  const std::uint32_t blanks = word ^ 0x20202020u;
+  const std::uint32_t zeros = (blanks - 0x01010101u) & ~blanks & 0x80808080u;
+  std::size_t tagSize = 4;
+  if (zeros != 0) {
+    tagSize = static_cast<std::size_t>(__builtin_ctz(zeros)) >> 3;
+    if (tagSize == 0) {
+      return false;
+    }
+    // A short tag is padded with blanks to four characters.
+    const std::uint32_t kept = (1u << (8 * tagSize)) - 1;
+    word = (word & kept) | (0x20202020u & ~kept);
+  } else if (size > 6 && line[6] != ' ') {
     return false;
   }
   Import.referenceNumber = -1;
   Import.level = line[0];
-  std::memcpy(Import.tag.chars, &line[2], 4);
+  std::memcpy(Import.tag.chars, &word, sizeof word);
   Import.tag.length = 4;
-  if (size == 6) {
+  if (size == 6 && tagSize == 4) {
     Import.value.Clear();
     return true;
   }
-  const std::string_view value(line.data() + 7, size - 7);
+  const std::size_t valueStart = 3 + tagSize;
+  const std::string_view value(line.data() + valueStart, size - valueStart);
   TakeValue(value);
-  if (!value.empty() && value[0] == '@' && !KeepsAtSigns(line.substr(2, 4))) {
+  if (!value.empty() && value[0] == '@' && !KeepsAtSigns(line.substr(2, tagSize))) {
     ReadCrossReference();
   }
   return true;
