@@ -88,13 +88,18 @@ inline bool ReadShortTextLine(TextInput& file, std::string_view& line) {
       const auto mask = static_cast<unsigned>(_mm_movemask_epi8(found));
       if (mask != 0) {
         const char* stop = start + block + __builtin_ctz(mask);
-        if (*stop == EndOfTextMark) {
+        // A line feed right after the carriage return belongs to the line end.
+        std::uint16_t ends;
+        std::memcpy(&ends, stop, sizeof ends);
+        std::size_t step = 1;
+        if (ends == ('\r' | '\n' << 8)) {
+          step = 2;
+        } else if (*stop == EndOfTextMark) {
           break;
         }
         const auto length = static_cast<std::size_t>(stop - start);
         line = std::string_view(start, length);
-        // A line feed right after the carriage return belongs to the line end.
-        file.position += length + 1 + static_cast<std::size_t>((*stop == '\r') & (stop[1] == '\n'));
+        file.position += length + step;
         file.lineGoesOn = false;
         return true;
       }
