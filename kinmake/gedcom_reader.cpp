@@ -34,10 +34,9 @@ bool ReadPlainCrossReference(const Text& value, std::uint16_t& recordNumber) {
     return false;
   }
   std::uint64_t pairs = digits * 10 + (digits >> 8);
-  const std::uint64_t number =
-      (((pairs & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
-       (((pairs >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
-      32;
+  const std::uint64_t number = (((pairs & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
+                                (((pairs >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
+                               32;
   if (number == 0 || number > 0xFFFF) {
     return false;
   }
