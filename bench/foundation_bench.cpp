@@ -161,6 +161,40 @@ void ReadTextLinesOfFile(benchmark::State& state) {
 }
 BENCHMARK(ReadTextLinesOfFile);
 
+// The same lines handed on as views into the file's buffer, as the converters read them.
+void ReadTextLineViewsOfFile(benchmark::State& state) {
+  TestDrive drive;
+  std::string bytes;
+  while (bytes.size() < (4u << 20)) {
+    for (std::string_view line : SampleLines) {
+      bytes.append(line).append("\r\n");
+    }
+  }
+  drive.Write("LINES.GED", bytes);
+  static TextInput input;
+  if (OpenTextInput(input, "C:\\LINES.GED") != 0) {
+    state.SkipWithError("the line file cannot be opened");
+    return;
+  }
+  std::string_view line;
+  std::int64_t characters = 0;
+  for (auto _ : state) {
+    if (!ReadTextLineView(input, line)) {
+      state.PauseTiming();
+      CloseTextInput(input);
+      OpenTextInput(input, "C:\\LINES.GED");
+      state.ResumeTiming();
+      continue;
+    }
+    characters += static_cast<std::int64_t>(line.size()) + 2;
+    benchmark::DoNotOptimize(line);
+  }
+  CloseTextInput(input);
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(characters);
+}
+BENCHMARK(ReadTextLineViewsOfFile);
+
 // Name and place pieces as a KIN file has them.
 constexpr std::array<std::string_view, 16> SamplePieces = {
     "Mary",     "Ann",      "Elizabeth",         "/Smith-Jones/", "Springfield",   "Sangamon Co.",

@@ -1,10 +1,14 @@
 // Micro-benchmarks of kinmake's per-line work: splitting GEDCOM lines, the date and place
-// conversions, the name split, the recognition of carried note lines and the reset of a run.
+// conversions, the name split, the recognition of carried note lines, the reset of a run and
+// the intake of the lines of a file.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "common/packed_date.h"
@@ -21,6 +25,9 @@
 #include "kinmake/record_text_files.h"
 #include "kinmake/records.h"
 #include "kinmake/words.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/test_drive.h"
 
 namespace kin::make {
 namespace {
@@ -397,6 +404,50 @@ void ConvertLevelOneLines(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(ConvertLevelOneLines);
+
+// The intake of kinmake's passes: each line of a GEDCOM file of about 4 MB read, trimmed,
+// copied into the state record, split, and counted on the console, as ReadGedcomLine does
+// for every line. Standard output goes to the null device meanwhile, so the counter is
+// written out as in a run; the file is opened again at its end, outside the timing.
+void ReadGedcomLinesOfFile(benchmark::State& state) {
+  TestDrive drive;
+  std::string bytes;
+  while (bytes.size() < (4u << 20)) {
+    for (std::string_view line : GedcomLines) {
+      bytes.append(line).append("\r\n");
+    }
+  }
+  drive.Write("LINES.GED", bytes);
+  std::fflush(stdout);
+  const int saved = ::dup(STDOUT_FILENO);
+  const int null = ::open("/dev/null", O_WRONLY);
+  if (saved < 0 || null < 0 || ::dup2(null, STDOUT_FILENO) < 0) {
+    state.SkipWithError("standard output cannot be sent to the null device");
+    return;
+  }
+  ::close(null);
+  ResetImportState();
+  if (OpenTextInput(Files.input, "C:\\LINES.GED") != 0) {
+    state.SkipWithError("the GEDCOM file cannot be opened");
+    return;
+  }
+  for (auto _ : state) {
+    if (!ReadGedcomLine()) {
+      state.PauseTiming();
+      CloseTextInput(Files.input);
+      OpenTextInput(Files.input, "C:\\LINES.GED");
+      state.ResumeTiming();
+      continue;
+    }
+    benchmark::DoNotOptimize(Import.value);
+  }
+  CloseTextInput(Files.input);
+  ConsoleFlush();
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(ReadGedcomLinesOfFile);
 
 }  // namespace
 }  // namespace kin::make

@@ -6,18 +6,6 @@
 
 namespace kin {
 
-std::string_view TrimmedView(std::string_view text) {
-  std::size_t end = text.size();
-  while (end > 0 && IsBlank(text[end - 1])) {
-    --end;
-  }
-  std::size_t start = 0;
-  while (start < end && IsBlank(text[start])) {
-    ++start;
-  }
-  return text.substr(start, end - start);
-}
-
 Text TrimBlanks(std::string_view text) {
   return Text(TrimmedView(text));
 }

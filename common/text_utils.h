@@ -14,8 +14,19 @@ constexpr bool IsBlank(char c) {
   return static_cast<unsigned char>(c) <= 32;
 }
 
-// The trims as views into their argument, for paths that must not copy.
-std::string_view TrimmedView(std::string_view text);
+// The trims as views into their argument, for paths that must not copy. Made where it is
+// called: most texts have a letter at both ends, which two tests find.
+inline std::string_view TrimmedView(std::string_view text) {
+  std::size_t end = text.size();
+  while (end > 0 && IsBlank(text[end - 1])) {
+    --end;
+  }
+  std::size_t start = 0;
+  while (start < end && IsBlank(text[start])) {
+    ++start;
+  }
+  return std::string_view(text.data() + start, end - start);
+}
 
 Text TrimBlanks(std::string_view text);
 Text TrimTrailingBlanks(std::string_view text);

@@ -1,5 +1,6 @@
 #include "kinmake/gedcom_reader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -14,21 +15,28 @@ namespace kin::make {
 
 namespace {
 
-// The record number of the common cross-reference "@I12@": a kind letter and one to five
-// digits between at signs, for a number from 1 to 65535. Any other value gives false and
-// is read the general way, which gives the same for these.
-bool ReadPlainCrossReference(std::string_view value, std::uint16_t& recordNumber) {
-  if (value.size() < 4 || value.size() > 8 || value.back() != '@') {
+// The record number of the common cross-reference "@I12@" in the value: a kind letter and
+// one to five digits between at signs, for a number from 1 to 65535. Any other value gives
+// false and is read the general way, which gives the same for these.
+// The digits are read together as one word: shifted so that they end at its top with zero
+// bytes for leading zeros, tested as digits at once, then joined in pairs and fours.
+bool ReadPlainCrossReference(const Text& value, std::uint16_t& recordNumber) {
+  const std::size_t size = value.Size();
+  if (size < 4 || size > 8 || value.Back() != '@') {
     return false;
   }
-  std::uint32_t number = 0;
-  for (const char c : value.substr(2, value.size() - 3)) {
-    const auto digit = static_cast<unsigned>(c - '0');
-    if (digit > 9) {
-      return false;
-    }
-    number = number * 10 + digit;
+  std::uint64_t word;
+  std::memcpy(&word, value.chars + 2, sizeof word);  // within the text's 255 characters
+  const auto shift = static_cast<unsigned>(8 * (8 - (size - 3)));
+  // A byte below '0' borrows from the bytes above it, but is itself found not a digit.
+  const std::uint64_t digits = (word - 0x3030303030303030u) << shift;
+  if (((digits + 0x7676767676767676u) | digits) & 0x8080808080808080u) {
+    return false;
   }
+  std::uint64_t pairs = digits * 10 + (digits >> 8);
+  const std::uint64_t number = (((pairs & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
+                                (((pairs >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
+                               32;
   if (number == 0 || number > 0xFFFF) {
     return false;
   }
@@ -36,16 +44,9 @@ bool ReadPlainCrossReference(std::string_view value, std::uint16_t& recordNumber
   return true;
 }
 
-// A value such as @I12@: the kind letter and the closing "@" go, the number is read, and
-// the value becomes the record number one lower in five digits.
-void ReadCrossReference() {
-  std::uint16_t plainNumber = 0;
-  if (ReadPlainCrossReference(Import.value.View(), plainNumber)) {
-    Import.referenceNumber = static_cast<std::int16_t>(plainNumber);
-    PutFiveDigits(Import.value.chars, plainNumber);
-    Import.value.length = 5;
-    return;
-  }
+// A value such as @I12@ that is not of the plain form: the kind letter and the closing "@"
+// go, the number is read, and the value becomes the record number one lower in five digits.
+[[gnu::noinline]] void ReadAnyCrossReference() {
   std::string_view rest = Import.value.View();
   rest.remove_prefix(rest.size() < 2 ? rest.size() : 2);
   Text number;
@@ -71,6 +72,18 @@ void ReadCrossReference() {
   }
   Import.referenceNumber = static_cast<std::int16_t>(recordNumber);
   Import.value.Assign(FiveDigitText(recordNumber).View());
+}
+
+// A value such as @I12@: the record number one lower in five digits.
+void ReadCrossReference() {
+  std::uint16_t plainNumber = 0;
+  if (ReadPlainCrossReference(Import.value, plainNumber)) {
+    Import.referenceNumber = static_cast<std::int16_t>(plainNumber);
+    PutFiveDigits(Import.value.chars, plainNumber);
+    Import.value.length = 5;
+    return;
+  }
+  ReadAnyCrossReference();
 }
 
 // The tag, padded with blanks to four characters; a longer tag stays whole.
@@ -117,52 +130,65 @@ bool KeepsAtSigns(std::string_view tagWords) {
          (!tag.empty() && tag[0] == '_');
 }
 
-// The next line and the number of lines it was read from.
-bool ReadNextLine(std::string_view& line) {
-  if (Import.lineageLinked) {
-    if (!ReadJoinedLine(Import.joinedSource, Import.joinedLine)) {
+// The text as the current line, cut at 255 characters.
+[[gnu::always_inline]] inline void TakeLineText(std::string_view line) {
+  const std::size_t length = std::min<std::size_t>(line.size(), Text::Capacity);
+  Import.lineText.length = static_cast<std::uint8_t>(length);
+  MoveBytes<Text::Capacity>(Import.lineText.chars, line.data(), length);
+}
+
+// The value, cut at 255 characters.
+[[gnu::always_inline]] inline void TakeValue(std::string_view value) {
+  const std::size_t length = std::min<std::size_t>(value.size(), Text::Capacity);
+  Import.value.length = static_cast<std::uint8_t>(length);
+  MoveBytes<Text::Capacity>(Import.value.chars, value.data(), length);
+}
+
+// Splits a line as nearly every line is: a level other than 0, a tag of one to four
+// characters, and the end of the line or a blank and the value. False for any other line,
+// which SplitAnyLine splits; the two split alike. The four characters after the level are
+// tested together, as one word in which a blank shows as a zero byte: the lowest such byte
+// is the first blank.
+[[gnu::always_inline]] inline bool SplitCommonLine(std::string_view line) {
+  const std::size_t size = line.size();
+  if (size < 6 || line[0] == '0') {
+    return false;
+  }
+  std::uint32_t word;
+  std::memcpy(&word, &line[2], sizeof word);
+  const std::uint32_t blanks = word ^ 0x20202020u;
+  const std::uint32_t zeros = (blanks - 0x01010101u) & ~blanks & 0x80808080u;
+  std::size_t tagSize = 4;
+  if (zeros != 0) {
+    tagSize = static_cast<std::size_t>(__builtin_ctz(zeros)) >> 3;
+    if (tagSize == 0) {
       return false;
     }
-    line = Import.joinedLine.View();
-    Import.lineNumber = static_cast<std::uint16_t>(Import.linesRead + 1);
-    Import.linesRead =
-        static_cast<std::uint16_t>(Import.linesRead + Import.joinedLine.physicalLines);
+    // A short tag is padded with blanks to four characters.
+    const std::uint32_t kept = (1u << (8 * tagSize)) - 1;
+    word = (word & kept) | (0x20202020u & ~kept);
+  } else if (size > 6 && line[6] != ' ') {
+    return false;
+  }
+  Import.referenceNumber = -1;
+  Import.level = line[0];
+  std::memcpy(Import.tag.chars, &word, sizeof word);
+  Import.tag.length = 4;
+  if (size == 6 && tagSize == 4) {
+    Import.value.Clear();
     return true;
   }
-  std::string_view lineRead;
-  if (!ReadTextLineView(Files.input, lineRead)) {
-    return false;
+  const std::size_t valueStart = 3 + tagSize;
+  const std::string_view value(line.data() + valueStart, size - valueStart);
+  TakeValue(value);
+  if (!value.empty() && value[0] == '@' && !KeepsAtSigns(line.substr(2, tagSize))) {
+    ReadCrossReference();
   }
-  line = TrimmedView(lineRead);
-  ++Import.linesRead;
-  Import.lineNumber = Import.linesRead;
   return true;
 }
 
-}  // namespace
-
-bool ReadGedcomLine() {
-  std::string_view line;
-  if (!ReadNextLine(line)) {
-    return false;
-  }
-  Import.lineText.Assign(line);
-  const bool passedOver =
-      Import.dropRecord && !Import.lineText.Empty() && Import.lineText[0] != '0';
-  if (passedOver) {
-    Import.level = Import.lineText[0];
-  } else {
-    SplitGedcomLine();
-  }
-  if (Import.lineageLinked) {
-    Import.wholeValue = JoinedValue(line);
-  }
-  ConsoleCounter({}, Import.linesRead);
-  return true;
-}
-
-void SplitGedcomLine() {
-  std::string_view line = Import.lineText.View();
+// Splits any line, the current line's text: see SplitGedcomLine.
+[[gnu::noinline]] void SplitAnyLine(std::string_view line) {
   if (line.empty()) {
     // Tag, value and reference keep what the line before gave them.
     Import.level = ' ';
@@ -189,6 +215,71 @@ void SplitGedcomLine() {
   if (!value.empty() && value[0] == '@' && !KeepsAtSigns(tag)) {
     ReadCrossReference();
   }
+}
+
+// Splits the line, whose characters are those of the current line's text.
+[[gnu::always_inline]] inline void SplitLine(std::string_view line) {
+  if (!SplitCommonLine(line)) {
+    SplitAnyLine(line);
+  }
+}
+
+// The next line, trimmed, read any way but the common one, with the number of lines it was
+// read from; no characters at the end of the input. It keeps the caller free of a view
+// whose place is handed on.
+[[gnu::noinline]] std::string_view ReadOtherLine() {
+  if (Import.lineageLinked) {
+    // /G: CONC lines joined.
+    if (!ReadJoinedLine(Import.joinedSource, Import.joinedLine)) {
+      return {};
+    }
+    Import.lineNumber = static_cast<std::uint16_t>(Import.linesRead + 1);
+    Import.linesRead =
+        static_cast<std::uint16_t>(Import.linesRead + Import.joinedLine.physicalLines);
+    return Import.joinedLine.View();
+  }
+  std::string_view lineRead;
+  if (!ReadAnyTextLineView(Files.input, lineRead)) {
+    return {};
+  }
+  ++Import.linesRead;
+  Import.lineNumber = Import.linesRead;
+  return TrimmedView(lineRead);
+}
+
+}  // namespace
+
+bool ReadGedcomLine() {
+  // A line read, even an empty one, is a view into a text or a buffer: it has a place.
+  std::string_view line;
+  if (!Import.lineageLinked && ReadShortTextLine(Files.input, line)) {
+    line = TrimmedView(line);
+    ++Import.linesRead;
+    Import.lineNumber = Import.linesRead;
+  } else {
+    line = ReadOtherLine();
+    if (line.data() == nullptr) {
+      return false;
+    }
+  }
+  TakeLineText(line);
+  // The line as the text holds it: a joined line may be longer.
+  const std::string_view text(line.data(), Import.lineText.length);
+  const bool passedOver = Import.dropRecord && !text.empty() && text[0] != '0';
+  if (passedOver) {
+    Import.level = text[0];
+  } else {
+    SplitLine(text);
+  }
+  if (Import.lineageLinked) {
+    Import.wholeValue = JoinedValue(line);
+  }
+  ConsoleCounter({}, Import.linesRead);
+  return true;
+}
+
+void SplitGedcomLine() {
+  SplitLine(Import.lineText.View());
 }
 
 }  // namespace kin::make

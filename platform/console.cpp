@@ -11,26 +11,26 @@
 
 namespace kin {
 
+ConsoleOutput PendingOutput;
+LineCounterState LineCounter;
+
 namespace {
 
-constexpr std::size_t ConsoleBufferSize = 1 << 16;
-// The clock is asked at every sixteenth carriage return only.
-constexpr unsigned ReturnsPerClockCheck = 16;
 constexpr long ReturnFlushNanoseconds = 100'000'000;  // a tenth of a second
 
+// The console's settings and the time output was last shown; the output itself waits in
+// PendingOutput.
 struct ConsoleState {
-  char buffer[ConsoleBufferSize];
-  std::size_t filled = 0;
   bool silent = false;
   timespec lastFlush{0, 0};
-  unsigned returnsSinceCheck = 0;
 
   ~ConsoleState() { Flush(); }
 
   void Flush() {
     std::size_t written = 0;
-    while (written < filled && !silent) {
-      const ssize_t count = Host->write(STDOUT_FILENO, buffer + written, filled - written);
+    while (written < PendingOutput.filled && !silent) {
+      const ssize_t count = Host->write(STDOUT_FILENO, PendingOutput.buffer + written,
+                                        PendingOutput.filled - written);
       if (count < 0 && errno == EINTR) {
         continue;
       }
@@ -39,7 +39,7 @@ struct ConsoleState {
       }
       written += static_cast<std::size_t>(count);
     }
-    filled = 0;
+    PendingOutput.filled = 0;
     Host->clock_gettime(CLOCK_MONOTONIC_COARSE, &lastFlush);
   }
 
@@ -56,12 +56,12 @@ struct ConsoleState {
       }
     }
     while (!text.empty()) {
-      if (filled == ConsoleBufferSize) {
+      if (PendingOutput.filled == ConsoleBufferSize) {
         Flush();
       }
-      const std::size_t count = std::min(text.size(), ConsoleBufferSize - filled);
-      std::memcpy(buffer + filled, text.data(), count);
-      filled += count;
+      const std::size_t count = std::min(text.size(), ConsoleBufferSize - PendingOutput.filled);
+      std::memcpy(PendingOutput.buffer + PendingOutput.filled, text.data(), count);
+      PendingOutput.filled += count;
       text.remove_prefix(count);
     }
   }
@@ -99,44 +99,25 @@ struct KeyboardState {
 
 KeyboardState Keyboard;
 
-// The last count shown with its prefix, ending at a fixed place in a block that a single
-// fixed-size copy moves into the console buffer. The last digit is kept on its own and put
-// into the copy: the block is then never read right after one of its bytes was changed,
-// which would keep the processor from handing the fresh byte on to the wider read.
-constexpr std::size_t CounterEnd = 32;
-constexpr std::size_t CounterBlock = 32;
-
-struct CounterState {
-  char text[CounterEnd + CounterBlock] = {};  // the last digit in it may be out of date
-  char lastDigit = '0';
-  std::size_t start = CounterEnd;  // where the prefix begins
-  std::size_t length = 0;          // prefix, digits and the carriage return
-  std::size_t digits = 0;          // 0 until a first number is formed
-  std::string_view prefix;
-  std::uint32_t number = 0;
-};
-
-CounterState Counter;
-
 void PlacePrefix(std::string_view prefix) {
-  Counter.prefix = prefix;
-  Counter.start = CounterEnd - Counter.digits - prefix.size();
-  Counter.length = CounterEnd + 1 - Counter.start;
+  LineCounter.prefix = prefix;
+  LineCounter.start = CounterEnd - LineCounter.digits - prefix.size();
+  LineCounter.length = CounterEnd + 1 - LineCounter.start;
   if (!prefix.empty()) {
-    std::memcpy(Counter.text + Counter.start, prefix.data(), prefix.size());
+    std::memcpy(LineCounter.text + LineCounter.start, prefix.data(), prefix.size());
   }
 }
 
 void FormCounter(std::string_view prefix, std::uint32_t number) {
-  Counter.text[CounterEnd] = '\r';
-  Counter.digits = 0;
+  LineCounter.text[CounterEnd] = '\r';
+  LineCounter.digits = 0;
   std::uint32_t rest = number;
   do {
-    Counter.text[CounterEnd - 1 - Counter.digits++] = static_cast<char>('0' + rest % 10);
+    LineCounter.text[CounterEnd - 1 - LineCounter.digits++] = static_cast<char>('0' + rest % 10);
     rest /= 10;
   } while (rest != 0);
-  Counter.lastDigit = Counter.text[CounterEnd - 1];
-  Counter.number = number;
+  LineCounter.lastDigit = LineCounter.text[CounterEnd - 1];
+  LineCounter.number = number;
   PlacePrefix(prefix);
 }
 
@@ -144,19 +125,19 @@ void FormCounter(std::string_view prefix, std::uint32_t number) {
 // goes up; a carry out of the first digit adds a digit in front.
 void CarryCounter() {
   std::size_t position = CounterEnd - 1;
-  Counter.text[position] = '9';
-  Counter.lastDigit = '0';
-  while (Counter.text[position] == '9') {
-    Counter.text[position] = '0';
-    if (position == CounterEnd - Counter.digits) {
-      Counter.text[position - 1] = '1';
-      ++Counter.digits;
-      PlacePrefix(Counter.prefix);
+  LineCounter.text[position] = '9';
+  LineCounter.lastDigit = '0';
+  while (LineCounter.text[position] == '9') {
+    LineCounter.text[position] = '0';
+    if (position == CounterEnd - LineCounter.digits) {
+      LineCounter.text[position - 1] = '1';
+      ++LineCounter.digits;
+      PlacePrefix(LineCounter.prefix);
       return;
     }
     --position;
   }
-  ++Counter.text[position];
+  ++LineCounter.text[position];
 }
 
 }  // namespace
@@ -197,12 +178,8 @@ void ConsoleFlush() {
   Console.Flush();
 }
 
-// Shows the pending output when a tenth of a second has passed since it was last shown.
-void FlushWhenDue() {
-  if (++Console.returnsSinceCheck < ReturnsPerClockCheck) {
-    return;
-  }
-  Console.returnsSinceCheck = 0;
+void FlushWhenTenthPassed() {
+  PendingOutput.returnsSinceCheck = 0;
   timespec now{};
   Host->clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
   const long elapsed = (now.tv_sec - Console.lastFlush.tv_sec) * 1'000'000'000L +
@@ -212,22 +189,30 @@ void FlushWhenDue() {
   }
 }
 
+// Shows the pending output when a tenth of a second has passed since it was last shown.
+void FlushWhenDue() {
+  if (++PendingOutput.returnsSinceCheck >= ReturnsPerClockCheck) {
+    FlushWhenTenthPassed();
+  }
+}
+
 void ConsoleReturn() {
   Console.Put("\r");
   FlushWhenDue();
 }
 
-void ConsoleCounter(std::string_view prefix, std::uint32_t number) {
+void StepConsoleCounter(std::string_view prefix, std::uint32_t number) {
   // Nearly every call counts one line more with the same prefix: only the last digit
   // changes, unless it was a 9. A number that wraps to 0 is formed anew.
-  if (number - 1 == Counter.number && number != 0 && prefix.data() == Counter.prefix.data() &&
-      prefix.size() == Counter.prefix.size() && Counter.digits != 0) {
-    if (Counter.lastDigit != '9') {
-      ++Counter.lastDigit;
+  if (number - 1 == LineCounter.number && number != 0 &&
+      prefix.data() == LineCounter.prefix.data() && prefix.size() == LineCounter.prefix.size() &&
+      LineCounter.digits != 0) {
+    if (LineCounter.lastDigit != '9') {
+      ++LineCounter.lastDigit;
     } else {
       CarryCounter();
     }
-    Counter.number = number;
+    LineCounter.number = number;
   } else if (prefix.size() <= CounterEnd - 10) {
     FormCounter(prefix, number);
   } else {
@@ -237,17 +222,19 @@ void ConsoleCounter(std::string_view prefix, std::uint32_t number) {
     return;
   }
   if (Console.silent) {
+    LineCounter.plainNext = NoPlainStep;
     return;
   }
+  LineCounter.plainNext = LineCounter.lastDigit == '9' ? NoPlainStep : std::uint64_t{number} + 1;
   // The text ends with the carriage return that lets the next count overwrite it.
-  if (ConsoleBufferSize - Console.filled < CounterBlock) {
-    Counter.text[CounterEnd - 1] = Counter.lastDigit;
-    Console.Put(std::string_view(Counter.text + Counter.start, Counter.length));
+  if (ConsoleBufferSize - PendingOutput.filled < CounterBlock) {
+    LineCounter.text[CounterEnd - 1] = LineCounter.lastDigit;
+    Console.Put(std::string_view(LineCounter.text + LineCounter.start, LineCounter.length));
   } else {
-    char* to = Console.buffer + Console.filled;
-    std::memcpy(to, Counter.text + Counter.start, CounterBlock);
-    to[Counter.length - 2] = Counter.lastDigit;
-    Console.filled += Counter.length;
+    char* to = PendingOutput.buffer + PendingOutput.filled;
+    std::memcpy(to, LineCounter.text + LineCounter.start, CounterBlock);
+    to[LineCounter.length - 2] = LineCounter.lastDigit;
+    PendingOutput.filled += LineCounter.length;
   }
   FlushWhenDue();
 }
@@ -277,8 +264,9 @@ bool KeyboardLineCut() {
 }
 
 void ConsoleSetSilent(bool silent) {
-  Console.filled = 0;
+  PendingOutput.filled = 0;
   Console.silent = silent;
+  LineCounter.plainNext = NoPlainStep;
 }
 
 void ErrorWriteLine(std::string_view text) {

@@ -3,7 +3,9 @@
 // every line end, at exit, and for the live line counter at least every tenth of a second.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "platform/bounded_text.h"
@@ -27,7 +29,7 @@ void ConsoleReturn();
 // The live line counter: the prefix, the number in decimal and a carriage return, so the
 // next count overwrites it. A count one above the last is formed by stepping the digits of
 // the last, and, like ConsoleReturn, it is shown at most every tenth of a second.
-void ConsoleCounter(std::string_view prefix, std::uint32_t number);
+inline void ConsoleCounter(std::string_view prefix, std::uint32_t number);
 
 // Reads one line from the keyboard (up to 255 characters kept). At the end of the input
 // it returns an empty line at once, so a batch run never waits.
@@ -45,5 +47,73 @@ void ConsoleSetSilent(bool silent);
 // One line on standard error, after the console has shown what it holds. Standard output
 // keeps the console text alone.
 void ErrorWriteLine(std::string_view text);
+
+// What the console and the line counter keep, open here so that the counter's plain step, a
+// count one above the last with the same prefix whose last digit is below 9, is made where
+// the counter is called, once for every line of a file. Only console.cpp and that step use
+// these.
+
+inline constexpr std::size_t ConsoleBufferSize = 1 << 16;
+// The clock is asked at every sixteenth carriage return only.
+inline constexpr unsigned ReturnsPerClockCheck = 16;
+
+// The output not yet shown.
+struct ConsoleOutput {
+  char buffer[ConsoleBufferSize];
+  std::size_t filled = 0;
+  unsigned returnsSinceCheck = 0;
+};
+extern ConsoleOutput PendingOutput;
+
+// The last count shown with its prefix, ending at a fixed place in a block that a single
+// fixed-size copy moves into the console buffer. The last digit is kept on its own and put
+// into the copy: the block is then never read right after one of its bytes was changed,
+// which would keep the processor from handing the fresh byte on to the wider read.
+inline constexpr std::size_t CounterEnd = 32;
+inline constexpr std::size_t CounterBlock = 32;
+
+inline constexpr std::uint64_t NoPlainStep = ~std::uint64_t{0};
+
+struct LineCounterState {
+  char text[CounterEnd + CounterBlock] = {};  // the last digit in it may be out of date
+  char lastDigit = '0';
+  std::size_t start = CounterEnd;  // where the prefix begins
+  std::size_t length = 0;          // prefix, digits and the carriage return
+  std::size_t digits = 0;          // 0 until a first number is formed
+  std::string_view prefix;
+  std::uint32_t number = 0;
+  // The count a plain step shows next, one above `number`; NoPlainStep, which no count
+  // matches, while the next count goes the general way (a carry, a console that is silent).
+  std::uint64_t plainNext = NoPlainStep;
+};
+extern LineCounterState LineCounter;
+
+// The counter the general way: a count formed anew, a carry, a console buffer near full.
+void StepConsoleCounter(std::string_view prefix, std::uint32_t number);
+// Shows the pending output when a tenth of a second has passed since it was last shown; the
+// clock was due to be asked.
+void FlushWhenTenthPassed();
+
+inline void ConsoleCounter(std::string_view prefix, std::uint32_t number) {
+  LineCounterState& counter = LineCounter;
+  if (number != counter.plainNext || prefix.data() != counter.prefix.data() ||
+      prefix.size() != counter.prefix.size() ||
+      PendingOutput.filled > ConsoleBufferSize - CounterBlock) {
+    StepConsoleCounter(prefix, number);
+    return;
+  }
+  const char digit = static_cast<char>(counter.lastDigit + 1);
+  counter.lastDigit = digit;
+  counter.number = number;
+  counter.plainNext = digit == '9' ? NoPlainStep : std::uint64_t{number} + 1;
+  // The text ends with the carriage return that lets the next count overwrite it.
+  char* to = PendingOutput.buffer + PendingOutput.filled;
+  std::memcpy(to, counter.text + counter.start, CounterBlock);
+  to[counter.length - 2] = digit;
+  PendingOutput.filled += counter.length;
+  if (++PendingOutput.returnsSinceCheck >= ReturnsPerClockCheck) {
+    FlushWhenTenthPassed();
+  }
+}
 
 }  // namespace kin

@@ -67,5 +67,23 @@ TEST(ConsoleCounter, CountsOnThroughEveryCarry) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
 }
 
+// A silent console counts on without showing; once it speaks again, the counts go on from
+// the right digits, and nothing of the silent ones shows.
+TEST(ConsoleCounter, CountsOnThroughASilentStretch) {
+  ConsoleSetSilent(true);
+  for (std::uint32_t number = 1; number <= 18; ++number) {
+    ConsoleCounter("LINE: ", number);
+  }
+  ConsoleSetSilent(false);
+  testing::internal::CaptureStdout();
+  std::string expected;
+  for (std::uint32_t number = 19; number <= 31; ++number) {
+    ConsoleCounter("LINE: ", number);
+    expected += "LINE: " + std::to_string(number) + "\r";
+  }
+  ConsoleFlush();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
+}
+
 }  // namespace
 }  // namespace kin

@@ -23,7 +23,7 @@ namespace kin {
 
 namespace {
 
-constexpr char CtrlZ = 26;
+constexpr char CtrlZ = EndOfTextMark;
 constexpr int MaxOpenOutputs = 8;
 
 // Outputs that are open, so a fatal error can still write out what they hold.
@@ -540,7 +540,7 @@ bool TakePiece(TextInput& file, std::string_view& line) {
 
 }  // namespace
 
-bool ReadTextLineView(TextInput& file, std::string_view& line) {
+bool ReadAnyTextLineView(TextInput& file, std::string_view& line) {
   constexpr auto Capacity = static_cast<std::size_t>(Text::Capacity);
   file.lineGoesOn = false;
   // Most lines stand whole in the buffer with their line end and a byte after it: they are

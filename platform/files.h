@@ -16,6 +16,10 @@
 #include <initializer_list>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/bounded_text.h"
 #include "platform/host_names.h"
 
@@ -58,9 +62,65 @@ void SeekTextInput(TextInput& reader, std::uint64_t offset);
 bool IsRegularFile(const TextInput& file);
 // Reads the next line; false when the file has no more lines.
 bool ReadTextLine(TextInput& file, Text& line);
+// ReadTextLineView for any line: at the start of the file, near the end of the buffer, a
+// long line, code 26. ReadTextLineView reads the common short line itself.
+bool ReadAnyTextLineView(TextInput& file, std::string_view& line);
+
+// Code 26 ends a text file.
+inline constexpr char EndOfTextMark = 26;
+
+// Most lines are short and stand whole in the buffer, their line end with a byte after it
+// among the next bytes read: such a line is found here, where the line is read, sixteen
+// bytes at a time, in the first `ShortLineReach` bytes. Any other goes the general way.
+inline constexpr std::size_t ShortLineReach = 64;
+
+// Reads the next line as ReadTextLineView does when it is a short line that stands whole in
+// the buffer; false, and nothing read, for any other line or at the end of the file.
+inline bool ReadShortTextLine(TextInput& file, std::string_view& line) {
+#if defined(__SSE2__)
+  if (file.position + ShortLineReach < file.filled && !file.startOfFile) {
+    const char* start = file.buffer + file.position;
+    const __m128i carriageReturns = _mm_set1_epi8('\r');
+    const __m128i lineFeeds = _mm_set1_epi8('\n');
+    const __m128i endMarks = _mm_set1_epi8(EndOfTextMark);
+    for (std::size_t block = 0; block < ShortLineReach; block += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + block));
+      const __m128i found = _mm_or_si128(
+          _mm_or_si128(_mm_cmpeq_epi8(bytes, carriageReturns), _mm_cmpeq_epi8(bytes, lineFeeds)),
+          _mm_cmpeq_epi8(bytes, endMarks));
+      const auto mask = static_cast<unsigned>(_mm_movemask_epi8(found));
+      if (mask != 0) {
+        const char* stop = start + block + __builtin_ctz(mask);
+        // A line feed right after the carriage return belongs to the line end.
+        std::uint16_t ends;
+        std::memcpy(&ends, stop, sizeof ends);
+        std::size_t step = 1;
+        if (ends == ('\r' | '\n' << 8)) {
+          step = 2;
+        } else if (*stop == EndOfTextMark) {
+          break;
+        }
+        const auto length = static_cast<std::size_t>(stop - start);
+        line = std::string_view(start, length);
+        file.position += length + step;
+        file.lineGoesOn = false;
+        return true;
+      }
+    }
+  }
+#else
+  static_cast<void>(file);
+  static_cast<void>(line);
+#endif
+  return false;
+}
+
 // The same without a copy: the line as a view into the file's buffer, valid until the next
 // read of that file.
-bool ReadTextLineView(TextInput& file, std::string_view& line);
+inline bool ReadTextLineView(TextInput& file, std::string_view& line) {
+  return ReadShortTextLine(file, line) || ReadAnyTextLineView(file, line);
+}
+
 // True when no further line can be read.
 bool AtEndOfText(TextInput& file);
 // The file begins with a UTF-16 byte-order mark, or its first line has a zero byte in every

@@ -120,6 +120,37 @@ TEST(ReadTextLineView, SplitsLikeTheRulesAroundTheEndOfEveryBufferBlock) {
   }
 }
 
+// Lines of every length up to beyond the reach of the short-line way, with every line end,
+// a line end on either side of a sixteen-byte block, control codes that end no line, and
+// code 26 within the bytes the short way looks at.
+TEST(ReadTextLineView, ReadsLinesOfEveryLengthInTheBufferAsTheRulesSplitThem) {
+  TestDrive drive;
+  for (const std::string end : {"\r\n", "\n", "\r", "\n\r"}) {
+    std::string bytes;
+    for (std::size_t length = 0; length <= 2 * ShortLineReach + 1; ++length) {
+      std::string line(length, 'a');
+      if (length > 3) {
+        line[length / 2] = '\t';
+        line[1] = '\0';
+      }
+      bytes += line + end;
+    }
+    bytes += "short\r\n\x1a" + std::string(100, 'z') + "\r\n";
+    SCOPED_TRACE(testing::Message() << "end " << testing::PrintToString(end));
+    drive.Write("every.txt", bytes);
+    TextInput file;
+    ASSERT_EQ(OpenTextInput(file, "EVERY.TXT"), 0);
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (ReadTextLineView(file, line)) {
+      lines.emplace_back(line);
+      EXPECT_FALSE(file.lineGoesOn);
+    }
+    CloseTextInput(file);
+    EXPECT_EQ(lines, ReferenceLines(bytes));
+  }
+}
+
 TEST(ReadTextLineView, HandsOnLongLinesInPiecesThatJoinToTheWholeLine) {
   TestDrive drive;
   for (std::size_t shift = 0; shift < 4; ++shift) {

@@ -1,0 +1,212 @@
+#include "kinmake/gedcom_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/text_utils.h"
+#include "kinmake/import_state.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/test_drive.h"
+
+namespace kin::make {
+namespace {
+
+class GedcomReader : public testing::Test {
+ protected:
+  void SetUp() override {
+    ResetImportState();
+    ConsoleSetSilent(true);
+  }
+  void TearDown() override {
+    CloseTextInput(Files.input);
+    ConsoleSetSilent(false);
+  }
+};
+
+// Every way a line splits: short, long and missing tags, a blank before the tag, values with
+// and without at signs, identifiers of level-0 lines, and the cross-references read the
+// plain way and the general way. Tag and value hold other bytes before each line, so a split
+// that leaves any of them shows.
+TEST_F(GedcomReader, SplitsLevelTagValueAndCrossReference) {
+  struct Case {
+    std::string_view line;
+    bool lineageLinked;
+    char level;
+    std::string_view tag, value;
+    std::int16_t referenceNumber;
+  };
+  const Case cases[] = {
+      {"1 NAME Ann /Smith/", false, '1', "NAME", "Ann /Smith/", -1},
+      {"2 DATE 1 JAN 1900", false, '2', "DATE", "1 JAN 1900", -1},
+      {"1 BIRT", false, '1', "BIRT", "", -1},
+      {"1 BIRT ", false, '1', "BIRT", "", -1},
+      {"1 SEX M", false, '1', "SEX ", "M", -1},
+      {"1 SEX", false, '1', "SEX ", "", -1},
+      {"1 SEX  M", false, '1', "SEX ", " M", -1},
+      {"1 BI T", false, '1', "BI  ", "T", -1},
+      {"1 B TAIL", false, '1', "B   ", "TAIL", -1},
+      {"1  NAME Ann", false, '1', "    ", "NAME Ann", -1},
+      {"1XNAME Ann", false, '1', "NAME", "Ann", -1},
+      {"1 ADDRESS Main St", false, '1', "ADDRESS", "Main St", -1},
+      {"1 ABCDE", false, '1', "ABCDE", "", -1},
+      {"1 NAMEX", false, '1', "NAMEX", "", -1},
+      {"1\tNAME x", false, '1', "NAME", "x", -1},
+      {"1 NA\tE x", false, '1', "NA\tE", "x", -1},
+      {"1 EMAIL jo@example.org", false, '1', "EMAIL", "jo@example.org", -1},
+      {"1 FAMS @F3@", false, '1', "FAMS", "00002", 2},
+      {"1 FAMS @F1@", false, '1', "FAMS", "00000", 0},
+      {"1 FAMC @F00012@", false, '1', "FAMC", "00011", 11},
+      {"1 FAMC @F0012@", false, '1', "FAMC", "00011", 11},
+      {"1 FAMC @F65535@", false, '1', "FAMC", "65534", -2},
+      {"1 FAMC @F65537@", false, '1', "FAMC", "00000", 0},  // the low 16 bits count
+      {"1 FAMC @F123456@", false, '1', "FAMC", "57919", -7617},
+      {"1 FAM @F7@", false, '1', "FAM ", "00006", 6},
+      {"1 NOTE @N1@", false, '1', "NOTE", "00000", 0},
+      {"0 @I1@ INDI", false, '0', "INDI", "00000", 0},
+      {"0 @I12345@ INDI", false, '0', "INDI", "12344", 12344},
+      {"0 @F2@ FAM", false, '0', "FAM ", "00001", 1},
+      {"0 HEAD", false, '0', "HEAD", "", -1},
+      {"0 TRLR", false, '0', "TRLR", "", -1},
+      {"9 ABCD x", false, '9', "ABCD", "x", -1},
+      {"1 NOTE @N1@", true, '1', "NOTE", "@N1@", -1},
+      {"1 SOUR @S2@", true, '1', "SOUR", "@S2@", -1},
+      {"1 _UID @X@", true, '1', "_UID", "@X@", -1},
+      {"1 FAMS @F3@", true, '1', "FAMS", "00002", 2},
+      {"0 @N1@ NOTE", true, '0', "NOTE", "@N1@", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Import.lineageLinked = c.lineageLinked;
+    Import.tag = "ZZZZZZZZ";
+    Import.value = "stale value of the line before";
+    Import.referenceNumber = 99;
+    Import.lineText = c.line;
+    SplitGedcomLine();
+    EXPECT_EQ(Import.level, c.level);
+    EXPECT_EQ(Import.tag.View(), c.tag);
+    EXPECT_EQ(Import.value.View(), c.value);
+    EXPECT_EQ(Import.referenceNumber, c.referenceNumber);
+  }
+}
+
+TEST_F(GedcomReader, KeepsTagAndValueOfTheLineBeforeForAnEmptyLine) {
+  Import.lineText = "1 FAMS @F3@";
+  SplitGedcomLine();
+  Import.lineText = "";
+  SplitGedcomLine();
+  EXPECT_EQ(Import.level, ' ');
+  EXPECT_EQ(Import.tag.View(), "FAMS");
+  EXPECT_EQ(Import.value.View(), "00002");
+  EXPECT_EQ(Import.referenceNumber, 2);
+}
+
+// What ReadGedcomLine must give for each line: the line read, trimmed and split the general
+// way, one line at a time.
+struct SplitLine {
+  std::string text;
+  char level;
+  std::string tag, value;
+  std::int16_t referenceNumber;
+  std::uint16_t lineNumber;
+};
+
+std::vector<SplitLine> ReadAllGedcomLines() {
+  std::vector<SplitLine> lines;
+  while (ReadGedcomLine()) {
+    lines.push_back({std::string(Import.lineText.View()), Import.level,
+                     std::string(Import.tag.View()), std::string(Import.value.View()),
+                     Import.referenceNumber, Import.lineNumber});
+  }
+  return lines;
+}
+
+std::vector<SplitLine> SplitEachLine(const std::string& dosName) {
+  TextInput file;
+  EXPECT_EQ(OpenTextInput(file, dosName), 0);
+  std::vector<SplitLine> lines;
+  Text line;
+  std::uint16_t number = 0;
+  while (ReadTextLine(file, line)) {
+    Import.lineText = TrimBlanks(line.View());
+    SplitGedcomLine();
+    lines.push_back({std::string(Import.lineText.View()), Import.level,
+                     std::string(Import.tag.View()), std::string(Import.value.View()),
+                     Import.referenceNumber, ++number});
+  }
+  CloseTextInput(file);
+  return lines;
+}
+
+bool operator==(const SplitLine& a, const SplitLine& b) {
+  return a.text == b.text && a.level == b.level && a.tag == b.tag && a.value == b.value &&
+         a.referenceNumber == b.referenceNumber && a.lineNumber == b.lineNumber;
+}
+
+void PrintTo(const SplitLine& line, std::ostream* out) {
+  *out << line.lineNumber << " [" << line.text << "] " << line.level << " [" << line.tag << "] ["
+       << line.value << "] " << line.referenceNumber;
+}
+
+// Lines of every length around the reach of the short-line way, with blanks and tabs at both
+// ends and every kind of line end, over more than one buffer, so that each line is read at
+// many places relative to the end of a buffer block.
+TEST_F(GedcomReader, ReadsEveryLineAsTheGeneralWaySplitsIt) {
+  const std::string_view samples[] = {"0 @I1@ INDI",
+                                      "1 NAME Ann /Smith/",
+                                      "1 SEX F",
+                                      "2 DATE 1 JAN 1900",
+                                      "1 FAMS @F12@",
+                                      "1 BIRT",
+                                      "  1 NOTE lead",
+                                      "1 NOTE trail \t",
+                                      "\t2 CONT both ",
+                                      "",
+                                      "   ",
+                                      "1 SEX"};
+  const std::string_view ends[] = {"\r\n", "\n", "\r", "\n\r"};
+  std::string bytes;
+  std::size_t k = 0;
+  while (bytes.size() < 3 * FileBufferSize) {
+    const std::string_view sample = samples[k % std::size(samples)];
+    std::string line(sample);
+    if (k % 7 == 3) {
+      // Long notes: from shorter than the reach of the short way to longer than a text.
+      line = "1 NOTE " + std::string(k % 300, 'n');
+    }
+    bytes += line;
+    bytes += ends[(k / 3) % std::size(ends)];
+    ++k;
+  }
+  bytes += "1 NOTE last line without an end  ";
+  TestDrive drive;
+  drive.Write("LINES.GED", bytes);
+  const std::vector<SplitLine> expected = SplitEachLine("C:\\LINES.GED");
+  ResetImportState();
+  ASSERT_EQ(OpenTextInput(Files.input, "C:\\LINES.GED"), 0);
+  EXPECT_EQ(ReadAllGedcomLines(), expected);
+  EXPECT_EQ(Import.linesRead, static_cast<std::uint16_t>(expected.size()));
+}
+
+// Code 26 ends the file right after a short line, within the bytes that the short way looks
+// at; a line in a record that is passed over gets only its level.
+TEST_F(GedcomReader, EndsAtCode26AndPassesOverLinesOfADroppedRecord) {
+  TestDrive drive;
+  drive.Write("END.GED", "0 HEAD\r\n1 SOUR x\r\n\x1a" + std::string(100, 'x') + "\r\n");
+  ASSERT_EQ(OpenTextInput(Files.input, "C:\\END.GED"), 0);
+  ASSERT_TRUE(ReadGedcomLine());
+  Import.dropRecord = true;
+  ASSERT_TRUE(ReadGedcomLine());
+  EXPECT_EQ(Import.lineText.View(), "1 SOUR x");
+  EXPECT_EQ(Import.level, '1');
+  EXPECT_EQ(Import.tag.View(), "HEAD");
+  EXPECT_FALSE(ReadGedcomLine());
+  EXPECT_EQ(Import.linesRead, 2);
+}
+
+}  // namespace
+}  // namespace kin::make
