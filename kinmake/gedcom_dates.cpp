@@ -223,7 +223,7 @@ constexpr KeyTable KeyRows = [] {
 
 // The row of the word's first three letters; a row of no qualifier and no month when they
 // begin no qualifier word and no month name. The word has three characters or more.
-const KeyRow& RowOfWord(std::string_view word) {
+[[gnu::always_inline]] inline const KeyRow& RowOfWord(std::string_view word) {
   static constexpr KeyRow None;
   const std::uint32_t key = KeyOf(word);
   const KeyRow& row = KeyRows.rows[RowOf(key, KeyMultiplier)];
@@ -264,15 +264,18 @@ struct DateParts {
 struct DateScan {
   DateParts parts;
   bool monthNamed = false;
-  int smallNumbers[2] = {-1, -1};
-  int smallCount = 0;
+  // The first two small numbers, not an array: the scan keeps them in registers.
+  int firstSmall = -1;
+  int secondSmall = -1;
 };
 
 // A word of digits: a small number (a month or day), a qualifier code or the year.
 void TakeDigits(std::string_view word, unsigned number, DateScan& scan) {
   if (word.size() <= 2) {
-    if (scan.smallCount < 2) {
-      scan.smallNumbers[scan.smallCount++] = static_cast<int>(number);
+    if (scan.firstSmall < 0) {
+      scan.firstSmall = static_cast<int>(number);
+    } else if (scan.secondSmall < 0) {
+      scan.secondSmall = static_cast<int>(number);
     }
   } else if (word.size() == 3) {
     if (number <= 15 && scan.parts.qualifier < 0) {
@@ -311,11 +314,11 @@ void TakeLetters(std::string_view word, DateScan& scan) {
 void PlaceSmallNumbers(DateScan& scan) {
   DateParts& parts = scan.parts;
   if (scan.monthNamed) {
-    parts.day = scan.smallNumbers[0];
+    parts.day = scan.firstSmall;
     return;
   }
-  parts.month = scan.smallNumbers[0];
-  parts.day = scan.smallNumbers[1];
+  parts.month = scan.firstSmall;
+  parts.day = scan.secondSmall;
   if (parts.month > 12 && parts.day >= 1 && parts.day <= 12) {
     std::swap(parts.month, parts.day);
   }
@@ -377,9 +380,23 @@ bool ScanDateParts(std::string_view value, DateParts& parts) {
   return true;
 }
 
+// The numbers 0 to 99 in two digits each.
+struct TwoDigitTable {
+  char digits[100][2];
+};
+
+constexpr TwoDigitTable TwoDigits = [] {
+  TwoDigitTable table{};
+  for (int value = 0; value < 100; ++value) {
+    table.digits[value][0] = static_cast<char>('0' + value / 10);
+    table.digits[value][1] = static_cast<char>('0' + value % 10);
+  }
+  return table;
+}();
+
+// The value (0 to 99) in two digits.
 void AppendTwoDigits(char* at, int value) {
-  at[0] = static_cast<char>('0' + value / 10);
-  at[1] = static_cast<char>('0' + value % 10);
+  std::memcpy(at, TwoDigits.digits[value], 2);
 }
 
 // The date text of the parts, as the searches lay it out.
@@ -401,7 +418,7 @@ DateText TextOfParts(const DateParts& parts) {
 // The field of the parts as packing and formatting their date text gives it: a month above
 // 12 or a day outside 1 to 31 is unknown, and a date without a qualifier has code 0 when
 // every part is known, else 15. Puts the DateFieldLength characters at `to`.
-void PutFieldOfParts(const DateParts& parts, char* to) {
+[[gnu::always_inline]] inline void PutFieldOfParts(const DateParts& parts, char* to) {
   const bool monthKnown = parts.month >= 0 && parts.month <= 12;
   const bool dayKnown = parts.day >= 1 && parts.day <= 31;
   const bool yearKnown = !parts.year.empty();
