@@ -10,7 +10,6 @@
 #include "common/text_utils.h"
 #include "kinmake/import_state.h"
 #include "kinmake/kin_writer.h"
-#include "kinmake/words.h"
 
 namespace kin::make {
 
@@ -89,15 +88,36 @@ constexpr RegionIndex BuildRegionIndex() {
 
 constexpr RegionIndex RegionLookup = BuildRegionIndex();
 
+// The index of each code that is a letter (0 for A and a to 25 for Z and z), NotALetter for
+// the others.
+constexpr std::uint8_t NotALetter = 26;
+
+constexpr std::array<std::uint8_t, 256> LetterIndices = [] {
+  std::array<std::uint8_t, 256> indices{};
+  for (int code = 0; code < 256; ++code) {
+    const char c = static_cast<char>(code);
+    indices[code] = IsLetter(c) ? static_cast<std::uint8_t>(LetterIndex(c)) : NotALetter;
+  }
+  return indices;
+}();
+
+std::uint8_t LetterIndexOf(char c) {
+  return LetterIndices[static_cast<unsigned char>(c)];
+}
+
 // The first row whose name or abbreviation equals the word ignoring case, or NoRegion.
 [[gnu::always_inline]] inline std::uint8_t RegionRow(std::string_view word) {
   const std::size_t size = word.size();
-  if (size < 2 || size > LongestRegionName || !IsLetter(word[0])) {
+  if (size < 2 || size > LongestRegionName) {
     return NoRegion;
   }
-  const std::size_t first = LetterIndex(word[0]);
+  const std::uint8_t first = LetterIndexOf(word[0]);
+  if (first == NotALetter) {
+    return NoRegion;
+  }
   if (size == 2) {
-    return IsLetter(word[1]) ? RegionLookup.abbreviations[first][LetterIndex(word[1])] : NoRegion;
+    const std::uint8_t second = LetterIndexOf(word[1]);
+    return second == NotALetter ? NoRegion : RegionLookup.abbreviations[first][second];
   }
   const RegionBucket& bucket = RegionLookup.names[size][first];
   for (std::uint8_t k = 0; k < bucket.count; ++k) {
@@ -153,12 +173,20 @@ void FindRegion(PlaceWords& place, int count, PlaceFinding& found) {
   }
 }
 
+// The code is the capital letter or its small letter: they differ in bit 5 only.
+bool IsLetterInAnyCase(char c, char capital) {
+  return (static_cast<unsigned char>(c) & 0xDFU) == static_cast<unsigned char>(capital);
+}
+
 // COUNTY or CO. in any case.
 bool IsCountyWord(std::string_view word) {
   if (word.size() == 6) {
-    return UpperChar(word[0]) == 'C' && SameWord(word, "COUNTY");
+    return IsLetterInAnyCase(word[0], 'C') && IsLetterInAnyCase(word[1], 'O') &&
+           IsLetterInAnyCase(word[2], 'U') && IsLetterInAnyCase(word[3], 'N') &&
+           IsLetterInAnyCase(word[4], 'T') && IsLetterInAnyCase(word[5], 'Y');
   }
-  return word.size() == 3 && UpperChar(word[0]) == 'C' && SameWord(word, "CO.");
+  return word.size() == 3 && IsLetterInAnyCase(word[0], 'C') && IsLetterInAnyCase(word[1], 'O') &&
+         word[2] == '.';
 }
 
 // Among the first `count` words, a word followed by COUNTY or CO. is the county, when the
@@ -198,7 +226,8 @@ PlaceMasks MasksOf(const char* text, std::size_t size) {
   const __m128i comma = _mm_set1_epi8(',');
   std::uint64_t blanks = 0;
   std::uint64_t commas = 0;
-  for (std::size_t block = 0; block < PlaceBlock; block += 16) {
+  // The blocks past the end give no bits the end does not set.
+  for (std::size_t block = 0; block < size; block += 16) {
     const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + block));
     blanks |=
         std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chars, blank)))}
@@ -328,7 +357,8 @@ void LoadPlaceText(std::string_view value, PlaceText& text) {
 
 // A KIN line of a line beginning and a field that is not empty, built in the output's buffer
 // as WriteFieldLine builds it; the field fits in the line.
-void PutFieldLine(std::string_view lineStart, std::string_view field) {
+[[gnu::always_inline]] inline void PutFieldLine(std::string_view lineStart,
+                                                std::string_view field) {
   ++Import.kinLinesHanded;
   if (Import.firstPass) {
     return;
