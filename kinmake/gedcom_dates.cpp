@@ -333,12 +333,66 @@ unsigned DigitValue(char c) {
   return static_cast<unsigned>(static_cast<unsigned char>(c)) - unsigned{'0'};
 }
 
+bool IsDigit(char c) {
+  return DigitValue(c) <= 9;
+}
+
+// The forms most dates take, read without the word loop: "1900", "DEC 1900" or "ABT 1900",
+// and "25 DEC 1900" or "5 DEC 1900", the words between single blanks. The parts are those the
+// word loop finds; false for any other value, and for a qualifier after a number, which the
+// loop reads as a month and a qualifier.
+bool ReadCommonDate(std::string_view value, DateParts& parts) {
+  const std::size_t size = value.size();
+  if (size < 4 || size > 11) {
+    return false;
+  }
+  const char* const year = value.data() + size - 4;
+  if (!IsDigit(year[0]) || !IsDigit(year[1]) || !IsDigit(year[2]) || !IsDigit(year[3])) {
+    return false;
+  }
+  DateParts found;
+  found.year = {year, 4};
+  if (size == 4) {
+    parts = found;
+    return true;
+  }
+  if (size < 8 || year[-1] != ' ') {
+    return false;
+  }
+  // The word of three letters before the year, and the day in front of it.
+  const char* const word = year - 4;
+  const std::size_t front = size - 8;
+  const char* const day = value.data();
+  if (front == 2 || front == 3) {
+    if (word[-1] != ' ' || !IsDigit(day[0]) || (front == 3 && !IsDigit(day[1]))) {
+      return false;
+    }
+    found.day = front == 2 ? static_cast<int>(DigitValue(day[0]))
+                           : static_cast<int>(DigitValue(day[0]) * 10 + DigitValue(day[1]));
+  } else if (front != 0) {
+    return false;
+  }
+  const KeyRow& row = RowOfWord({word, 3});
+  if (row.qualifier != 0 && front == 0) {
+    found.qualifier = row.qualifier;
+  } else if (row.month != 0) {
+    found.month = row.month;
+  } else {
+    return false;
+  }
+  parts = found;
+  return true;
+}
+
 // The parts of the first five words; false for a date the scan leaves to the searches.
 bool ScanDateParts(std::string_view value, DateParts& parts) {
   const std::size_t size = value.size();
   if (size > Text::Capacity ||
       (size >= 3 && value[0] == ' ' && value[1] == ' ' && value[2] == ' ')) {
     return false;
+  }
+  if (ReadCommonDate(value, parts)) {
+    return true;
   }
   DateScan scan;
   const char* at = value.data();

@@ -264,6 +264,31 @@ TEST(ScannedDate, GivesWhatTheSearchesGiveForEachForm) {
       {"25 DEC $76C", false},
       {"25 DEC 1900 +", false},
       {"1 2 3 4 5 +6", true},  // a sixth word is not read
+      // The common forms and values just beside them.
+      {"12 ABT 1900", true},
+      {"ABT 1900", true},
+      {"abt 1900", true},
+      {"US1 1900", true},
+      {"12 US1 1900", true},
+      {"XYZ 1900", true},
+      {"12 XYZ 1900", true},
+      {"123 DEC 1900", true},
+      {"1a DEC 1900", true},
+      {"a1 DEC 1900", true},
+      {"+1 DEC 1900", false},
+      {"12,DEC 1900", true},
+      {"12 DEC,1900", true},
+      {"12 DE. 1900", true},
+      {"12 DEC 19a0", true},
+      {"12 DEC 190", true},
+      {"DEC 12 1900", true},
+      {"99 DEC 1900", true},
+      {"0000", true},
+      {"19000", true},
+      {"a1900", true},
+      {" 1900", true},
+      {"  DEC 1900", true},
+      {"1  DEC 1900", true},
   };
   for (const bool lineageLinked : {false, true}) {
     Import.lineageLinked = lineageLinked;
