@@ -97,18 +97,9 @@ PlaceLines ConvertPlaceInSteps(std::string_view value) {
   return lines;
 }
 
-void ExpectSameAsInSteps(std::string_view value) {
-  SCOPED_TRACE(value);
-  const PlaceLines fast = ConvertPlace(value);
-  const PlaceLines steps = ConvertPlaceInSteps(value);
-  EXPECT_EQ(fast.detail.View(), steps.detail.View());
-  EXPECT_EQ(fast.street.View(), steps.street.View());
-  EXPECT_EQ(fast.city.View(), steps.city.View());
-  EXPECT_EQ(fast.county.View(), steps.county.View());
-  EXPECT_EQ(fast.region.View(), steps.region.View());
-
-  // WritePlaceLines leaves in the output's buffer the field lines of the steps' texts, the
-  // empty ones left out, and counts them.
+// WritePlaceLines leaves in the output's buffer the field lines of the steps' texts, the
+// empty ones left out, and counts them.
+void ExpectWrittenAsInSteps(std::string_view value, const PlaceLines& steps) {
   std::string defined;
   const std::pair<std::string_view, std::string_view> fields[] = {
       {PlaceDetailLine, steps.detail.View()},
@@ -138,6 +129,18 @@ void ExpectSameAsInSteps(std::string_view value) {
   EXPECT_EQ(Files.output.filled, 0U);
   EXPECT_EQ(Import.kinLinesHanded, 2 * lines);
   EXPECT_EQ(Import.linesWritten, lines);
+}
+
+void ExpectSameAsInSteps(std::string_view value) {
+  SCOPED_TRACE(value);
+  const PlaceLines fast = ConvertPlace(value);
+  const PlaceLines steps = ConvertPlaceInSteps(value);
+  EXPECT_EQ(fast.detail.View(), steps.detail.View());
+  EXPECT_EQ(fast.street.View(), steps.street.View());
+  EXPECT_EQ(fast.city.View(), steps.city.View());
+  EXPECT_EQ(fast.county.View(), steps.county.View());
+  EXPECT_EQ(fast.region.View(), steps.region.View());
+  ExpectWrittenAsInSteps(value, steps);
 }
 
 TEST(ConvertPlace, TakesRegionAndCountyAndKeepsTheRestAsDetail) {
