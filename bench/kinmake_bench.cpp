@@ -449,6 +449,23 @@ void ReadGedcomLinesOfFile(benchmark::State& state) {
 }
 BENCHMARK(ReadGedcomLinesOfFile);
 
+// A DATE line of the second pass in the forms the generated files hold: converted and written.
+void WriteDates(benchmark::State& state) {
+  if (!OpenNullKinOutput(state)) {
+    return;
+  }
+  Import.level = '2';
+  Import.tag.Assign("DATE");
+  std::size_t k = 0;
+  for (auto _ : state) {
+    Import.value.Assign(GeneratedDates[k++ % GeneratedDates.size()]);
+    WriteDateLine();
+  }
+  CloseTextOutput(Files.output);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(WriteDates);
+
 }  // namespace
 }  // namespace kin::make
 

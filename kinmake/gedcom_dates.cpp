@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "common/text_utils.h"
@@ -18,6 +19,7 @@ constexpr CharSet DateDelimiters(" ,-./");
 constexpr int DateWordCount = 5;
 constexpr std::string_view DatePattern = "Ff. MM-DD-YYYY";
 constexpr std::string_view UnknownQualifierText = "???";
+constexpr std::size_t DateFieldLength = DatePattern.size();
 
 using DateWords = std::string_view[DateWordCount];
 
@@ -141,8 +143,7 @@ DateText TextOfWords(DateWords& words) {
 // "$" is a whole number exactly when it is all digits, as words hold no blanks and no "-".
 
 // What the scan makes of each character: a digit, a character that parts the words (one of
-// DateDelimiters) or any other. A word is all digits while the kinds of its characters, or-ed
-// together, stay DigitChar.
+// DateDelimiters) or any other.
 enum DateCharKind : std::uint8_t { DigitChar = 0, OtherChar = 1, DelimiterChar = 2 };
 
 constexpr std::array<DateCharKind, 256> DateCharKinds = [] {
@@ -222,7 +223,7 @@ constexpr KeyTable KeyRows = [] {
 
 // The row of the word's first three letters; a row of no qualifier and no month when they
 // begin no qualifier word and no month name. The word has three characters or more.
-const KeyRow& RowOfWord(std::string_view word) {
+[[gnu::always_inline]] inline const KeyRow& RowOfWord(std::string_view word) {
   static constexpr KeyRow None;
   const std::uint32_t key = KeyOf(word);
   const KeyRow& row = KeyRows.rows[RowOf(key, KeyMultiplier)];
@@ -259,40 +260,22 @@ struct DateParts {
   std::string_view year;
 };
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 // What the scan has found so far.
 struct DateScan {
   DateParts parts;
   bool monthNamed = false;
-  int smallNumbers[2] = {-1, -1};
-  int smallCount = 0;
+  // The first two small numbers, not an array: the scan keeps them in registers.
+  int firstSmall = -1;
+  int secondSmall = -1;
 };
-
-// The end of the word that starts at `at`, the kinds of its characters or-ed together, and
-// its value while it is all digits.
-const char* WordEnd(const char* at, const char* end, unsigned& kinds, unsigned& number) {
-  kinds = DigitChar;
-  number = 0;
-  while (at < end) {
-    const DateCharKind kind = KindOf(*at);
-    if (kind == DelimiterChar) {
-      break;
-    }
-    kinds |= kind;
-    number = number * 10 + (static_cast<unsigned char>(*at) - unsigned{'0'});
-    ++at;
-  }
-  return at;
-}
 
 // A word of digits: a small number (a month or day), a qualifier code or the year.
 void TakeDigits(std::string_view word, unsigned number, DateScan& scan) {
   if (word.size() <= 2) {
-    if (scan.smallCount < 2) {
-      scan.smallNumbers[scan.smallCount++] = static_cast<int>(number);
+    if (scan.firstSmall < 0) {
+      scan.firstSmall = static_cast<int>(number);
+    } else if (scan.secondSmall < 0) {
+      scan.secondSmall = static_cast<int>(number);
     }
   } else if (word.size() == 3) {
     if (number <= 15 && scan.parts.qualifier < 0) {
@@ -304,21 +287,25 @@ void TakeDigits(std::string_view word, unsigned number, DateScan& scan) {
 }
 
 // A word that begins with neither a digit nor "+" or "$": a qualifier word or a month name.
+// A key is a qualifier's or a month's, never both, so the row of the word's key is looked up
+// once for both; a word in parentheses has its own key for the qualifier.
 void TakeLetters(std::string_view word, DateScan& scan) {
-  const std::string_view bare = Import.lineageLinked ? WithoutParentheses(word) : word;
-  if (bare.size() >= 3 && scan.parts.qualifier < 0) {
-    const int code = RowOfWord(bare).qualifier;
-    if (code != 0) {
-      scan.parts.qualifier = code;
-      return;
-    }
+  if (word.size() < 3) {
+    return;
   }
-  if (word.size() >= 3 && !scan.monthNamed) {
-    const int month = RowOfWord(word).month;
-    if (month != 0 && (word.size() == 3 || SameWord(word, MonthNames[month]))) {
-      scan.parts.month = month;
-      scan.monthNamed = true;
-    }
+  const std::string_view bare = Import.lineageLinked ? WithoutParentheses(word) : word;
+  const KeyRow& row = RowOfWord(bare);
+  if (row.qualifier != 0 && scan.parts.qualifier < 0) {
+    scan.parts.qualifier = row.qualifier;
+    return;
+  }
+  if (scan.monthNamed) {
+    return;
+  }
+  const int month = bare.data() == word.data() ? row.month : RowOfWord(word).month;
+  if (month != 0 && (word.size() == 3 || SameWord(word, MonthNames[month]))) {
+    scan.parts.month = month;
+    scan.monthNamed = true;
   }
 }
 
@@ -327,55 +314,143 @@ void TakeLetters(std::string_view word, DateScan& scan) {
 void PlaceSmallNumbers(DateScan& scan) {
   DateParts& parts = scan.parts;
   if (scan.monthNamed) {
-    parts.day = scan.smallNumbers[0];
+    parts.day = scan.firstSmall;
     return;
   }
-  parts.month = scan.smallNumbers[0];
-  parts.day = scan.smallNumbers[1];
+  parts.month = scan.firstSmall;
+  parts.day = scan.secondSmall;
   if (parts.month > 12 && parts.day >= 1 && parts.day <= 12) {
     std::swap(parts.month, parts.day);
   }
 }
 
+bool IsDelimiter(char c) {
+  return KindOf(c) == DelimiterChar;
+}
+
+// The value of a digit, above 9 for any other character.
+unsigned DigitValue(char c) {
+  return static_cast<unsigned>(static_cast<unsigned char>(c)) - unsigned{'0'};
+}
+
+bool IsDigit(char c) {
+  return DigitValue(c) <= 9;
+}
+
+// The forms most dates take, read without the word loop: "1900", "DEC 1900" or "ABT 1900",
+// and "25 DEC 1900" or "5 DEC 1900", the words between single blanks. The parts are those the
+// word loop finds; false for any other value, and for a qualifier after a number, which the
+// loop reads as a month and a qualifier.
+bool ReadCommonDate(std::string_view value, DateParts& parts) {
+  const std::size_t size = value.size();
+  if (size < 4 || size > 11) {
+    return false;
+  }
+  const char* const year = value.data() + size - 4;
+  if (!IsDigit(year[0]) || !IsDigit(year[1]) || !IsDigit(year[2]) || !IsDigit(year[3])) {
+    return false;
+  }
+  DateParts found;
+  found.year = {year, 4};
+  if (size == 4) {
+    parts = found;
+    return true;
+  }
+  if (size < 8 || year[-1] != ' ') {
+    return false;
+  }
+  // The word of three letters before the year, and the day in front of it.
+  const char* const word = year - 4;
+  const std::size_t front = size - 8;
+  const char* const day = value.data();
+  if (front == 2 || front == 3) {
+    if (word[-1] != ' ' || !IsDigit(day[0]) || (front == 3 && !IsDigit(day[1]))) {
+      return false;
+    }
+    found.day = front == 2 ? static_cast<int>(DigitValue(day[0]))
+                           : static_cast<int>(DigitValue(day[0]) * 10 + DigitValue(day[1]));
+  } else if (front != 0) {
+    return false;
+  }
+  const KeyRow& row = RowOfWord({word, 3});
+  if (row.qualifier != 0 && front == 0) {
+    found.qualifier = row.qualifier;
+  } else if (row.month != 0) {
+    found.month = row.month;
+  } else {
+    return false;
+  }
+  parts = found;
+  return true;
+}
+
 // The parts of the first five words; false for a date the scan leaves to the searches.
 bool ScanDateParts(std::string_view value, DateParts& parts) {
-  if (value.size() > Text::Capacity || value.substr(0, 3) == "   ") {
+  const std::size_t size = value.size();
+  if (size > Text::Capacity ||
+      (size >= 3 && value[0] == ' ' && value[1] == ' ' && value[2] == ' ')) {
     return false;
+  }
+  if (ReadCommonDate(value, parts)) {
+    return true;
   }
   DateScan scan;
   const char* at = value.data();
-  const char* const end = at + value.size();
+  const char* const end = at + size;
   for (int count = 0; count < DateWordCount; ++count) {
-    while (at < end && KindOf(*at) == DelimiterChar) {
+    while (at < end && IsDelimiter(*at)) {
       ++at;
     }
     if (at == end) {
       break;
     }
     const char* const start = at;
-    unsigned kinds = DigitChar;
-    unsigned number = 0;
-    at = WordEnd(start, end, kinds, number);
-    const std::string_view word(start, static_cast<std::size_t>(at - start));
-    if (word[0] == '+' || word[0] == '$') {
+    unsigned number = DigitValue(*at);
+    if (number <= 9) {
+      // Digits up to the first other character: the word is a number when that ends it.
+      unsigned digit = 0;
+      while (++at < end && (digit = DigitValue(*at)) <= 9) {
+        number = number * 10 + digit;
+      }
+      if (at == end || IsDelimiter(*at)) {
+        TakeDigits({start, static_cast<std::size_t>(at - start)}, number, scan);
+        continue;
+      }
+      // A word that begins with a digit and holds another character is no number, and no
+      // word of the lists begins with a digit.
+      while (++at < end && !IsDelimiter(*at)) {
+      }
+      continue;
+    }
+    if (*at == '+' || *at == '$') {
       return false;
     }
-    if (kinds == DigitChar) {
-      TakeDigits(word, number, scan);
-    } else if (!IsDigit(word[0])) {
-      TakeLetters(word, scan);
+    while (++at < end && !IsDelimiter(*at)) {
     }
-    // A word that begins with a digit and holds another character is no number, and no word
-    // of the lists begins with a digit.
+    TakeLetters({start, static_cast<std::size_t>(at - start)}, scan);
   }
   PlaceSmallNumbers(scan);
   parts = scan.parts;
   return true;
 }
 
+// The numbers 0 to 99 in two digits each.
+struct TwoDigitTable {
+  char digits[100][2];
+};
+
+constexpr TwoDigitTable TwoDigits = [] {
+  TwoDigitTable table{};
+  for (int value = 0; value < 100; ++value) {
+    table.digits[value][0] = static_cast<char>('0' + value / 10);
+    table.digits[value][1] = static_cast<char>('0' + value % 10);
+  }
+  return table;
+}();
+
+// The value (0 to 99) in two digits.
 void AppendTwoDigits(char* at, int value) {
-  at[0] = static_cast<char>('0' + value / 10);
-  at[1] = static_cast<char>('0' + value % 10);
+  std::memcpy(at, TwoDigits.digits[value], 2);
 }
 
 // The date text of the parts, as the searches lay it out.
@@ -396,23 +471,31 @@ DateText TextOfParts(const DateParts& parts) {
 
 // The field of the parts as packing and formatting their date text gives it: a month above
 // 12 or a day outside 1 to 31 is unknown, and a date without a qualifier has code 0 when
-// every part is known, else 15.
-Text FieldOfParts(const DateParts& parts) {
+// every part is known, else 15. Puts the DateFieldLength characters at `to`.
+[[gnu::always_inline]] inline void PutFieldOfParts(const DateParts& parts, char* to) {
   const bool monthKnown = parts.month >= 0 && parts.month <= 12;
   const bool dayKnown = parts.day >= 1 && parts.day <= 31;
   const bool yearKnown = !parts.year.empty();
   const int code = parts.qualifier >= 0                    ? parts.qualifier
                    : (monthKnown && dayKnown && yearKnown) ? 0
                                                            : UnknownQualifier;
-  Text field("???   -  -    ");
-  std::copy_n(QualifierFields.texts[code], 3, field.chars);
+  std::memcpy(to, "???   -  -    ", DateFieldLength);
+  std::memcpy(to, QualifierFields.texts[code], 3);
   if (monthKnown) {
-    AppendTwoDigits(field.chars + 4, parts.month);
+    AppendTwoDigits(to + 4, parts.month);
   }
   if (dayKnown) {
-    AppendTwoDigits(field.chars + 7, parts.day);
+    AppendTwoDigits(to + 7, parts.day);
   }
-  std::copy(parts.year.begin(), parts.year.end(), field.chars + 10);
+  if (yearKnown) {
+    std::memcpy(to + 10, parts.year.data(), 4);
+  }
+}
+
+Text FieldOfParts(const DateParts& parts) {
+  Text field;
+  PutFieldOfParts(parts, field.chars);
+  field.length = DateFieldLength;
   return field;
 }
 
@@ -460,7 +543,27 @@ Text GedcomDateToField(std::string_view value) {
 }
 
 void WriteDateLine() {
-  WriteKinLine(TaggedLine(Import.level, Import.tag.View(), GedcomDateToField(Import.value.View())));
+  // WriteKinLine(TaggedLine(level, tag, field)), built in place when the line is not cut.
+  const std::string_view tag = Import.tag.View();
+  const std::string_view value = Import.value.View();
+  const std::size_t length = 3 + tag.size() + DateFieldLength;
+  DateParts parts;
+  if (length > Text::Capacity || !ScanDateParts(value, parts)) {
+    WriteKinLine(TaggedLine(Import.level, tag, GedcomDateToField(value)));
+    return;
+  }
+  ++Import.kinLinesHanded;
+  if (Import.firstPass) {
+    return;
+  }
+  char* end = StartTextLine(Files.output, length);
+  end[0] = Import.level;
+  end[1] = ' ';
+  end = PutLinePiece(end + 2, tag);
+  *end++ = ' ';
+  PutFieldOfParts(parts, end);
+  EndTextLine(Files.output, end + DateFieldLength);
+  ++Import.linesWritten;
 }
 
 }  // namespace kin::make

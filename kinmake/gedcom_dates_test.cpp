@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "kinmake/import_state.h"
+#include "kinmake/kin_writer.h"
+#include "platform/files.h"
 
 namespace kin::make {
 namespace {
@@ -101,6 +103,27 @@ Text DefinedField(std::string_view value) {
   return FormatDate(ParseDateText(SearchedDateText(value).View()), "Ff. MM-DD-YYYY");
 }
 
+// The KIN line WriteDateLine leaves in the output's buffer for the value under the tag, and
+// the line the writer would be handed: the level, the tag and the defined field.
+struct WrittenDateLine {
+  std::string written;
+  std::string defined;
+};
+
+WrittenDateLine WriteDateLineOf(std::string_view value, std::string_view tag = "DATE") {
+  Import.firstPass = false;
+  Import.level = '2';
+  Import.tag.Assign(tag);
+  Import.value.Assign(value);
+  Files.output.filled = 0;
+  WriteDateLine();
+  WrittenDateLine line{std::string(Files.output.buffer, Files.output.filled), {}};
+  Files.output.filled = 0;
+  line.defined =
+      std::string(TaggedLine('2', Import.tag.View(), DefinedField(value)).View()) + "\r\n";
+  return line;
+}
+
 // The scan gives the text and the field the searches give, and GedcomDateToText and
 // GedcomDateToField give them whether the scan takes the date or leaves it to the searches.
 void ExpectAsSearched(std::string_view value, bool scanned) {
@@ -114,6 +137,37 @@ void ExpectAsSearched(std::string_view value, bool scanned) {
   EXPECT_EQ(field.View(), scanned ? defined.View() : "unchanged");
   EXPECT_EQ(GedcomDateToText(value).View(), searched.View());
   EXPECT_EQ(GedcomDateToField(value).View(), defined.View());
+  if (value.size() <= Text::Capacity) {
+    const WrittenDateLine line = WriteDateLineOf(value);
+    EXPECT_EQ(line.written, line.defined);
+  }
+}
+
+// A DATE line is counted in both passes and written in the second, cut at 255 characters as
+// the writer cuts its lines.
+TEST(WriteDateLine, WritesTheFieldLineInTheSecondPassOnly) {
+  ResetImportState();
+  for (const std::string_view value : {"25 DEC 1900", "+5 DEC 1900", "   12-25-1900"}) {
+    SCOPED_TRACE(value);
+    const std::uint16_t handed = Import.kinLinesHanded;
+    const std::uint16_t written = Import.linesWritten;
+    const WrittenDateLine line = WriteDateLineOf(value);
+    EXPECT_EQ(line.written, line.defined);
+    EXPECT_EQ(Import.kinLinesHanded, handed + 1);
+    EXPECT_EQ(Import.linesWritten, written + 1);
+    // Tags long enough that the line is cut in the field or before it.
+    for (const std::size_t tagLength : {236, 238, 240, 252, 253, 255}) {
+      const WrittenDateLine cut = WriteDateLineOf(value, std::string(tagLength, 'T'));
+      EXPECT_EQ(cut.written, cut.defined) << tagLength;
+    }
+    Import.firstPass = true;
+    Import.value.Assign(value);
+    WriteDateLine();
+    EXPECT_EQ(Files.output.filled, 0U);
+    EXPECT_EQ(Import.kinLinesHanded, handed + 8);
+    EXPECT_EQ(Import.linesWritten, written + 7);
+  }
+  ResetImportState();
 }
 
 TEST(ScannedDate, GivesWhatTheSearchesGiveForEachForm) {
@@ -210,6 +264,31 @@ TEST(ScannedDate, GivesWhatTheSearchesGiveForEachForm) {
       {"25 DEC $76C", false},
       {"25 DEC 1900 +", false},
       {"1 2 3 4 5 +6", true},  // a sixth word is not read
+      // The common forms and values just beside them.
+      {"12 ABT 1900", true},
+      {"ABT 1900", true},
+      {"abt 1900", true},
+      {"US1 1900", true},
+      {"12 US1 1900", true},
+      {"XYZ 1900", true},
+      {"12 XYZ 1900", true},
+      {"123 DEC 1900", true},
+      {"1a DEC 1900", true},
+      {"a1 DEC 1900", true},
+      {"+1 DEC 1900", false},
+      {"12,DEC 1900", true},
+      {"12 DEC,1900", true},
+      {"12 DE. 1900", true},
+      {"12 DEC 19a0", true},
+      {"12 DEC 190", true},
+      {"DEC 12 1900", true},
+      {"99 DEC 1900", true},
+      {"0000", true},
+      {"19000", true},
+      {"a1900", true},
+      {" 1900", true},
+      {"  DEC 1900", true},
+      {"1  DEC 1900", true},
   };
   for (const bool lineageLinked : {false, true}) {
     Import.lineageLinked = lineageLinked;
@@ -258,6 +337,8 @@ TEST(ScannedDate, GivesWhatTheSearchesGiveForWordsPutTogether) {
     const Text defined = DefinedField(value);
     ASSERT_EQ(GedcomDateToText(value).View(), searched.View()) << '"' << value << '"';
     ASSERT_EQ(GedcomDateToField(value).View(), defined.View()) << '"' << value << '"';
+    const WrittenDateLine line = WriteDateLineOf(value);
+    ASSERT_EQ(line.written, line.defined) << '"' << value << '"';
   }
   Import.lineageLinked = false;
 }

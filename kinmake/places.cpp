@@ -1,13 +1,15 @@
 #include "kinmake/places.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "common/text_utils.h"
 #include "kinmake/import_state.h"
 #include "kinmake/kin_writer.h"
-#include "kinmake/words.h"
 
 namespace kin::make {
 
@@ -86,15 +88,36 @@ constexpr RegionIndex BuildRegionIndex() {
 
 constexpr RegionIndex RegionLookup = BuildRegionIndex();
 
+// The index of each code that is a letter (0 for A and a to 25 for Z and z), NotALetter for
+// the others.
+constexpr std::uint8_t NotALetter = 26;
+
+constexpr std::array<std::uint8_t, 256> LetterIndices = [] {
+  std::array<std::uint8_t, 256> indices{};
+  for (int code = 0; code < 256; ++code) {
+    const char c = static_cast<char>(code);
+    indices[code] = IsLetter(c) ? static_cast<std::uint8_t>(LetterIndex(c)) : NotALetter;
+  }
+  return indices;
+}();
+
+std::uint8_t LetterIndexOf(char c) {
+  return LetterIndices[static_cast<unsigned char>(c)];
+}
+
 // The first row whose name or abbreviation equals the word ignoring case, or NoRegion.
 [[gnu::always_inline]] inline std::uint8_t RegionRow(std::string_view word) {
   const std::size_t size = word.size();
-  if (size < 2 || size > LongestRegionName || !IsLetter(word[0])) {
+  if (size < 2 || size > LongestRegionName) {
     return NoRegion;
   }
-  const std::size_t first = LetterIndex(word[0]);
+  const std::uint8_t first = LetterIndexOf(word[0]);
+  if (first == NotALetter) {
+    return NoRegion;
+  }
   if (size == 2) {
-    return IsLetter(word[1]) ? RegionLookup.abbreviations[first][LetterIndex(word[1])] : NoRegion;
+    const std::uint8_t second = LetterIndexOf(word[1]);
+    return second == NotALetter ? NoRegion : RegionLookup.abbreviations[first][second];
   }
   const RegionBucket& bucket = RegionLookup.names[size][first];
   for (std::uint8_t k = 0; k < bucket.count; ++k) {
@@ -125,36 +148,50 @@ struct PlaceWords {
   int count;
 };
 
+// What the steps find among the words of a place: the region and the county, as views into
+// the place, and the words that stay for the detail (the others left empty).
+struct PlaceFinding {
+  std::string_view region;
+  std::string_view countyName;
+  std::string_view countyKeyword;  // COUNTY or CO. when a county was found
+};
+
 // The first of the first `count` words, in word order, that names a region; USA is left where
 // it stands.
-bool FindRegion(PlaceWords& place, int count, PlaceLines& lines) {
+void FindRegion(PlaceWords& place, int count, PlaceFinding& found) {
   for (int index = 0; index < count; ++index) {
     PlaceWord& word = place.words[index];
     const std::uint8_t row = RegionRow(word.View());
     if (row == NoRegion) {
       continue;
     }
-    if (row == UsaRow) {
-      return false;
+    if (row != UsaRow) {
+      found.region = word.View();
+      word.Clear();
     }
-    lines.region.Assign(word.View());
-    word.Clear();
-    return true;
+    return;
   }
-  return false;
+}
+
+// The code is the capital letter or its small letter: they differ in bit 5 only.
+bool IsLetterInAnyCase(char c, char capital) {
+  return (static_cast<unsigned char>(c) & 0xDFU) == static_cast<unsigned char>(capital);
 }
 
 // COUNTY or CO. in any case.
 bool IsCountyWord(std::string_view word) {
   if (word.size() == 6) {
-    return UpperChar(word[0]) == 'C' && SameWord(word, "COUNTY");
+    return IsLetterInAnyCase(word[0], 'C') && IsLetterInAnyCase(word[1], 'O') &&
+           IsLetterInAnyCase(word[2], 'U') && IsLetterInAnyCase(word[3], 'N') &&
+           IsLetterInAnyCase(word[4], 'T') && IsLetterInAnyCase(word[5], 'Y');
   }
-  return word.size() == 3 && UpperChar(word[0]) == 'C' && SameWord(word, "CO.");
+  return word.size() == 3 && IsLetterInAnyCase(word[0], 'C') && IsLetterInAnyCase(word[1], 'O') &&
+         word[2] == '.';
 }
 
 // Among the first `count` words, a word followed by COUNTY or CO. is the county, when the
 // pair is short enough.
-void FindCounty(PlaceWords& place, int count, PlaceLines& lines) {
+void FindCounty(PlaceWords& place, int count, PlaceFinding& found) {
   for (int index = 1; index < count; ++index) {
     const std::string_view keyword = place.words[index].View();
     if (!IsCountyWord(keyword)) {
@@ -164,35 +201,56 @@ void FindCounty(PlaceWords& place, int count, PlaceLines& lines) {
     if (name.length == 0 || name.length + 1 + keyword.size() > AddressWordLimit) {
       return;
     }
-    lines.county.Assign(name.View());
-    lines.county.Append(' ');
-    lines.county.Append(keyword);
+    found.countyName = name.View();
+    found.countyKeyword = keyword;
     name.Clear();
     place.words[index].Clear();
     return;
   }
 }
 
-// What a character is to the split of a place.
-enum class PlaceChar : std::uint8_t { Word, Blank, Comma, End };
+// The text of a place in one block of 64 bytes: the place cut at PlaceCapacity characters,
+// then bytes that the scan does not read as characters.
+constexpr std::size_t PlaceBlock = 64;
+static_assert(PlaceCapacity < PlaceBlock);
 
-constexpr std::array<PlaceChar, 256> BuildPlaceChars() {
-  std::array<PlaceChar, 256> kinds{};
-  kinds[' '] = PlaceChar::Blank;
-  kinds[','] = PlaceChar::Comma;
-  kinds[0] = PlaceChar::End;
-  return kinds;
+// Bit i tells about character i of the place: a comma, a comma or a blank. The bits from the
+// end of the place on are set in both, so every part and word ends before bit 64.
+struct PlaceMasks {
+  std::uint64_t commas;
+  std::uint64_t delimiters;
+};
+
+PlaceMasks MasksOf(const char* text, std::size_t size) {
+  const __m128i blank = _mm_set1_epi8(' ');
+  const __m128i comma = _mm_set1_epi8(',');
+  std::uint64_t blanks = 0;
+  std::uint64_t commas = 0;
+  // The blocks past the end give no bits the end does not set.
+  for (std::size_t block = 0; block < size; block += 16) {
+    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + block));
+    blanks |=
+        std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chars, blank)))}
+        << block;
+    commas |=
+        std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chars, comma)))}
+        << block;
+  }
+  commas |= ~std::uint64_t{0} << size;
+  return {commas, commas | blanks};
 }
 
-constexpr std::array<PlaceChar, 256> PlaceChars = BuildPlaceChars();
+// The bits from `from` (below 64) on.
+std::uint64_t BitsFrom(unsigned from) {
+  return ~std::uint64_t{0} << from;
+}
 
-PlaceChar KindOf(char c) {
-  return PlaceChars[static_cast<unsigned char>(c)];
+unsigned FirstBit(std::uint64_t bits) {
+  return static_cast<unsigned>(std::countr_zero(bits));
 }
 
 // The first PlaceWordCount comma parts of a place (runs without commas) and their words (runs
-// without commas and blanks), in one scan of the text, which ends in a NUL code that is not
-// one of its characters.
+// without commas and blanks), found from the masks of its commas and blanks.
 struct PlaceScan {
   PlaceWords words;
   std::uint8_t partStart[PlaceWordCount];
@@ -202,60 +260,44 @@ struct PlaceScan {
 };
 
 void ScanPlace(const char* text, std::size_t size, PlaceScan& scan) {
-  const char* const end = text + size;
-  const char* at = text;
+  const PlaceMasks masks = MasksOf(text, size);
   int wordCount = 0;
   int part = 0;
-  PlaceChar kind = KindOf(*at);
+  unsigned at = 0;
   while (part < PlaceWordCount) {
-    while (kind == PlaceChar::Comma) {
-      kind = KindOf(*++at);
-    }
-    if (at == end) {
+    const std::uint64_t rest = ~masks.commas & BitsFrom(at);
+    if (rest == 0) {
       break;
     }
-    scan.partStart[part] = static_cast<std::uint8_t>(at - text);
+    const unsigned start = FirstBit(rest);
+    const unsigned stop = FirstBit(masks.commas & BitsFrom(start));
+    scan.partStart[part] = static_cast<std::uint8_t>(start);
     scan.partFirstWord[part] = static_cast<std::uint8_t>(wordCount);
-    while (kind != PlaceChar::Comma && at != end) {
-      if (kind == PlaceChar::Blank) {
-        kind = KindOf(*++at);
-        continue;
-      }
-      const char* const wordStart = at;
-      // A NUL code inside the place is a character of its word.
-      do {
-        kind = KindOf(*++at);
-      } while (kind == PlaceChar::Word || (kind == PlaceChar::End && at != end));
-      scan.words.words[wordCount++] = {wordStart, static_cast<std::size_t>(at - wordStart)};
+    std::uint64_t wordChars = ~masks.delimiters & BitsFrom(start) & ~BitsFrom(stop);
+    while (wordChars != 0) {
+      const unsigned wordStart = FirstBit(wordChars);
+      const unsigned wordEnd = FirstBit(masks.delimiters & BitsFrom(wordStart));
+      scan.words.words[wordCount++] = {text + wordStart, wordEnd - wordStart};
+      wordChars &= BitsFrom(wordEnd);
     }
-    scan.partEnd[part] = static_cast<std::uint8_t>(at - text);
+    scan.partEnd[part] = static_cast<std::uint8_t>(stop);
     ++part;
+    at = stop;
   }
   scan.partFirstWord[part] = static_cast<std::uint8_t>(wordCount);
   scan.partCount = part;
   scan.words.count = wordCount;
 }
 
-}  // namespace
-
 // The place is split at commas into at most ten parts; the first part that names a region
 // (USA ends the search) is the region and leaves the place. The rest, rejoined, is split at
 // commas and blanks into at most ten words; without a region so far the first word that
 // names one is the region. A county pair leaves the words, and the others are the detail.
 // One scan finds the parts and the words at once: the words of the rejoined parts are the
-// words of the parts kept.
-PlaceLines ConvertPlace(std::string_view value) {
-  PlaceLines lines;
-  char text[PlaceCapacity + 1];
-  const std::size_t size = std::min<std::size_t>(value.size(), PlaceCapacity);
-  MoveBytes<PlaceCapacity>(text, value.data(), size);
-  text[size] = '\0';
-  PlaceScan scan;
-  ScanPlace(text, size, scan);
+// words of the parts kept. Returns how many words are looked at.
+int FindPlaceParts(const char* text, PlaceScan& scan, PlaceFinding& found) {
   PlaceWords& words = scan.words;
-
   // Only a whole comma part without blanks around it can name a region here.
-  bool regionFound = false;
   for (int part = 0; part < scan.partCount; ++part) {
     const std::string_view partText(text + scan.partStart[part],
                                     scan.partEnd[part] - scan.partStart[part]);
@@ -264,8 +306,7 @@ PlaceLines ConvertPlace(std::string_view value) {
       continue;
     }
     if (row != UsaRow) {
-      lines.region.Assign(partText);
-      regionFound = true;
+      found.region = partText;
       // The words of the region's part leave the place.
       const int from = scan.partFirstWord[part + 1];
       int to = scan.partFirstWord[part];
@@ -278,35 +319,106 @@ PlaceLines ConvertPlace(std::string_view value) {
   }
 
   const int count = std::min(words.count, PlaceWordCount);
-  if (!regionFound) {
-    FindRegion(words, count, lines);
+  if (found.region.empty()) {
+    FindRegion(words, count, found);
   }
-  FindCounty(words, count, lines);
+  FindCounty(words, count, found);
+  return count;
+}
 
-  std::size_t length = 0;
+// The words kept, a blank between each two, at `to`; returns the end. They fit in
+// PlaceCapacity: the place had a delimiter between each two.
+char* PutDetail(char* to, const PlaceWords& words, int count) {
+  char* const start = to;
   for (int index = 0; index < count; ++index) {
     const std::string_view word = words.words[index].View();
     if (word.empty()) {
       continue;
     }
-    if (length > 0) {
-      lines.detail.chars[length++] = ' ';
+    if (to != start) {
+      *to++ = ' ';
     }
-    // The words and a blank between each two fit: the place had a delimiter there.
-    MoveBytes<PlaceCapacity>(lines.detail.chars + length, word.data(), word.size());
-    length += word.size();
+    MoveBytes<PlaceCapacity>(to, word.data(), word.size());
+    to += word.size();
   }
-  lines.detail.length = static_cast<std::uint8_t>(length);
+  return to;
+}
+
+// The place's text in its block.
+struct PlaceText {
+  alignas(16) char chars[PlaceBlock] = {};
+  std::size_t size = 0;
+};
+
+void LoadPlaceText(std::string_view value, PlaceText& text) {
+  text.size = std::min<std::size_t>(value.size(), PlaceCapacity);
+  MoveBytes<PlaceCapacity>(text.chars, value.data(), text.size);
+}
+
+// A KIN line of a line beginning and a field that is not empty, built in the output's buffer
+// as WriteFieldLine builds it; the field fits in the line.
+[[gnu::always_inline]] inline void PutFieldLine(std::string_view lineStart,
+                                                std::string_view field) {
+  ++Import.kinLinesHanded;
+  if (Import.firstPass) {
+    return;
+  }
+  char* end = StartTextLine(Files.output, lineStart.size() + field.size());
+  end = PutLinePiece(end, lineStart);
+  EndTextLine(Files.output, PutLinePiece(end, field));
+  ++Import.linesWritten;
+}
+
+}  // namespace
+
+PlaceLines ConvertPlace(std::string_view value) {
+  PlaceLines lines;
+  PlaceText text;
+  LoadPlaceText(value, text);
+  PlaceScan scan;
+  ScanPlace(text.chars, text.size, scan);
+  PlaceFinding found;
+  const int count = FindPlaceParts(text.chars, scan, found);
+  lines.region.Assign(found.region);
+  if (!found.countyKeyword.empty()) {
+    lines.county.Assign(found.countyName);
+    lines.county.Append(' ');
+    lines.county.Append(found.countyKeyword);
+  }
+  lines.detail.length = static_cast<std::uint8_t>(PutDetail(lines.detail.chars, scan.words, count) -
+                                                  lines.detail.chars);
   return lines;
 }
 
 void WritePlaceLines() {
-  const PlaceLines lines = ConvertPlace(Import.value.View());
-  WriteFieldLine(PlaceDetailLine, lines.detail.View());
-  WriteFieldLine(Address1Line, lines.street.View());
-  WriteFieldLine(Address2Line, lines.city.View());
-  WriteFieldLine(Address3Line, lines.county.View());
-  WriteFieldLine(Address4Line, lines.region.View());
+  // The lines of ConvertPlace as WriteFieldLine writes them, built in place; a place never
+  // fills the street and city.
+  PlaceText text;
+  LoadPlaceText(Import.value.View(), text);
+  PlaceScan scan;
+  ScanPlace(text.chars, text.size, scan);
+  PlaceFinding found;
+  const int count = FindPlaceParts(text.chars, scan, found);
+  char detail[PlaceCapacity];
+  const std::string_view detailText(
+      detail, static_cast<std::size_t>(PutDetail(detail, scan.words, count) - detail));
+  if (!detailText.empty()) {
+    PutFieldLine(PlaceDetailLine, detailText);
+  }
+  if (!found.countyKeyword.empty()) {
+    // The county pair cut at AddressCapacity, as the county line holds it.
+    char county[AddressWordLimit];
+    MoveBytes<AddressWordLimit>(county, found.countyName.data(), found.countyName.size());
+    county[found.countyName.size()] = ' ';
+    MoveBytes<AddressWordLimit>(county + found.countyName.size() + 1, found.countyKeyword.data(),
+                                found.countyKeyword.size());
+    const std::size_t length = std::min<std::size_t>(
+        found.countyName.size() + 1 + found.countyKeyword.size(), AddressCapacity);
+    PutFieldLine(Address3Line, {county, length});
+  }
+  if (!found.region.empty()) {
+    PutFieldLine(Address4Line, found.region);
+  }
 }
 
 }  // namespace kin::make

@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/text_utils.h"
+#include "kinmake/import_state.h"
 #include "kinmake/words.h"
+#include "platform/files.h"
 
 namespace kin::make {
 namespace {
@@ -94,6 +97,40 @@ PlaceLines ConvertPlaceInSteps(std::string_view value) {
   return lines;
 }
 
+// WritePlaceLines leaves in the output's buffer the field lines of the steps' texts, the
+// empty ones left out, and counts them.
+void ExpectWrittenAsInSteps(std::string_view value, const PlaceLines& steps) {
+  std::string defined;
+  const std::pair<std::string_view, std::string_view> fields[] = {
+      {PlaceDetailLine, steps.detail.View()},
+      {Address1Line, steps.street.View()},
+      {Address2Line, steps.city.View()},
+      {Address3Line, steps.county.View()},
+      {Address4Line, steps.region.View()}};
+  int lines = 0;
+  for (const auto& [lineStart, field] : fields) {
+    if (!field.empty()) {
+      defined += std::string(lineStart) + std::string(field) + "\r\n";
+      ++lines;
+    }
+  }
+  ResetImportState();
+  Import.firstPass = false;
+  Import.value.Assign(value);
+  Files.output.filled = 0;
+  WritePlaceLines();
+  EXPECT_EQ(std::string_view(Files.output.buffer, Files.output.filled), defined);
+  EXPECT_EQ(Import.kinLinesHanded, lines);
+  EXPECT_EQ(Import.linesWritten, lines);
+  Files.output.filled = 0;
+  // The first pass counts them and writes none.
+  Import.firstPass = true;
+  WritePlaceLines();
+  EXPECT_EQ(Files.output.filled, 0U);
+  EXPECT_EQ(Import.kinLinesHanded, 2 * lines);
+  EXPECT_EQ(Import.linesWritten, lines);
+}
+
 void ExpectSameAsInSteps(std::string_view value) {
   SCOPED_TRACE(value);
   const PlaceLines fast = ConvertPlace(value);
@@ -103,6 +140,7 @@ void ExpectSameAsInSteps(std::string_view value) {
   EXPECT_EQ(fast.city.View(), steps.city.View());
   EXPECT_EQ(fast.county.View(), steps.county.View());
   EXPECT_EQ(fast.region.View(), steps.region.View());
+  ExpectWrittenAsInSteps(value, steps);
 }
 
 TEST(ConvertPlace, TakesRegionAndCountyAndKeepsTheRestAsDetail) {
