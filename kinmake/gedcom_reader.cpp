@@ -10,23 +10,25 @@
 #include "kinmake/import_state.h"
 #include "kinmake/line_errors.h"
 #include "platform/console.h"
+#include "platform/files.h"
 
 namespace kin::make {
 
 namespace {
 
-// The record number of the common cross-reference "@I12@" in the value: a kind letter and
-// one to five digits between at signs, for a number from 1 to 65535. Any other value gives
-// false and is read the general way, which gives the same for these.
+// The record number of the common cross-reference "@I12@": a kind letter and one to five
+// digits between at signs, for a number from 1 to 65535. Any other value gives false and is
+// read the general way, which gives the same for these. Ten characters from the start of the
+// value can be read, whatever its size.
 // The digits are read together as one word: shifted so that they end at its top with zero
 // bytes for leading zeros, tested as digits at once, then joined in pairs and fours.
-bool ReadPlainCrossReference(const Text& value, std::uint16_t& recordNumber) {
-  const std::size_t size = value.Size();
-  if (size < 4 || size > 8 || value.Back() != '@') {
+bool ReadPlainCrossReference(std::string_view value, std::uint16_t& recordNumber) {
+  const std::size_t size = value.size();
+  if (size < 4 || size > 8 || value.back() != '@') {
     return false;
   }
   std::uint64_t word;
-  std::memcpy(&word, value.chars + 2, sizeof word);  // within the text's 255 characters
+  std::memcpy(&word, value.data() + 2, sizeof word);
   const auto shift = static_cast<unsigned>(8 * (8 - (size - 3)));
   // A byte below '0' borrows from the bytes above it, but is itself found not a digit.
   const std::uint64_t digits = (word - 0x3030303030303030u) << shift;
@@ -77,7 +79,7 @@ bool ReadPlainCrossReference(const Text& value, std::uint16_t& recordNumber) {
 // A value such as @I12@: the record number one lower in five digits.
 void ReadCrossReference() {
   std::uint16_t plainNumber = 0;
-  if (ReadPlainCrossReference(Import.value, plainNumber)) {
+  if (ReadPlainCrossReference(Import.value.View(), plainNumber)) {
     Import.referenceNumber = static_cast<std::int16_t>(plainNumber);
     PutFiveDigits(Import.value.chars, plainNumber);
     Import.value.length = 5;
@@ -119,40 +121,95 @@ std::size_t FirstBlank(std::string_view line) {
   return blank;
 }
 
-// A value of one of the tags whose at signs /G reads as text (a note record's identifier,
-// a source or multimedia link, a tag of a program's own): it keeps them.
-bool KeepsAtSigns(std::string_view tagWords) {
-  if (!Import.lineageLinked) {
-    return false;
-  }
+// A tag whose at signs /G reads as text (a note record's identifier, a source or multimedia
+// link, a tag of a program's own): its value keeps them.
+[[gnu::noinline]] bool TagKeepsAtSigns(std::string_view tagWords) {
   const std::string_view tag = tagWords.substr(0, tagWords.find(' '));
   return tag == "NOTE" || tag == "SOUR" || tag == "OBJE" || tag == "REPO" ||
          (!tag.empty() && tag[0] == '_');
 }
 
-// The text as the current line, cut at 255 characters.
-[[gnu::always_inline]] inline void TakeLineText(std::string_view line) {
+// A value of the tag keeps its at signs: only with /G.
+[[gnu::always_inline]] inline bool KeepsAtSigns(std::string_view tagWords) {
+  return Import.lineageLinked && TagKeepsAtSigns(tagWords);
+}
+
+// Most lines and values are moved as one block of this size; the bytes after them in the
+// text mean nothing.
+inline constexpr std::size_t TextBlock = 32;
+static_assert(TextBlock <= ShortLineReach);
+
+// The line as the current line's text, cut at 255. A line of the short read that starts
+// where the read line starts, and fits the block, moves as one: the short read leaves
+// `ShortLineReach` bytes readable from there.
+[[gnu::always_inline]] inline void TakeLineText(std::string_view line, const char* lineStart) {
   const std::size_t length = std::min<std::size_t>(line.size(), Text::Capacity);
   Import.lineText.length = static_cast<std::uint8_t>(length);
+  if (line.data() == lineStart && length <= TextBlock) {
+    std::memcpy(Import.lineText.chars, lineStart, TextBlock);
+    return;
+  }
   MoveBytes<Text::Capacity>(Import.lineText.chars, line.data(), length);
 }
 
-// The value, cut at 255 characters.
+// The value, the end of the current line's text, cut at 255 characters. A short value moves
+// as one block: it starts within the first eight characters of the text, so the block stays
+// within the text's 255.
 [[gnu::always_inline]] inline void TakeValue(std::string_view value) {
   const std::size_t length = std::min<std::size_t>(value.size(), Text::Capacity);
   Import.value.length = static_cast<std::uint8_t>(length);
+  if (length <= TextBlock) {
+    std::memcpy(Import.value.chars, value.data(), TextBlock);
+    return;
+  }
   MoveBytes<Text::Capacity>(Import.value.chars, value.data(), length);
 }
 
+// Splits the first line of a record as nearly every one is: "0 @I12@ INDI", a plain
+// cross-reference, a blank and a record kind of three or four characters, padded with blanks
+// to four. False for any other line, which SplitAnyLine splits; the two split alike.
+[[gnu::always_inline]] inline bool SplitRecordLine(std::string_view line) {
+  const std::size_t size = line.size();
+  if (size < 10 || size > 15 || line[2] != '@' || line[3] == ' ') {
+    return false;
+  }
+  std::size_t kindSize = 4;
+  if (line[size - 5] != ' ') {
+    kindSize = 3;
+    if (line[size - 4] != ' ') {
+      return false;
+    }
+  }
+  // The identifier has no blank: its kind letter is not one, and the rest are digits, so the
+  // blank before the kind is the first.
+  const std::string_view identifier = line.substr(2, size - 3 - kindSize);
+  const std::string_view kind = line.substr(size - kindSize);
+  std::uint16_t recordNumber = 0;
+  if (KeepsAtSigns(kind) || !ReadPlainCrossReference(identifier, recordNumber)) {
+    return false;
+  }
+  Import.level = '0';
+  std::memcpy(Import.tag.chars, kind.data(), 4);  // within the text: the line is short
+  Import.tag.chars[3] = kindSize == 4 ? kind[3] : ' ';
+  Import.tag.length = 4;
+  Import.referenceNumber = static_cast<std::int16_t>(recordNumber);
+  PutFiveDigits(Import.value.chars, recordNumber);
+  Import.value.length = 5;
+  return true;
+}
+
 // Splits a line as nearly every line is: a level other than 0, a tag of one to four
-// characters, and the end of the line or a blank and the value. False for any other line,
-// which SplitAnyLine splits; the two split alike. The four characters after the level are
-// tested together, as one word in which a blank shows as a zero byte: the lowest such byte
-// is the first blank.
+// characters, and the end of the line or a blank and the value; or a record's first line
+// as SplitRecordLine does. False for any other line, which SplitAnyLine splits; the two split
+// alike. The four characters after the level are tested together, as one word in which a
+// blank shows as a zero byte: the lowest such byte is the first blank.
 [[gnu::always_inline]] inline bool SplitCommonLine(std::string_view line) {
   const std::size_t size = line.size();
-  if (size < 6 || line[0] == '0') {
+  if (size < 6) {
     return false;
+  }
+  if (line[0] == '0') {
+    return SplitRecordLine(line);
   }
   std::uint32_t word;
   std::memcpy(&word, &line[2], sizeof word);
@@ -217,8 +274,9 @@ bool KeepsAtSigns(std::string_view tagWords) {
   }
 }
 
-// Splits the line, whose characters are those of the current line's text.
-[[gnu::always_inline]] inline void SplitLine(std::string_view line) {
+// Splits the current line's text.
+[[gnu::always_inline]] inline void SplitLine() {
+  const std::string_view line = Import.lineText.View();
   if (!SplitCommonLine(line)) {
     SplitAnyLine(line);
   }
@@ -252,7 +310,9 @@ bool KeepsAtSigns(std::string_view tagWords) {
 bool ReadGedcomLine() {
   // A line read, even an empty one, is a view into a text or a buffer: it has a place.
   std::string_view line;
+  const char* lineStart = nullptr;
   if (!Import.lineageLinked && ReadShortTextLine(Files.input, line)) {
+    lineStart = line.data();
     line = TrimmedView(line);
     ++Import.linesRead;
     Import.lineNumber = Import.linesRead;
@@ -262,14 +322,12 @@ bool ReadGedcomLine() {
       return false;
     }
   }
-  TakeLineText(line);
-  // The line as the text holds it: a joined line may be longer.
-  const std::string_view text(line.data(), Import.lineText.length);
-  const bool passedOver = Import.dropRecord && !text.empty() && text[0] != '0';
+  TakeLineText(line, lineStart);
+  const bool passedOver = Import.dropRecord && !line.empty() && line[0] != '0';
   if (passedOver) {
-    Import.level = text[0];
+    Import.level = line[0];
   } else {
-    SplitLine(text);
+    SplitLine();
   }
   if (Import.lineageLinked) {
     Import.wholeValue = JoinedValue(line);
@@ -279,7 +337,7 @@ bool ReadGedcomLine() {
 }
 
 void SplitGedcomLine() {
-  SplitLine(Import.lineText.View());
+  SplitLine();
 }
 
 }  // namespace kin::make
