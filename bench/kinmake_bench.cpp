@@ -466,6 +466,21 @@ void WriteDates(benchmark::State& state) {
 }
 BENCHMARK(WriteDates);
 
+// The first lines of records, as the reader splits them: individuals and families.
+constexpr std::array<std::string_view, 4> RecordLines = {"0 @I1@ INDI", "0 @I12345@ INDI",
+                                                         "0 @F7@ FAM", "0 @F604@ FAM"};
+
+void SplitRecordLines(benchmark::State& state) {
+  std::size_t k = 0;
+  for (auto _ : state) {
+    Import.lineText.Assign(RecordLines[k++ % RecordLines.size()]);
+    SplitGedcomLine();
+    benchmark::DoNotOptimize(Import.value);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(SplitRecordLines);
+
 }  // namespace
 }  // namespace kin::make
 

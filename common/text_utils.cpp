@@ -47,27 +47,6 @@ Text PadLeftWith(std::string_view text, char fill, std::uint8_t length) {
   return result;
 }
 
-namespace {
-
-// "00" to "99": two digits of a number at a time.
-constexpr std::array<char, 200> DigitPairs = [] {
-  std::array<char, 200> pairs{};
-  for (std::size_t n = 0; n < 100; ++n) {
-    pairs[2 * n] = static_cast<char>('0' + n / 10);
-    pairs[2 * n + 1] = static_cast<char>('0' + n % 10);
-  }
-  return pairs;
-}();
-
-}  // namespace
-
-void PutFiveDigits(char* to, std::uint16_t number) {
-  const std::size_t low = number % 10000u;
-  to[0] = static_cast<char>('0' + number / 10000u);
-  std::memcpy(to + 1, &DigitPairs[2 * (low / 100)], 2);
-  std::memcpy(to + 3, &DigitPairs[2 * (low % 100)], 2);
-}
-
 BoundedText<5> FiveDigitText(std::uint16_t number) {
   BoundedText<5> digits;
   digits.length = 5;

@@ -2,7 +2,9 @@
 // They keep no state and never fail; each returns a new text.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "common/bounded_text.h"
@@ -37,7 +39,7 @@ Text PadRight(std::string_view text, std::uint8_t length);
 Text PadLeftWith(std::string_view text, char fill, std::uint8_t length);
 BoundedText<5> FiveDigitText(std::uint16_t number);
 // The same five digits written at `to`.
-void PutFiveDigits(char* to, std::uint16_t number);
+inline void PutFiveDigits(char* to, std::uint16_t number);
 
 // The n-th word (from 1) of the text, words being runs of characters outside the delimiters.
 Text NthWord(std::uint8_t n, std::string_view text, const CharSet& delimiters);
@@ -68,5 +70,22 @@ bool ReadDecimalNumber(std::string_view text, std::int32_t& value);
 BoundedText<11> DecimalText(std::uint32_t number);
 // The same with a comma between each group of three digits: 1,769.
 BoundedText<13> GroupedDecimalText(std::uint32_t number);
+
+// "00" to "99": two digits of a number at a time.
+inline constexpr std::array<char, 200> DecimalDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t n = 0; n < 100; ++n) {
+    pairs[2 * n] = static_cast<char>('0' + n / 10);
+    pairs[2 * n + 1] = static_cast<char>('0' + n % 10);
+  }
+  return pairs;
+}();
+
+inline void PutFiveDigits(char* to, std::uint16_t number) {
+  const std::size_t low = number % 10000u;
+  to[0] = static_cast<char>('0' + number / 10000u);
+  std::memcpy(to + 1, &DecimalDigitPairs[2 * (low / 100)], 2);
+  std::memcpy(to + 3, &DecimalDigitPairs[2 * (low % 100)], 2);
+}
 
 }  // namespace kin

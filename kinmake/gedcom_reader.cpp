@@ -10,81 +10,11 @@
 #include "kinmake/import_state.h"
 #include "kinmake/line_errors.h"
 #include "platform/console.h"
+#include "platform/files.h"
 
 namespace kin::make {
 
 namespace {
-
-// The record number of the common cross-reference "@I12@" in the value: a kind letter and
-// one to five digits between at signs, for a number from 1 to 65535. Any other value gives
-// false and is read the general way, which gives the same for these.
-// The digits are read together as one word: shifted so that they end at its top with zero
-// bytes for leading zeros, tested as digits at once, then joined in pairs and fours.
-bool ReadPlainCrossReference(const Text& value, std::uint16_t& recordNumber) {
-  const std::size_t size = value.Size();
-  if (size < 4 || size > 8 || value.Back() != '@') {
-    return false;
-  }
-  std::uint64_t word;
-  std::memcpy(&word, value.chars + 2, sizeof word);  // within the text's 255 characters
-  const auto shift = static_cast<unsigned>(8 * (8 - (size - 3)));
-  // A byte below '0' borrows from the bytes above it, but is itself found not a digit.
-  const std::uint64_t digits = (word - 0x3030303030303030u) << shift;
-  if (((digits + 0x7676767676767676u) | digits) & 0x8080808080808080u) {
-    return false;
-  }
-  std::uint64_t pairs = digits * 10 + (digits >> 8);
-  const std::uint64_t number = (((pairs & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
-                                (((pairs >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
-                               32;
-  if (number == 0 || number > 0xFFFF) {
-    return false;
-  }
-  recordNumber = static_cast<std::uint16_t>(number - 1);
-  return true;
-}
-
-// A value such as @I12@ that is not of the plain form: the kind letter and the closing "@"
-// go, the number is read, and the value becomes the record number one lower in five digits.
-[[gnu::noinline]] void ReadAnyCrossReference() {
-  std::string_view rest = Import.value.View();
-  rest.remove_prefix(rest.size() < 2 ? rest.size() : 2);
-  Text number;
-  const std::size_t closing = rest.find('@');
-  if (closing == std::string_view::npos) {
-    number.Assign(rest);
-    ShowLineError("Invalid number");
-  } else {
-    number.Assign(rest.substr(0, closing));
-    number.Append(rest.substr(closing + 1));
-  }
-  std::int32_t whole = 0;
-  if (!ReadWholeNumber(number.View(), whole)) {
-    ShowLineError("Invalid number");
-    whole = 0;
-  }
-  // Only the low 16 bits of the number count.
-  const auto recordNumber = static_cast<std::uint16_t>(static_cast<std::uint32_t>(whole) - 1);
-  if (recordNumber == 0xFFFF) {
-    ShowLineError("Invalid number");
-    Import.value = number;
-    return;
-  }
-  Import.referenceNumber = static_cast<std::int16_t>(recordNumber);
-  Import.value.Assign(FiveDigitText(recordNumber).View());
-}
-
-// A value such as @I12@: the record number one lower in five digits.
-void ReadCrossReference() {
-  std::uint16_t plainNumber = 0;
-  if (ReadPlainCrossReference(Import.value, plainNumber)) {
-    Import.referenceNumber = static_cast<std::int16_t>(plainNumber);
-    PutFiveDigits(Import.value.chars, plainNumber);
-    Import.value.length = 5;
-    return;
-  }
-  ReadAnyCrossReference();
-}
 
 // The tag, padded with blanks to four characters; a longer tag stays whole.
 void SetTag(std::string_view tag) {
@@ -119,76 +49,71 @@ std::size_t FirstBlank(std::string_view line) {
   return blank;
 }
 
-// A value of one of the tags whose at signs /G reads as text (a note record's identifier,
-// a source or multimedia link, a tag of a program's own): it keeps them.
-bool KeepsAtSigns(std::string_view tagWords) {
-  if (!Import.lineageLinked) {
-    return false;
+// The next line, trimmed, read any way but the common one, with the number of lines it was
+// read from; no characters at the end of the input. It keeps the caller free of a view
+// whose place is handed on.
+[[gnu::noinline]] std::string_view ReadOtherLine() {
+  if (Import.lineageLinked) {
+    // /G: CONC lines joined.
+    if (!ReadJoinedLine(Import.joinedSource, Import.joinedLine)) {
+      return {};
+    }
+    Import.lineNumber = static_cast<std::uint16_t>(Import.linesRead + 1);
+    Import.linesRead =
+        static_cast<std::uint16_t>(Import.linesRead + Import.joinedLine.physicalLines);
+    return Import.joinedLine.View();
   }
+  std::string_view lineRead;
+  if (!ReadAnyTextLineView(Files.input, lineRead)) {
+    return {};
+  }
+  ++Import.linesRead;
+  Import.lineNumber = Import.linesRead;
+  return TrimmedView(lineRead);
+}
+
+}  // namespace
+
+// A value such as @I12@ that is not of the plain form: the kind letter and the closing "@"
+// go, the number is read, and the value becomes the record number one lower in five digits.
+void ReadAnyCrossReference() {
+  std::string_view rest = Import.value.View();
+  rest.remove_prefix(rest.size() < 2 ? rest.size() : 2);
+  Text number;
+  const std::size_t closing = rest.find('@');
+  if (closing == std::string_view::npos) {
+    number.Assign(rest);
+    ShowLineError("Invalid number");
+  } else {
+    number.Assign(rest.substr(0, closing));
+    number.Append(rest.substr(closing + 1));
+  }
+  std::int32_t whole = 0;
+  if (!ReadWholeNumber(number.View(), whole)) {
+    ShowLineError("Invalid number");
+    whole = 0;
+  }
+  // Only the low 16 bits of the number count.
+  const auto recordNumber = static_cast<std::uint16_t>(static_cast<std::uint32_t>(whole) - 1);
+  if (recordNumber == 0xFFFF) {
+    ShowLineError("Invalid number");
+    Import.value = number;
+    return;
+  }
+  Import.referenceNumber = static_cast<std::int16_t>(recordNumber);
+  Import.value.Assign(FiveDigitText(recordNumber).View());
+}
+
+// A tag whose at signs /G reads as text (a note record's identifier, a source or multimedia
+// link, a tag of a program's own): its value keeps them.
+bool TagKeepsAtSigns(std::string_view tagWords) {
   const std::string_view tag = tagWords.substr(0, tagWords.find(' '));
   return tag == "NOTE" || tag == "SOUR" || tag == "OBJE" || tag == "REPO" ||
          (!tag.empty() && tag[0] == '_');
 }
 
-// The text as the current line, cut at 255 characters.
-[[gnu::always_inline]] inline void TakeLineText(std::string_view line) {
-  const std::size_t length = std::min<std::size_t>(line.size(), Text::Capacity);
-  Import.lineText.length = static_cast<std::uint8_t>(length);
-  MoveBytes<Text::Capacity>(Import.lineText.chars, line.data(), length);
-}
-
-// The value, cut at 255 characters.
-[[gnu::always_inline]] inline void TakeValue(std::string_view value) {
-  const std::size_t length = std::min<std::size_t>(value.size(), Text::Capacity);
-  Import.value.length = static_cast<std::uint8_t>(length);
-  MoveBytes<Text::Capacity>(Import.value.chars, value.data(), length);
-}
-
-// Splits a line as nearly every line is: a level other than 0, a tag of one to four
-// characters, and the end of the line or a blank and the value. False for any other line,
-// which SplitAnyLine splits; the two split alike. The four characters after the level are
-// tested together, as one word in which a blank shows as a zero byte: the lowest such byte
-// is the first blank.
-[[gnu::always_inline]] inline bool SplitCommonLine(std::string_view line) {
-  const std::size_t size = line.size();
-  if (size < 6 || line[0] == '0') {
-    return false;
-  }
-  std::uint32_t word;
-  std::memcpy(&word, &line[2], sizeof word);
-  const std::uint32_t blanks = word ^ 0x20202020u;
-  const std::uint32_t zeros = (blanks - 0x01010101u) & ~blanks & 0x80808080u;
-  std::size_t tagSize = 4;
-  if (zeros != 0) {
-    tagSize = static_cast<std::size_t>(__builtin_ctz(zeros)) >> 3;
-    if (tagSize == 0) {
-      return false;
-    }
-    // A short tag is padded with blanks to four characters.
-    const std::uint32_t kept = (1u << (8 * tagSize)) - 1;
-    word = (word & kept) | (0x20202020u & ~kept);
-  } else if (size > 6 && line[6] != ' ') {
-    return false;
-  }
-  Import.referenceNumber = -1;
-  Import.level = line[0];
-  std::memcpy(Import.tag.chars, &word, sizeof word);
-  Import.tag.length = 4;
-  if (size == 6 && tagSize == 4) {
-    Import.value.Clear();
-    return true;
-  }
-  const std::size_t valueStart = 3 + tagSize;
-  const std::string_view value(line.data() + valueStart, size - valueStart);
-  TakeValue(value);
-  if (!value.empty() && value[0] == '@' && !KeepsAtSigns(line.substr(2, tagSize))) {
-    ReadCrossReference();
-  }
-  return true;
-}
-
 // Splits any line, the current line's text: see SplitGedcomLine.
-[[gnu::noinline]] void SplitAnyLine(std::string_view line) {
+void SplitAnyLine(std::string_view line) {
   if (line.empty()) {
     // Tag, value and reference keep what the line before gave them.
     Import.level = ' ';
@@ -217,59 +142,18 @@ bool KeepsAtSigns(std::string_view tagWords) {
   }
 }
 
-// Splits the line, whose characters are those of the current line's text.
-[[gnu::always_inline]] inline void SplitLine(std::string_view line) {
-  if (!SplitCommonLine(line)) {
-    SplitAnyLine(line);
-  }
-}
-
-// The next line, trimmed, read any way but the common one, with the number of lines it was
-// read from; no characters at the end of the input. It keeps the caller free of a view
-// whose place is handed on.
-[[gnu::noinline]] std::string_view ReadOtherLine() {
-  if (Import.lineageLinked) {
-    // /G: CONC lines joined.
-    if (!ReadJoinedLine(Import.joinedSource, Import.joinedLine)) {
-      return {};
-    }
-    Import.lineNumber = static_cast<std::uint16_t>(Import.linesRead + 1);
-    Import.linesRead =
-        static_cast<std::uint16_t>(Import.linesRead + Import.joinedLine.physicalLines);
-    return Import.joinedLine.View();
-  }
-  std::string_view lineRead;
-  if (!ReadAnyTextLineView(Files.input, lineRead)) {
-    return {};
-  }
-  ++Import.linesRead;
-  Import.lineNumber = Import.linesRead;
-  return TrimmedView(lineRead);
-}
-
-}  // namespace
-
-bool ReadGedcomLine() {
+bool ReadOtherGedcomLine() {
   // A line read, even an empty one, is a view into a text or a buffer: it has a place.
-  std::string_view line;
-  if (!Import.lineageLinked && ReadShortTextLine(Files.input, line)) {
-    line = TrimmedView(line);
-    ++Import.linesRead;
-    Import.lineNumber = Import.linesRead;
-  } else {
-    line = ReadOtherLine();
-    if (line.data() == nullptr) {
-      return false;
-    }
+  const std::string_view line = ReadOtherLine();
+  if (line.data() == nullptr) {
+    return false;
   }
-  TakeLineText(line);
-  // The line as the text holds it: a joined line may be longer.
-  const std::string_view text(line.data(), Import.lineText.length);
-  const bool passedOver = Import.dropRecord && !text.empty() && text[0] != '0';
+  TakeLineText(line, nullptr);
+  const bool passedOver = Import.dropRecord && !line.empty() && line[0] != '0';
   if (passedOver) {
-    Import.level = text[0];
+    Import.level = line[0];
   } else {
-    SplitLine(text);
+    SplitLine();
   }
   if (Import.lineageLinked) {
     Import.wholeValue = JoinedValue(line);
@@ -279,7 +163,7 @@ bool ReadGedcomLine() {
 }
 
 void SplitGedcomLine() {
-  SplitLine(Import.lineText.View());
+  SplitLine();
 }
 
 }  // namespace kin::make

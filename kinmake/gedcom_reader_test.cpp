@@ -70,6 +70,16 @@ TEST_F(GedcomReader, SplitsLevelTagValueAndCrossReference) {
       {"0 @I1@ INDI", false, '0', "INDI", "00000", 0},
       {"0 @I12345@ INDI", false, '0', "INDI", "12344", 12344},
       {"0 @F2@ FAM", false, '0', "FAM ", "00001", 1},
+      {"0 @I65535@ INDI", false, '0', "INDI", "65534", -2},
+      {"0 @I123456@ INDI", false, '0', "INDI", "57919", -7617},
+      {"0 @F1@ FA", false, '0', "FA  ", "00000", 0},
+      {"0 @I1@ INDIV", false, '0', "INDIV", "00000", 0},
+      {"0 @I1@ A BC", false, '0', "A BC", "00000", 0},
+      {"0 @I1@  FAM", false, '0', " FAM", "00000", 0},
+      {"0 @I 1@ INDI", false, '0', "1@ INDI", "", -1},  // not a number
+      {"0 @ 1@ INDI", false, '0', "1@ INDI", "", -1},
+      {"0 @@12@ INDI", false, '0', "INDI", "00011", 11},
+      {"0 X1@ INDI", false, '0', "INDI", "X1@", -1},
       {"0 HEAD", false, '0', "HEAD", "", -1},
       {"0 TRLR", false, '0', "TRLR", "", -1},
       {"9 ABCD x", false, '9', "ABCD", "x", -1},
@@ -78,6 +88,9 @@ TEST_F(GedcomReader, SplitsLevelTagValueAndCrossReference) {
       {"1 _UID @X@", true, '1', "_UID", "@X@", -1},
       {"1 FAMS @F3@", true, '1', "FAMS", "00002", 2},
       {"0 @N1@ NOTE", true, '0', "NOTE", "@N1@", -1},
+      {"0 @S12@ SOUR", true, '0', "SOUR", "@S12@", -1},
+      {"0 @X1@ _UID", true, '0', "_UID", "@X1@", -1},
+      {"0 @F2@ FAM", true, '0', "FAM ", "00001", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

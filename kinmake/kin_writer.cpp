@@ -1,6 +1,7 @@
 #include "kinmake/kin_writer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "common/bounded_text.h"
 #include "kinmake/import_state.h"
@@ -14,6 +15,9 @@ namespace {
 char* StartKinLine(std::size_t length) {
   return StartTextLine(Files.output, length);
 }
+
+// A value of the current line up to this size is echoed as one block.
+inline constexpr std::size_t EchoValueBlock = 32;
 
 // Copies as much of the piece as the room still holds.
 [[gnu::always_inline]] inline char* PutCutPiece(char* to, std::string_view piece,
@@ -84,6 +88,18 @@ void EchoWithTag(std::string_view tag) {
   const std::string_view value = Import.value.View();
   std::size_t room = std::min<std::size_t>(3 + tag.size() + value.size(), Text::Capacity);
   char* end = StartKinLine(room);
+  if (tag.size() == 4 && value.size() <= EchoValueBlock &&
+      end + 7 + EchoValueBlock <= Files.output.buffer + FileBufferSize) {
+    // The common line, "1 NAME value" with a value that fits the block: the value moves as
+    // one block from the current value's text; what it puts after the line is written over.
+    end[0] = Import.level;
+    end[1] = ' ';
+    std::memcpy(end + 2, tag.data(), 4);
+    end[6] = ' ';
+    std::memcpy(end + 7, Import.value.chars, EchoValueBlock);
+    EndKinLine(end + room);
+    return;
+  }
   end[0] = Import.level;
   end[1] = ' ';
   end += 2;
