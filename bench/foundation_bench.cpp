@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/line_files.h"
 #include "common/bounded_text.h"
 #include "common/packed_date.h"
 #include "common/text_utils.h"
@@ -130,13 +131,7 @@ BENCHMARK(UpperTextOfDate);
 // opened again whenever it is at its end, outside the timing.
 void ReadTextLinesOfFile(benchmark::State& state) {
   TestDrive drive;
-  std::string bytes;
-  while (bytes.size() < (4u << 20)) {
-    for (std::string_view line : SampleLines) {
-      bytes.append(line).append("\r\n");
-    }
-  }
-  drive.Write("LINES.GED", bytes);
+  WriteLinesFile(drive, SampleLines);
   static TextInput input;
   if (OpenTextInput(input, "C:\\LINES.GED") != 0) {
     state.SkipWithError("the line file cannot be opened");
@@ -164,13 +159,7 @@ BENCHMARK(ReadTextLinesOfFile);
 // The same lines handed on as views into the file's buffer, as the converters read them.
 void ReadTextLineViewsOfFile(benchmark::State& state) {
   TestDrive drive;
-  std::string bytes;
-  while (bytes.size() < (4u << 20)) {
-    for (std::string_view line : SampleLines) {
-      bytes.append(line).append("\r\n");
-    }
-  }
-  drive.Write("LINES.GED", bytes);
+  WriteLinesFile(drive, SampleLines);
   static TextInput input;
   if (OpenTextInput(input, "C:\\LINES.GED") != 0) {
     state.SkipWithError("the line file cannot be opened");

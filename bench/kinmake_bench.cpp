@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/line_files.h"
 #include "common/packed_date.h"
 #include "common/program_env.h"
 #include "kinformat/carried_fields.h"
@@ -411,13 +412,7 @@ BENCHMARK(ConvertLevelOneLines);
 // written out as in a run; the file is opened again at its end, outside the timing.
 void ReadGedcomLinesOfFile(benchmark::State& state) {
   TestDrive drive;
-  std::string bytes;
-  while (bytes.size() < (4u << 20)) {
-    for (std::string_view line : GedcomLines) {
-      bytes.append(line).append("\r\n");
-    }
-  }
-  drive.Write("LINES.GED", bytes);
+  WriteLinesFile(drive, GedcomLines);
   std::fflush(stdout);
   const int saved = ::dup(STDOUT_FILENO);
   const int null = ::open("/dev/null", O_WRONLY);
