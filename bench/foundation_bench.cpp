@@ -127,9 +127,11 @@ void UpperTextOfDate(benchmark::State& state) {
 }
 BENCHMARK(UpperTextOfDate);
 
-// Reading a file of about 4 MB line by line through the platform layer; the file is
-// opened again whenever it is at its end, outside the timing.
-void ReadTextLinesOfFile(benchmark::State& state) {
+// Reading a file of about 4 MB line by line through the platform layer, with `read` taking
+// the next line into `line` (false at the end); the file is opened again whenever it is at
+// its end, outside the timing.
+template <typename Line, typename Read>
+void ReadLinesOfFile(benchmark::State& state, Line& line, Read read) {
   TestDrive drive;
   WriteLinesFile(drive, SampleLines);
   static TextInput input;
@@ -137,50 +139,37 @@ void ReadTextLinesOfFile(benchmark::State& state) {
     state.SkipWithError("the line file cannot be opened");
     return;
   }
-  Text line;
   std::int64_t characters = 0;
   for (auto _ : state) {
-    if (!ReadTextLine(input, line)) {
+    if (!read(input, line)) {
       state.PauseTiming();
       CloseTextInput(input);
       OpenTextInput(input, "C:\\LINES.GED");
       state.ResumeTiming();
       continue;
     }
-    characters += static_cast<std::int64_t>(line.Size()) + 2;
+    characters += static_cast<std::int64_t>(std::string_view(line).size()) + 2;
     benchmark::DoNotOptimize(line);
   }
   CloseTextInput(input);
   state.SetItemsProcessed(state.iterations());
   state.SetBytesProcessed(characters);
 }
+
+// Each line copied into a text.
+void ReadTextLinesOfFile(benchmark::State& state) {
+  Text line;
+  ReadLinesOfFile(state, line,
+                  [](TextInput& input, Text& into) { return ReadTextLine(input, into); });
+}
 BENCHMARK(ReadTextLinesOfFile);
 
 // The same lines handed on as views into the file's buffer, as the converters read them.
 void ReadTextLineViewsOfFile(benchmark::State& state) {
-  TestDrive drive;
-  WriteLinesFile(drive, SampleLines);
-  static TextInput input;
-  if (OpenTextInput(input, "C:\\LINES.GED") != 0) {
-    state.SkipWithError("the line file cannot be opened");
-    return;
-  }
   std::string_view line;
-  std::int64_t characters = 0;
-  for (auto _ : state) {
-    if (!ReadTextLineView(input, line)) {
-      state.PauseTiming();
-      CloseTextInput(input);
-      OpenTextInput(input, "C:\\LINES.GED");
-      state.ResumeTiming();
-      continue;
-    }
-    characters += static_cast<std::int64_t>(line.size()) + 2;
-    benchmark::DoNotOptimize(line);
-  }
-  CloseTextInput(input);
-  state.SetItemsProcessed(state.iterations());
-  state.SetBytesProcessed(characters);
+  ReadLinesOfFile(state, line, [](TextInput& input, std::string_view& into) {
+    return ReadTextLineView(input, into);
+  });
 }
 BENCHMARK(ReadTextLineViewsOfFile);
 

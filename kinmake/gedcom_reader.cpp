@@ -18,30 +18,15 @@ namespace {
 
 // The tag, padded with blanks to four characters; a longer tag stays whole.
 void SetTag(std::string_view tag) {
-  if (tag.size() == 4) {
-    std::memcpy(Import.tag.chars, tag.data(), 4);
-    Import.tag.length = 4;
-    return;
-  }
   Import.tag.Assign(tag);
   while (Import.tag.Size() < 4) {
     Import.tag.Append(' ');
   }
 }
 
-// Where the first blank of the line after its level is, or its size. Nearly every line has
-// a tag of four characters and a blank after it: the four are tested together, as one word
-// in which a blank shows as a zero byte. Other lines (an identifier, a short tag) are looked
-// at a character at a time.
+// Where the first blank of the line after its level is, or its size. The common lines never
+// come here (SplitCommonLine splits them), so a walk a character at a time does.
 std::size_t FirstBlank(std::string_view line) {
-  if (line.size() > 4 && line[4] == ' ') {
-    std::uint32_t word;
-    std::memcpy(&word, line.data(), sizeof word);
-    const std::uint32_t blanks = word ^ 0x20202020u;
-    if (((blanks - 0x01010101u) & ~blanks & 0x80808080u) == 0) {
-      return 4;
-    }
-  }
   std::size_t blank = 0;
   while (blank < line.size() && line[blank] != ' ') {
     ++blank;
@@ -149,12 +134,7 @@ bool ReadOtherGedcomLine() {
     return false;
   }
   TakeLineText(line, nullptr);
-  const bool passedOver = Import.dropRecord && !line.empty() && line[0] != '0';
-  if (passedOver) {
-    Import.level = line[0];
-  } else {
-    SplitLine();
-  }
+  SplitUnlessPassedOver(line);
   if (Import.lineageLinked) {
     Import.wholeValue = JoinedValue(line);
   }

@@ -199,6 +199,17 @@ static_assert(TextBlock <= ShortLineReach);
   }
 }
 
+// Splits the current line, unless it belongs to a record that is passed over: then only its
+// level is taken.
+[[gnu::always_inline]] inline void SplitUnlessPassedOver(std::string_view line) {
+  const bool passedOver = Import.dropRecord && !line.empty() && line[0] != '0';
+  if (passedOver) {
+    Import.level = line[0];
+  } else {
+    SplitLine();
+  }
+}
+
 [[gnu::always_inline]] inline bool ReadGedcomLine() {
   std::string_view line;
   if (Import.lineageLinked || !ReadShortTextLine(Files.input, line)) {
@@ -209,12 +220,7 @@ static_assert(TextBlock <= ShortLineReach);
   ++Import.linesRead;
   Import.lineNumber = Import.linesRead;
   TakeLineText(line, lineStart);
-  const bool passedOver = Import.dropRecord && !line.empty() && line[0] != '0';
-  if (passedOver) {
-    Import.level = line[0];
-  } else {
-    SplitLine();
-  }
+  SplitUnlessPassedOver(line);
   ConsoleCounter({}, Import.linesRead);
   return true;
 }

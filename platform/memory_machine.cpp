@@ -604,17 +604,25 @@ int MemoryUnlink(const char* path) {
   return 0;
 }
 
-int MemoryLinkat(int, const char* from, int, const char* to, int) {
-  const Place source = Find(from);
+// The places of a link's or a rename's two names, as both calls find them: the error of the
+// first that cannot be found (the source must exist), else 0.
+int FindSourceAndTarget(const char* from, const char* to, Place& source, Place& target) {
+  source = Find(from);
   if (source.error != 0) {
-    return Fail(source.error);
+    return source.error;
   }
   if (source.node == NoNode) {
-    return Fail(ENOENT);
+    return ENOENT;
   }
-  const Place target = Find(to);
-  if (target.error != 0) {
-    return Fail(target.error);
+  target = Find(to);
+  return target.error;
+}
+
+int MemoryLinkat(int, const char* from, int, const char* to, int) {
+  Place source;
+  Place target;
+  if (const int error = FindSourceAndTarget(from, to, source, target); error != 0) {
+    return Fail(error);
   }
   if (target.node != NoNode) {
     return Fail(EEXIST);
@@ -631,16 +639,10 @@ int MemoryLinkat(int, const char* from, int, const char* to, int) {
 }
 
 int MemoryRename(const char* from, const char* to) {
-  const Place source = Find(from);
-  if (source.error != 0) {
-    return Fail(source.error);
-  }
-  if (source.node == NoNode) {
-    return Fail(ENOENT);
-  }
-  const Place target = Find(to);
-  if (target.error != 0) {
-    return Fail(target.error);
+  Place source;
+  Place target;
+  if (const int error = FindSourceAndTarget(from, to, source, target); error != 0) {
+    return Fail(error);
   }
   if (source.name.empty() || target.name.empty()) {
     return Fail(EBUSY);
