@@ -14,6 +14,7 @@
 #include "platform/diagnostics.h"
 #include "platform/drive_table.h"
 #include "platform/files.h"
+#include "platform/folder_locks.h"
 #include "platform/host_names.h"
 #include "platform/runtime_error.h"
 
@@ -37,6 +38,10 @@ struct TextFileNames {
   // folder's host name is resolved: a record's host name is the folder's and the file name.
   bool inFolder = false;
   HostName folder;
+  // The handle of the folder's lock while this run holds it (-1 without one): the files are
+  // created, read and deleted through it. Looked up again when the locks were let go.
+  int folderHandle = -1;
+  std::uint32_t unlockings = 0;
 };
 
 TextFileNames IndividualNames;
@@ -101,6 +106,11 @@ bool FolderFound(TextFileNames& names) {
       folderLength += folderLength == 2 ? 1 : 0;
       names.inFolder = ResolveHostName(full.substr(0, folderLength), names.folder);
     }
+    names.unlockings = FolderUnlockings() - 1;  // no handle looked up for this folder yet
+  }
+  if (names.inFolder && names.unlockings != FolderUnlockings()) {
+    names.unlockings = FolderUnlockings();
+    names.folderHandle = LockedFolderHandle(names.folder);
   }
   return names.inFolder;
 }
@@ -133,7 +143,11 @@ bool FoundInFolder() {
     return false;
   }
   const std::string_view name = Import.textFileName.View();
-  return ResolveNameInFolder(names->folder, name.substr(name.size() - FileNameLength), RecordHost);
+  if (!ResolveNameInFolder(names->folder, name.substr(name.size() - FileNameLength), RecordHost)) {
+    return false;
+  }
+  AnchorInFolder(RecordHost, names->folder, names->folderHandle);
+  return true;
 }
 
 // The record's text file expanded: the input and output are refused under its name.

@@ -45,6 +45,7 @@ CalendarDate DiskToday() {
 // jump more than it did.
 constinit const Machine DiskMachine = {
     .open = ::open,
+    .openat = ::openat,
     .read = ::read,
     .pread = ::pread,
     .write = ::write,
@@ -56,8 +57,10 @@ constinit const Machine DiskMachine = {
     .flock = ::flock,
     .stat = ::stat,
     .lstat = ::lstat,
+    .fstatat = ::fstatat,
     .faccessat = ::faccessat,
     .unlink = ::unlink,
+    .unlinkat = ::unlinkat,
     .linkat = ::linkat,
     .rename = ::rename,
     .listFolder = DiskListFolder,

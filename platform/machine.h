@@ -24,6 +24,9 @@ using FolderVisitor = void (*)(void* context, std::string_view name);
 struct Machine {
   // Handles. open takes the mode after the flags when it creates, as open(2) does.
   int (*open)(const char* path, int flags, ...);
+  // The same with a relative path taken from the open folder `folder` (AT_FDCWD: the
+  // working folder), as openat(2) does.
+  int (*openat)(int folder, const char* path, int flags, ...);
   ssize_t (*read)(int handle, void* bytes, std::size_t capacity);
   ssize_t (*pread)(int handle, void* bytes, std::size_t capacity, off_t offset);
   ssize_t (*write)(int handle, const void* bytes, std::size_t count);
@@ -37,8 +40,11 @@ struct Machine {
   // Names.
   int (*stat)(const char* path, struct stat* status);
   int (*lstat)(const char* path, struct stat* status);
+  // stat or, with AT_SYMLINK_NOFOLLOW, lstat of a path relative to an open folder.
+  int (*fstatat)(int folder, const char* path, struct stat* status, int flags);
   int (*faccessat)(int folder, const char* path, int mode, int flags);
   int (*unlink)(const char* path);
+  int (*unlinkat)(int folder, const char* path, int flags);
   int (*linkat)(int fromFolder, const char* from, int toFolder, const char* to, int flags);
   int (*rename)(const char* from, const char* to);
   // opendir(3), readdir(3) and closedir(3) in one: 0, or -1 and errno when the folder cannot
