@@ -1037,6 +1037,10 @@ int UnlinkNoted(const HostName& host) {
 
 }  // namespace
 
+bool ListFolderAt(int folderHandle, KindFolderVisitor visit, void* context) {
+  return Host->listFolderAt(folderHandle, visit, context) == 0;
+}
+
 int DeleteFile(std::string_view dosName) {
   const int result = OnExistingFile(dosName, UnlinkNoted);
   return Noted(result < 0 ? AccessDenied : result, dosName);

@@ -21,6 +21,11 @@ namespace kin {
 // Called once for each entry of a folder but "." and "..", in the order the folder gives.
 using FolderVisitor = void (*)(void* context, std::string_view name);
 
+// What a folder's listing tells of an entry without a look of its own: a plain file, a
+// folder, or anything else or untold (a link, a device, a file system that leaves it out).
+enum class ListedKind : unsigned char { File, Folder, Other };
+using KindFolderVisitor = void (*)(void* context, std::string_view name, ListedKind kind);
+
 struct Machine {
   // Handles. open takes the mode after the flags when it creates, as open(2) does.
   int (*open)(const char* path, int flags, ...);
@@ -50,6 +55,9 @@ struct Machine {
   // opendir(3), readdir(3) and closedir(3) in one: 0, or -1 and errno when the folder cannot
   // be read.
   int (*listFolder)(const char* path, FolderVisitor visit, void* context);
+  // The same for an open folder, with each entry's kind; -1 and errno also when the listing
+  // broke off, so a listing that was given is whole. The handle stays where it was.
+  int (*listFolderAt)(int folder, KindFolderVisitor visit, void* context);
   // `resolved` holds PATH_MAX characters.
   char* (*realpath)(const char* path, char* resolved);
   char* (*getcwd)(char* path, std::size_t capacity);

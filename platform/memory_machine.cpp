@@ -765,6 +765,22 @@ int MemoryListFolder(const char* path, FolderVisitor visit, void* context) {
   return 0;
 }
 
+int MemoryListFolderAt(int folder, KindFolderVisitor visit, void* context) {
+  std::uint32_t start = NoNode;
+  if (!StartOf(folder, start)) {
+    return -1;
+  }
+  const std::uint32_t node = start == NoNode ? Memory.workingFolder : start;
+  if (!Readable(node)) {
+    return Fail(EACCES);
+  }
+  for (std::string_view name : NamesIn(node)) {
+    const bool isFolder = Memory.nodes[Lookup(node, name)].folder;
+    visit(context, name, isFolder ? ListedKind::Folder : ListedKind::File);
+  }
+  return 0;
+}
+
 // The absolute path of a folder, from the names that lead to it.
 std::string FolderPath(std::uint32_t folder) {
   std::string path;
@@ -853,6 +869,7 @@ const Machine MemoryMachine = {
     .linkat = MemoryLinkat,
     .rename = MemoryRename,
     .listFolder = MemoryListFolder,
+    .listFolderAt = MemoryListFolderAt,
     .realpath = MemoryRealpath,
     .getcwd = MemoryGetcwd,
     .getenv = MemoryGetenv,
