@@ -56,8 +56,16 @@ enum class Step {
   // be refused): the root when it is empty.
   CreateNewAt,
   StatAt,
-  UnlinkAt
+  UnlinkAt,
+  ListAt
 };
+
+void AddKindOfName(void* context, std::string_view name, ListedKind kind) {
+  static_cast<std::vector<std::string>*>(context)->emplace_back(
+      std::string(name) + (kind == ListedKind::File     ? ":file"
+                           : kind == ListedKind::Folder ? ":folder"
+                                                        : ":other"));
+}
 
 // An *at call relative to a handle opened on `second` (the root when empty), closed after.
 template <typename Relative>
@@ -145,6 +153,19 @@ std::string Call(const Machine& machine, const std::string& root, Step step,
           return Failure();
         }
         return machine.fstatat(folder, first.c_str(), &status, 0) == 0 ? "still there" : "ok gone";
+      });
+    case Step::ListAt:
+      return CallAt(machine, root, second, [&](int folder) -> std::string {
+        std::vector<std::string> names;
+        if (machine.listFolderAt(folder, AddKindOfName, &names) != 0) {
+          return Failure();
+        }
+        std::sort(names.begin(), names.end());
+        std::string text = "ok";
+        for (const std::string& name : names) {
+          text += " " + name;
+        }
+        return text;
       });
     case Step::RealPath: {
       char resolved[PATH_MAX];
@@ -264,6 +285,10 @@ TEST(MemoryMachine, AnswersEachCallAsTheDiskDoes) {
       {Step::UnlinkAt, "c.txt", "", "errno No such file or directory"},
       {Step::UnlinkAt, "sub", "", "errno Is a directory"},
       {Step::UnlinkAt, "d.txt", "locked", "errno Permission denied", true},
+      {Step::ListAt, "", "",
+       "ok a.txt:file b.txt:file empty:folder locked:folder ro.txt:file sub:folder"},
+      {Step::ListAt, "", "sub", "ok c.txt:file"},
+      {Step::ListAt, "", "a.txt", "errno Not a directory"},
   };
   const bool asRoot = ::geteuid() == 0;
   for (const Case& c : cases) {
