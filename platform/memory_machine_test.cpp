@@ -81,6 +81,53 @@ std::string CallAt(const Machine& machine, const std::string& root, const std::s
   return result;
 }
 
+// The calls relative to an open handle, described as Call describes the others.
+std::string CallRelative(const Machine& machine, const std::string& root, Step step,
+                         const std::string& first, const std::string& second) {
+  struct stat status {};
+  switch (step) {
+    case Step::CreateNewAt:
+      return CallAt(machine, root, second, [&](int folder) -> std::string {
+        const int created =
+            machine.openat(folder, first.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+        if (created < 0) {
+          return Failure();
+        }
+        machine.close(created);
+        return machine.fstatat(folder, first.c_str(), &status, 0) == 0 ? "ok " + Status(status)
+                                                                       : Failure();
+      });
+    case Step::StatAt:
+      return CallAt(machine, root, second, [&](int folder) -> std::string {
+        return machine.fstatat(folder, first.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0
+                   ? "ok " + Status(status)
+                   : Failure();
+      });
+    case Step::UnlinkAt:
+      return CallAt(machine, root, second, [&](int folder) -> std::string {
+        if (machine.unlinkat(folder, first.c_str(), 0) != 0) {
+          return Failure();
+        }
+        return machine.fstatat(folder, first.c_str(), &status, 0) == 0 ? "still there" : "ok gone";
+      });
+    case Step::ListAt:
+      return CallAt(machine, root, second, [&](int folder) -> std::string {
+        std::vector<std::string> names;
+        if (machine.listFolderAt(folder, AddKindOfName, &names) != 0) {
+          return Failure();
+        }
+        std::sort(names.begin(), names.end());
+        std::string text = "ok";
+        for (const std::string& name : names) {
+          text += " " + name;
+        }
+        return text;
+      });
+    default:
+      return "not a relative call";
+  }
+}
+
 // One call of the machine on paths below `root`, described so that two machines compare.
 std::string Call(const Machine& machine, const std::string& root, Step step,
                  const std::string& first, const std::string& second) {
@@ -131,42 +178,10 @@ std::string Call(const Machine& machine, const std::string& root, Step step,
       return text;
     }
     case Step::CreateNewAt:
-      return CallAt(machine, root, second, [&](int folder) -> std::string {
-        const int created =
-            machine.openat(folder, first.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
-        if (created < 0) {
-          return Failure();
-        }
-        machine.close(created);
-        return machine.fstatat(folder, first.c_str(), &status, 0) == 0 ? "ok " + Status(status)
-                                                                       : Failure();
-      });
     case Step::StatAt:
-      return CallAt(machine, root, second, [&](int folder) -> std::string {
-        return machine.fstatat(folder, first.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0
-                   ? "ok " + Status(status)
-                   : Failure();
-      });
     case Step::UnlinkAt:
-      return CallAt(machine, root, second, [&](int folder) -> std::string {
-        if (machine.unlinkat(folder, first.c_str(), 0) != 0) {
-          return Failure();
-        }
-        return machine.fstatat(folder, first.c_str(), &status, 0) == 0 ? "still there" : "ok gone";
-      });
     case Step::ListAt:
-      return CallAt(machine, root, second, [&](int folder) -> std::string {
-        std::vector<std::string> names;
-        if (machine.listFolderAt(folder, AddKindOfName, &names) != 0) {
-          return Failure();
-        }
-        std::sort(names.begin(), names.end());
-        std::string text = "ok";
-        for (const std::string& name : names) {
-          text += " " + name;
-        }
-        return text;
-      });
+      return CallRelative(machine, root, step, first, second);
     case Step::RealPath: {
       char resolved[PATH_MAX];
       if (machine.realpath(path.c_str(), resolved) == nullptr) {
