@@ -774,9 +774,13 @@ int MemoryListFolderAt(int folder, KindFolderVisitor visit, void* context) {
   if (!Readable(node)) {
     return Fail(EACCES);
   }
-  for (std::string_view name : NamesIn(node)) {
-    const bool isFolder = Memory.nodes[Lookup(node, name)].folder;
-    visit(context, name, isFolder ? ListedKind::Folder : ListedKind::File);
+  // In the order the names were given, one order a disk's listing may give.
+  for (std::uint32_t i = 0; i < Memory.nameCount; ++i) {
+    const Name& name = Memory.names[i];
+    if (name.node != NoNode && name.folder == node) {
+      visit(context, name.text,
+            Memory.nodes[name.node].folder ? ListedKind::Folder : ListedKind::File);
+    }
   }
   return 0;
 }
