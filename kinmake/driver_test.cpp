@@ -13,6 +13,7 @@
 #include "kinmake/record_text_files.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/folder_locks.h"
 #include "platform/test_drive.h"
 
 namespace kin::make {
@@ -99,6 +100,59 @@ TEST(ConvertPass, PassesOverATextFileGoneBeforeTheSecondPass) {
   ConsoleSetSilent(false);
 
   EXPECT_EQ(drive.Read("GONE.KIN"), "0 HEAD \r\n0 INDI 00000\r\n0 INDI 00001\r\n0 TRLR\r\n");
+}
+
+// What the second pass finds of the text files the first wrote, after changes by hand in
+// between: the same whether the run holds the lock of their folder (one listing answers for
+// most files) or not (each file is looked at).
+TEST(ConvertPass, FindsTheTextFilesLeftTheSameWithAndWithoutTheFoldersLock) {
+  auto run = [](bool locked) {
+    TestDrive drive;
+    ConsoleSetSilent(true);
+    std::string ged = "0 HEAD\r\n";
+    for (int i = 1; i <= 7; ++i) {
+      ged += "0 @I" + std::to_string(i) + "@ INDI\r\n1 NOTE plain\r\n";
+    }
+    drive.Write("HAND.GED", ged + "0 TRLR\r\n");
+    ResetImportState();
+    Import.inputName = "C:\\HAND.GED";
+    Import.textDirectory = "C:\\";
+    Text busy;
+    if (locked) {
+      EXPECT_TRUE(LockFolders({"C:\\"}, busy));
+    }
+    EXPECT_EQ(OpenTextInput(Files.input, Import.inputName.View()), 0);
+    EXPECT_EQ(CreateTextOutput(Files.output, "C:\\HAND.KIN"), 0);
+    Import.firstPass = true;
+    ConvertPass();
+    CloseTextFile();
+    namespace fs = std::filesystem;
+    // PER00000.TXT stays; 1 goes; 2 becomes a folder; 3 is spelled in lower case; 4 is a
+    // link to 0 and 5 a link to nothing; 6 stays.
+    fs::remove(drive.Path("PER00001.TXT"));
+    fs::remove(drive.Path("PER00002.TXT"));
+    fs::create_directory(drive.Path("PER00002.TXT"));
+    fs::rename(drive.Path("PER00003.TXT"), drive.Path("per00003.txt"));
+    fs::remove(drive.Path("PER00004.TXT"));
+    fs::create_symlink(drive.Path("PER00000.TXT"), drive.Path("PER00004.TXT"));
+    fs::remove(drive.Path("PER00005.TXT"));
+    fs::create_symlink(drive.Path("NONE.TXT"), drive.Path("PER00005.TXT"));
+    EXPECT_EQ(CloseTextInput(Files.input), 0);
+    EXPECT_EQ(OpenTextInput(Files.input, Import.inputName.View()), 0);
+    Import.firstPass = false;
+    ConvertPass();
+    EXPECT_EQ(CloseTextInput(Files.input), 0);
+    EXPECT_EQ(CloseTextOutput(Files.output), 0);
+    UnlockFolders();
+    ConsoleSetSilent(false);
+    return drive.Read("HAND.KIN");
+  };
+  const std::string unlocked = run(false);
+  EXPECT_EQ(run(true), unlocked);
+  EXPECT_EQ(unlocked,
+            "0 HEAD \r\n0 INDI 00000\r\n1 FILE C:\\PER00000.TXT\r\n0 INDI 00001\r\n"
+            "0 INDI 00002\r\n0 INDI 00003\r\n0 INDI 00004\r\n1 FILE C:\\PER00004.TXT\r\n"
+            "0 INDI 00005\r\n0 INDI 00006\r\n1 FILE C:\\PER00006.TXT\r\n0 TRLR\r\n");
 }
 
 }  // namespace

@@ -22,6 +22,17 @@ enum class RecordKind : std::uint8_t { None, Individual, Family };
 // and the second pass reads back only those, never a file an earlier run left behind.
 using CreatedTextFiles = RecordMarks;
 
+// The second pass's look at whether a record's text file is still there, for one kind: one
+// listing of the folder at the pass's first look stands for a look at each file it shows as
+// a plain file in the spelling the run gave it, or does not show at all. A number it shows
+// in another spelling, as a link or untold is looked at on its own.
+struct ListedTextFiles {
+  bool taken = false;
+  bool whole = false;  // false: the folder could not be listed, each file is looked at
+  RecordMarks files;
+  RecordMarks lookAtEach;
+};
+
 // The most individuals, and the most families, that a KIN file can number (0 to 65535).
 inline constexpr std::uint32_t RecordLimit = 65536;
 
@@ -106,6 +117,8 @@ struct ImportState {
   // these need to be read back in the second pass.
   CreatedTextFiles individualFilesCarrying;
   CreatedTextFiles familyFilesCarrying;
+  ListedTextFiles listedIndividualFiles;
+  ListedTextFiles listedFamilyFiles;
   std::uint32_t textLinesWritten = 0;  // lines in the record text file being written
 
   // Record lines of each kind in the pass, placeholders included, counted beyond 16 bits:

@@ -14,6 +14,7 @@
 #include "platform/diagnostics.h"
 #include "platform/drive_table.h"
 #include "platform/files.h"
+#include "platform/folder_locks.h"
 #include "platform/host_names.h"
 #include "platform/runtime_error.h"
 
@@ -37,6 +38,10 @@ struct TextFileNames {
   // folder's host name is resolved: a record's host name is the folder's and the file name.
   bool inFolder = false;
   HostName folder;
+  // The handle of the folder's lock while this run holds it (-1 without one): the files are
+  // created, read and deleted through it. Looked up again when the locks were let go.
+  int folderHandle = -1;
+  std::uint32_t unlockings = 0;
 };
 
 TextFileNames IndividualNames;
@@ -101,6 +106,11 @@ bool FolderFound(TextFileNames& names) {
       folderLength += folderLength == 2 ? 1 : 0;
       names.inFolder = ResolveHostName(full.substr(0, folderLength), names.folder);
     }
+    names.unlockings = FolderUnlockings() - 1;  // no handle looked up for this folder yet
+  }
+  if (names.inFolder && names.unlockings != FolderUnlockings()) {
+    names.unlockings = FolderUnlockings();
+    names.folderHandle = LockedFolderHandle(names.folder);
   }
   return names.inFolder;
 }
@@ -133,7 +143,11 @@ bool FoundInFolder() {
     return false;
   }
   const std::string_view name = Import.textFileName.View();
-  return ResolveNameInFolder(names->folder, name.substr(name.size() - FileNameLength), RecordHost);
+  if (!ResolveNameInFolder(names->folder, name.substr(name.size() - FileNameLength), RecordHost)) {
+    return false;
+  }
+  AnchorInFolder(RecordHost, names->folder, names->folderHandle);
+  return true;
 }
 
 // The record's text file expanded: the input and output are refused under its name.
@@ -156,8 +170,80 @@ int CreateRecordTextFile() {
   return CreateTextOutput(Files.textFile, Import.textFileName.View());
 }
 
+// A listed name PERnnnnn.TXT (or MAR) of a number a KIN file can hold, in any spelling.
+struct ListedName {
+  const std::string_view* spelling;  // the run's spelling of number 0
+  ListedTextFiles* listed;
+};
+
+void NoteListedEntry(void* context, std::string_view name, ListedKind kind) {
+  const ListedName& of = *static_cast<const ListedName*>(context);
+  constexpr std::size_t DigitsAt = FileNameLength - DigitsFromEnd;
+  if (name.size() != FileNameLength) {
+    return;
+  }
+  const std::string_view prefix = name.substr(0, DigitsAt);
+  const std::string_view extension = name.substr(DigitsAt + 5);
+  const std::string_view runPrefix = of.spelling->substr(0, DigitsAt);
+  const std::string_view runExtension = of.spelling->substr(DigitsAt + 5);
+  if (!EqualIgnoringCase(prefix, runPrefix) || !EqualIgnoringCase(extension, runExtension)) {
+    return;
+  }
+  std::uint32_t number = 0;
+  for (const char digit : name.substr(DigitsAt, 5)) {
+    if (digit < '0' || digit > '9') {
+      return;
+    }
+    number = number * 10 + static_cast<std::uint32_t>(digit - '0');
+  }
+  if (number >= RecordLimit) {
+    return;
+  }
+  const bool asSpelled = prefix == runPrefix && extension == runExtension;
+  if (asSpelled && kind == ListedKind::File) {
+    of.listed->files.set(number);
+  } else if (!asSpelled || kind == ListedKind::Other) {
+    of.listed->lookAtEach.set(number);
+  }
+  // A folder in the run's spelling: no file there, as a look of its own would say.
+}
+
+ListedTextFiles& ListedFilesOf(RecordKind kind) {
+  return kind == RecordKind::Family ? Import.listedFamilyFiles : Import.listedIndividualFiles;
+}
+
+// Whether the listing of the record's folder answers for its text file at RecordHost, and
+// its answer in `exists`.
+bool ListingAnswers(bool& exists) {
+  const TextFileNames& names = NamesOf(Import.textFileKind);
+  if (!RecordHost.Anchored() || RecordHost.anchor != names.folderHandle) {
+    return false;
+  }
+  ListedTextFiles& listed = ListedFilesOf(Import.textFileKind);
+  const std::string_view spelling = names.name.View().substr(names.name.Size() - FileNameLength);
+  if (!listed.taken) {
+    listed.taken = true;
+    ListedName of{&spelling, &listed};
+    listed.whole = ListFolderAt(names.folderHandle, NoteListedEntry, &of);
+  }
+  // The name as resolved: the run's spelling but for the digits, or another found there.
+  const std::string_view name = RecordHost.AnchoredName();
+  constexpr std::size_t DigitsAt = FileNameLength - DigitsFromEnd;
+  if (!listed.whole || listed.lookAtEach.test(Import.textFileNumber) ||
+      name.size() != FileNameLength || name.substr(0, DigitsAt) != spelling.substr(0, DigitsAt) ||
+      name.substr(DigitsAt + 5) != spelling.substr(DigitsAt + 5)) {
+    return false;
+  }
+  exists = listed.files.test(Import.textFileNumber);
+  return true;
+}
+
 bool RecordTextFileExists() {
   if (FoundInFolder()) {
+    bool exists = false;
+    if (ListingAnswers(exists)) {
+      return exists;
+    }
     return QueryEntryAt(RecordHost) == EntryKind::File;
   }
   return FileExists(Import.textFileName.View());

@@ -83,6 +83,33 @@ bool IsProtected(const struct stat& status) {
   return false;
 }
 
+// The system calls on a host name: through its folder's handle when it is anchored there,
+// else by the whole path.
+int OpenEntry(const HostName& host, int flags, mode_t mode = 0) {
+  return host.Anchored() ? Host->openat(host.anchor, host.AnchoredName(), flags, mode)
+                         : Host->open(host.CString(), flags, mode);
+}
+
+int StatEntry(const HostName& host, struct stat* status) {
+  return host.Anchored() ? Host->fstatat(host.anchor, host.AnchoredName(), status, 0)
+                         : Host->stat(host.CString(), status);
+}
+
+int LstatEntry(const HostName& host, struct stat* status) {
+  return host.Anchored()
+             ? Host->fstatat(host.anchor, host.AnchoredName(), status, AT_SYMLINK_NOFOLLOW)
+             : Host->lstat(host.CString(), status);
+}
+
+int UnlinkEntry(const HostName& host) {
+  return host.Anchored() ? Host->unlinkat(host.anchor, host.AnchoredName(), 0)
+                         : Host->unlink(host.CString());
+}
+
+int WritableEntry(const HostName& host) {
+  return Host->faccessat(host.anchor, host.AnchoredName(), W_OK, AT_EACCESS);
+}
+
 // A missing file is "file not found" when its directory exists, else "path not found".
 int MissingNumber(const HostName& host) {
   char directory[HostName::Capacity];
@@ -103,7 +130,7 @@ int MissingNumber(const HostName& host) {
 // The same on a host name resolved already.
 template <typename Step>
 int OnHostFile(const HostName& host, Step step) {
-  const int result = step(host.CString());
+  const int result = step(host);
   if (result == ENOENT) {
     return MissingNumber(host);
   }
@@ -121,9 +148,9 @@ int OnExistingFile(std::string_view dosName, Step step) {
 // Opens the file at the host name for reading; a folder is refused. `status` is the open
 // file's, as far as the host gave it (a zero mode when it did not).
 int OpenHostForReading(const HostName& host, int& handle, struct stat& status) {
-  const int result = OnHostFile(host, [&handle](const char* hostPath) {
+  const int result = OnHostFile(host, [&handle](const HostName& entry) {
     do {
-      handle = Host->open(hostPath, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      handle = OpenEntry(entry, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     } while (handle < 0 && errno == EINTR);
     return handle < 0 ? errno : 0;
   });
@@ -152,9 +179,9 @@ int OpenForReading(std::string_view dosName, int& handle) {
   return OpenHostForReading(Resolved, handle, status);
 }
 
-int OpenNewFile(const char* hostPath, int& handle) {
+int OpenNewFile(const HostName& host, int& handle) {
   do {
-    handle = Host->open(hostPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    handle = OpenEntry(host, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   } while (handle < 0 && errno == EINTR);
   return handle < 0 ? errno : 0;
 }
@@ -162,9 +189,9 @@ int OpenNewFile(const char* hostPath, int& handle) {
 // What stands at a name that is about to be created: 0 when it may be replaced, else the
 // DOS number of the refusal. A folder, a device, a protected file (unless it is the output
 // itself, `ownTarget`) and a file that may not be written are refused.
-int ReplaceableEntry(const char* hostPath, bool ownTarget, bool& exists, struct stat& status) {
+int ReplaceableEntry(const HostName& host, bool ownTarget, bool& exists, struct stat& status) {
   exists = false;
-  if (Host->lstat(hostPath, &status) != 0) {
+  if (LstatEntry(host, &status) != 0) {
     return errno == ENOENT ? 0 : OpenErrorNumber(errno);
   }
   exists = true;
@@ -188,9 +215,9 @@ int ReplaceableEntry(const char* hostPath, bool ownTarget, bool& exists, struct 
 // closed. That frees and allocates no blocks, which a disk that discards freed blocks makes
 // slow. 0 when it is open, an errno when it is not to be written over (the caller removes
 // it then), or -1 and the DOS number in `refusal` when it may not be written.
-int OpenInPlace(const char* hostPath, const struct stat& seen, int& handle, int& refusal) {
+int OpenInPlace(const HostName& host, const struct stat& seen, int& handle, int& refusal) {
   do {
-    handle = Host->open(hostPath, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    handle = OpenEntry(host, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   } while (handle < 0 && errno == EINTR);
   if (handle < 0) {
     if (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY) {
@@ -215,7 +242,7 @@ int OpenInPlace(const char* hostPath, const struct stat& seen, int& handle, int&
 int CreateFresh(const HostName& host, int& handle, bool& overwriting) {
   overwriting = false;
   for (int attempt = 0; attempt < 3; ++attempt) {
-    const int opened = OpenNewFile(host.CString(), handle);
+    const int opened = OpenNewFile(host, handle);
     if (opened == 0) {
       return 0;
     }
@@ -224,12 +251,12 @@ int CreateFresh(const HostName& host, int& handle, bool& overwriting) {
     }
     bool exists = false;
     struct stat status {};
-    int refusal = ReplaceableEntry(host.CString(), false, exists, status);
+    int refusal = ReplaceableEntry(host, false, exists, status);
     if (refusal != 0) {
       return refusal;
     }
     if (exists && S_ISREG(status.st_mode) && status.st_nlink == 1) {
-      const int inPlace = OpenInPlace(host.CString(), status, handle, refusal);
+      const int inPlace = OpenInPlace(host, status, handle, refusal);
       if (inPlace == 0) {
         overwriting = true;
         return 0;
@@ -238,11 +265,10 @@ int CreateFresh(const HostName& host, int& handle, bool& overwriting) {
         return refusal;
       }
     }
-    if (exists && S_ISREG(status.st_mode) &&
-        Host->faccessat(AT_FDCWD, host.CString(), W_OK, AT_EACCESS) != 0 && errno == EACCES) {
+    if (exists && S_ISREG(status.st_mode) && WritableEntry(host) != 0 && errno == EACCES) {
       return AccessDenied;  // a file that may not be written is not removed either
     }
-    if (exists && Host->unlink(host.CString()) != 0 && errno != ENOENT) {
+    if (exists && UnlinkEntry(host) != 0 && errno != ENOENT) {
       return OpenErrorNumber(errno);
     }
   }
@@ -268,6 +294,8 @@ bool CopyHostName(HostName& to, std::string_view from) {
   if (from.size() >= HostName::Capacity) {
     return false;
   }
+  to.anchor = AT_FDCWD;
+  to.anchoredAt = 0;
   std::memcpy(to.path, from.data(), from.size());
   to.length = from.size();
   to.path[to.length] = '\0';
@@ -744,7 +772,7 @@ int StartReplacing(TextOutput& file, std::string_view dosName) {
   }
   bool exists = false;
   struct stat status {};
-  const int refusal = ReplaceableEntry(file.targetName.CString(), true, exists, status);
+  const int refusal = ReplaceableEntry(file.targetName, true, exists, status);
   if (refusal != 0) {
     return refusal;
   }
@@ -758,7 +786,7 @@ int StartReplacing(TextOutput& file, std::string_view dosName) {
     if (!TemporaryNameFor(file.targetName, attempt, file.temporaryName)) {
       return PathNotFound;
     }
-    const int opened = OpenNewFile(file.temporaryName.CString(), file.handle);
+    const int opened = OpenNewFile(file.temporaryName, file.handle);
     if (opened == EEXIST) {
       continue;
     }
@@ -980,7 +1008,7 @@ bool SameFile(std::string_view firstDosName, std::string_view secondDosName) {
 
 EntryKind QueryEntryAt(const HostName& host) {
   struct stat status {};
-  if (Host->stat(host.CString(), &status) != 0) {
+  if (StatEntry(host, &status) != 0) {
     return EntryKind::Missing;
   }
   return S_ISDIR(status.st_mode) ? EntryKind::Directory : EntryKind::File;
@@ -988,8 +1016,8 @@ EntryKind QueryEntryAt(const HostName& host) {
 
 EntryKind QueryEntry(std::string_view dosName) {
   struct stat status {};
-  const int result = OnExistingFile(dosName, [&status](const char* hostPath) {
-    return Host->stat(hostPath, &status) == 0 ? 0 : errno;
+  const int result = OnExistingFile(dosName, [&status](const HostName& host) {
+    return StatEntry(host, &status) == 0 ? 0 : errno;
   });
   if (result != 0) {
     return EntryKind::Missing;
@@ -999,15 +1027,19 @@ EntryKind QueryEntry(std::string_view dosName) {
 
 namespace {
 
-int UnlinkNoted(const char* hostPath) {
-  if (Host->unlink(hostPath) != 0) {
+int UnlinkNoted(const HostName& host) {
+  if (UnlinkEntry(host) != 0) {
     return errno;
   }
-  NoteDeleted(hostPath);
+  NoteDeleted(host.View());
   return 0;
 }
 
 }  // namespace
+
+bool ListFolderAt(int folderHandle, KindFolderVisitor visit, void* context) {
+  return Host->listFolderAt(folderHandle, visit, context) == 0;
+}
 
 int DeleteFile(std::string_view dosName) {
   const int result = OnExistingFile(dosName, UnlinkNoted);

@@ -22,6 +22,7 @@
 
 #include "platform/bounded_text.h"
 #include "platform/host_names.h"
+#include "platform/machine.h"
 
 namespace kin {
 
@@ -211,6 +212,9 @@ void ClearProtectedFiles();
 // True when the two names are the same name, or denote the same existing file (through
 // another drive mapped to the same folder, or a link).
 bool SameFile(std::string_view firstDosName, std::string_view secondDosName);
+// The entries of the folder of an open handle (a folder lock's) with what the listing
+// tells of each; false when it could not be read whole.
+bool ListFolderAt(int folderHandle, KindFolderVisitor visit, void* context);
 
 enum class EntryKind { Missing, File, Directory };
 EntryKind QueryEntry(std::string_view fullDosName);

@@ -25,6 +25,7 @@ struct LockedFolder {
 
 LockedFolder Locked[MaxLockedFolders];
 int LockedCount = 0;
+std::uint32_t Unlockings = 0;
 HostName FolderHost;
 
 bool AlreadyLocked(const struct stat& status) {
@@ -83,6 +84,24 @@ void UnlockFolders() {
     Host->close(Locked[i].handle);
   }
   LockedCount = 0;
+  ++Unlockings;
+}
+
+int LockedFolderHandle(const HostName& folder) {
+  struct stat status {};
+  if (LockedCount == 0 || Host->stat(folder.CString(), &status) != 0) {
+    return -1;
+  }
+  for (int i = 0; i < LockedCount; ++i) {
+    if (Locked[i].device == status.st_dev && Locked[i].inode == status.st_ino) {
+      return Locked[i].handle;
+    }
+  }
+  return -1;
+}
+
+std::uint32_t FolderUnlockings() {
+  return Unlockings;
 }
 
 }  // namespace kin

@@ -1,5 +1,6 @@
 #include "platform/host_names.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -247,6 +248,8 @@ bool AppendComponents(HostName& host, std::string_view rest) {
 
 bool ResolveHostName(std::string_view fullDosName, HostName& host) {
   Names();
+  host.anchor = AT_FDCWD;
+  host.anchoredAt = 0;
   host.length = 0;
   host.path[0] = '\0';
   if (fullDosName.size() < 2 || fullDosName[1] != ':' || !DriveMapped(fullDosName[0])) {
@@ -260,9 +263,24 @@ bool ResolveHostName(std::string_view fullDosName, HostName& host) {
 
 bool ResolveNameInFolder(const HostName& folder, std::string_view fileName, HostName& host) {
   Names();
+  host.anchor = AT_FDCWD;
+  host.anchoredAt = 0;
   host.length = folder.length;
   std::memcpy(host.path, folder.path, folder.length + 1);
   return AppendComponents(host, fileName);
+}
+
+void AnchorInFolder(HostName& host, const HostName& folder, int folderHandle) {
+  // The root folder "/" ends with its slash; any other is followed by one.
+  const std::size_t nameStart = folder.length == 1 ? 1 : folder.length + 1;
+  if (folderHandle < 0 || host.length <= nameStart ||
+      host.View().substr(0, folder.length) != folder.View() ||
+      (folder.length != 1 && host.path[folder.length] != '/') ||
+      host.View().find('/', nameStart) != std::string_view::npos) {
+    return;
+  }
+  host.anchor = folderHandle;
+  host.anchoredAt = nameStart;
 }
 
 std::string HostPath(std::string_view fullDosName) {

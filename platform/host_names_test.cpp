@@ -106,5 +106,53 @@ TEST(ResolveNameInFolder, GivesWhatTheWholeNameGives) {
   EXPECT_TRUE(inFolder.Empty());
 }
 
+// Only a name right in the folder is reached through the folder's handle, by its own part;
+// a name resolved again is a whole path until it is anchored again.
+TEST(AnchorInFolder, AnchorsNamesRightInTheFolder) {
+  auto hostName = [](std::string_view path) {
+    HostName host;
+    path.copy(host.path, path.size());
+    host.path[path.size()] = '\0';
+    host.length = path.size();
+    return host;
+  };
+  struct Case {
+    std::string_view folder, name;
+    int handle;
+    const char* anchoredName;  // null: left a whole path
+  };
+  const Case cases[] = {
+      {"/work/gen", "/work/gen/PER00001.TXT", 7, "PER00001.TXT"},
+      {"/", "/MAR00002.TXT", 7, "MAR00002.TXT"},
+      {"/work/gen", "/work/gen/sub/PER00001.TXT", 7, nullptr},
+      {"/work/gen", "/work/general/PER00001.TXT", 7, nullptr},
+      {"/work/gen", "/work/gen/", 7, nullptr},
+      {"/work/gen", "/work/gen/PER00001.TXT", -1, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostName host = hostName(c.name);
+    AnchorInFolder(host, hostName(c.folder), c.handle);
+    if (c.anchoredName == nullptr) {
+      EXPECT_FALSE(host.Anchored());
+      EXPECT_STREQ(host.AnchoredName(), host.CString());
+    } else {
+      EXPECT_EQ(host.anchor, c.handle);
+      EXPECT_STREQ(host.AnchoredName(), c.anchoredName);
+    }
+    EXPECT_EQ(host.View(), c.name);
+  }
+  TestDrive drive;
+  HostName folder;
+  ASSERT_TRUE(ResolveHostName("C:\\", folder));
+  HostName host;
+  ASSERT_TRUE(ResolveNameInFolder(folder, "PER00001.TXT", host));
+  AnchorInFolder(host, folder, 7);
+  ASSERT_TRUE(host.Anchored());
+  ASSERT_TRUE(ResolveNameInFolder(folder, "PER00002.TXT", host));
+  EXPECT_FALSE(host.Anchored());
+  EXPECT_STREQ(host.AnchoredName(), host.CString());
+}
+
 }  // namespace
 }  // namespace kin

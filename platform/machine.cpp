@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -28,6 +29,49 @@ int DiskListFolder(const char* path, FolderVisitor visit, void* context) {
   return 0;
 }
 
+ListedKind KindOf(unsigned char type) {
+  switch (type) {
+    case DT_REG:
+      return ListedKind::File;
+    case DT_DIR:
+      return ListedKind::Folder;
+    default:
+      return ListedKind::Other;
+  }
+}
+
+int DiskListFolderAt(int folder, KindFolderVisitor visit, void* context) {
+  // A handle of its own, so the listing starts at the folder's start and leaves the
+  // caller's handle alone.
+  const int own = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (own < 0) {
+    return -1;
+  }
+  DIR* listing = ::fdopendir(own);
+  if (listing == nullptr) {
+    ::close(own);
+    return -1;
+  }
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(listing);
+    if (entry == nullptr) {
+      break;
+    }
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") {
+      visit(context, name, KindOf(entry->d_type));
+    }
+  }
+  const int error = errno;
+  ::closedir(listing);
+  if (error != 0) {
+    errno = error;
+    return -1;
+  }
+  return 0;
+}
+
 CalendarDate DiskToday() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -45,6 +89,7 @@ CalendarDate DiskToday() {
 // jump more than it did.
 constinit const Machine DiskMachine = {
     .open = ::open,
+    .openat = ::openat,
     .read = ::read,
     .pread = ::pread,
     .write = ::write,
@@ -56,11 +101,14 @@ constinit const Machine DiskMachine = {
     .flock = ::flock,
     .stat = ::stat,
     .lstat = ::lstat,
+    .fstatat = ::fstatat,
     .faccessat = ::faccessat,
     .unlink = ::unlink,
+    .unlinkat = ::unlinkat,
     .linkat = ::linkat,
     .rename = ::rename,
     .listFolder = DiskListFolder,
+    .listFolderAt = DiskListFolderAt,
     .realpath = ::realpath,
     .getcwd = ::getcwd,
     .getenv = std::getenv,

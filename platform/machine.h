@@ -21,9 +21,17 @@ namespace kin {
 // Called once for each entry of a folder but "." and "..", in the order the folder gives.
 using FolderVisitor = void (*)(void* context, std::string_view name);
 
+// What a folder's listing tells of an entry without a look of its own: a plain file, a
+// folder, or anything else or untold (a link, a device, a file system that leaves it out).
+enum class ListedKind : unsigned char { File, Folder, Other };
+using KindFolderVisitor = void (*)(void* context, std::string_view name, ListedKind kind);
+
 struct Machine {
   // Handles. open takes the mode after the flags when it creates, as open(2) does.
   int (*open)(const char* path, int flags, ...);
+  // The same with a relative path taken from the open folder `folder` (AT_FDCWD: the
+  // working folder), as openat(2) does.
+  int (*openat)(int folder, const char* path, int flags, ...);
   ssize_t (*read)(int handle, void* bytes, std::size_t capacity);
   ssize_t (*pread)(int handle, void* bytes, std::size_t capacity, off_t offset);
   ssize_t (*write)(int handle, const void* bytes, std::size_t count);
@@ -37,13 +45,19 @@ struct Machine {
   // Names.
   int (*stat)(const char* path, struct stat* status);
   int (*lstat)(const char* path, struct stat* status);
+  // stat or, with AT_SYMLINK_NOFOLLOW, lstat of a path relative to an open folder.
+  int (*fstatat)(int folder, const char* path, struct stat* status, int flags);
   int (*faccessat)(int folder, const char* path, int mode, int flags);
   int (*unlink)(const char* path);
+  int (*unlinkat)(int folder, const char* path, int flags);
   int (*linkat)(int fromFolder, const char* from, int toFolder, const char* to, int flags);
   int (*rename)(const char* from, const char* to);
   // opendir(3), readdir(3) and closedir(3) in one: 0, or -1 and errno when the folder cannot
   // be read.
   int (*listFolder)(const char* path, FolderVisitor visit, void* context);
+  // The same for an open folder, with each entry's kind; -1 and errno also when the listing
+  // broke off, so a listing that was given is whole. The handle stays where it was.
+  int (*listFolderAt)(int folder, KindFolderVisitor visit, void* context);
   // `resolved` holds PATH_MAX characters.
   char* (*realpath)(const char* path, char* resolved);
   char* (*getcwd)(char* path, std::size_t capacity);

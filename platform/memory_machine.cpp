@@ -177,7 +177,8 @@ struct Place {
   bool closingSlash = false;
 };
 
-Place Find(std::string_view path) {
+// A relative path starts from `start`, the working folder when it is NoNode.
+Place Find(std::string_view path, std::uint32_t start = NoNode) {
   if (Memory.nodeCount == 0) {
     ResetMemoryMachine();  // a machine never reset holds the root folder only
   }
@@ -190,7 +191,7 @@ Place Find(std::string_view path) {
     place.error = ENAMETOOLONG;
     return place;
   }
-  std::uint32_t at = path[0] == '/' ? RootNode : Memory.workingFolder;
+  std::uint32_t at = path[0] == '/' ? RootNode : start != NoNode ? start : Memory.workingFolder;
   place.closingSlash = path.back() == '/';
   std::string_view rest = path;
   for (;;) {
@@ -317,14 +318,27 @@ bool OpenFaultStrikes(int flags) {
   return true;
 }
 
-int MemoryOpen(const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if ((flags & O_CREAT) != 0) {
-    va_list rest;
-    va_start(rest, flags);
-    mode = static_cast<mode_t>(va_arg(rest, int));
-    va_end(rest);
+// The folder a relative path of an *at call starts from: NoNode for AT_FDCWD (the working
+// folder); false with errno set when the handle is not an open folder.
+bool StartOf(int folder, std::uint32_t& start) {
+  start = NoNode;
+  if (folder == AT_FDCWD) {
+    return true;
   }
+  const OpenFile* opened = Opened(folder);
+  if (opened == nullptr) {
+    errno = EBADF;
+    return false;
+  }
+  if (!Memory.nodes[opened->node].folder) {
+    errno = ENOTDIR;
+    return false;
+  }
+  start = opened->node;
+  return true;
+}
+
+int OpenFrom(int folder, const char* path, int flags, mode_t mode) {
   if (OpenFaultStrikes(flags)) {
     return Fail(Memory.faults.openError);
   }
@@ -332,7 +346,11 @@ int MemoryOpen(const char* path, int flags, ...) {
   if (Memory.handlesOpen >= Memory.settings.openLimit) {
     return Fail(EMFILE);
   }
-  const Place place = Find(path);
+  std::uint32_t start = NoNode;
+  if (!StartOf(folder, start)) {
+    return -1;
+  }
+  const Place place = Find(path, start);
   if (place.error != 0) {
     return Fail(place.error);
   }
@@ -379,6 +397,26 @@ int MemoryOpen(const char* path, int flags, ...) {
   ++Memory.nodes[node].openHandles;
   ++Memory.handlesOpen;
   return FirstFileHandle + static_cast<int>(free - Memory.handles.begin());
+}
+
+mode_t ModeOf(int flags, va_list rest) {
+  return (flags & O_CREAT) != 0 ? static_cast<mode_t>(va_arg(rest, int)) : 0;
+}
+
+int MemoryOpen(const char* path, int flags, ...) {
+  va_list rest;
+  va_start(rest, flags);
+  const mode_t mode = ModeOf(flags, rest);
+  va_end(rest);
+  return OpenFrom(AT_FDCWD, path, flags, mode);
+}
+
+int MemoryOpenat(int folder, const char* path, int flags, ...) {
+  va_list rest;
+  va_start(rest, flags);
+  const mode_t mode = ModeOf(flags, rest);
+  va_end(rest);
+  return OpenFrom(folder, path, flags, mode);
 }
 
 ssize_t ReadAt(OpenFile& file, void* bytes, std::size_t capacity, std::uint64_t offset) {
@@ -559,8 +597,13 @@ int MemoryFlock(int handle, int) {
   return Opened(handle) == nullptr ? Fail(EBADF) : 0;
 }
 
-int MemoryStat(const char* path, struct stat* status) {
-  const Place place = Find(path);
+// No entry of the memory machine is a link: stat and lstat are one.
+int MemoryFstatat(int folder, const char* path, struct stat* status, int) {
+  std::uint32_t start = NoNode;
+  if (!StartOf(folder, start)) {
+    return -1;
+  }
+  const Place place = Find(path, start);
   if (place.error != 0) {
     return Fail(place.error);
   }
@@ -571,8 +614,16 @@ int MemoryStat(const char* path, struct stat* status) {
   return 0;
 }
 
-int MemoryFaccessat(int, const char* path, int mode, int) {
-  const Place place = Find(path);
+int MemoryStat(const char* path, struct stat* status) {
+  return MemoryFstatat(AT_FDCWD, path, status, 0);
+}
+
+int MemoryFaccessat(int folder, const char* path, int mode, int) {
+  std::uint32_t start = NoNode;
+  if (!StartOf(folder, start)) {
+    return -1;
+  }
+  const Place place = Find(path, start);
   if (place.error != 0) {
     return Fail(place.error);
   }
@@ -586,8 +637,15 @@ int MemoryFaccessat(int, const char* path, int mode, int) {
   return 0;
 }
 
-int MemoryUnlink(const char* path) {
-  const Place place = Find(path);
+int MemoryUnlinkat(int folder, const char* path, int flags) {
+  if (flags != 0) {
+    return Fail(EINVAL);  // no folder is removed
+  }
+  std::uint32_t start = NoNode;
+  if (!StartOf(folder, start)) {
+    return -1;
+  }
+  const Place place = Find(path, start);
   if (place.error != 0) {
     return Fail(place.error);
   }
@@ -602,6 +660,10 @@ int MemoryUnlink(const char* path) {
   }
   DropName(place.folder, place.name);
   return 0;
+}
+
+int MemoryUnlink(const char* path) {
+  return MemoryUnlinkat(AT_FDCWD, path, 0);
 }
 
 // The places of a link's or a rename's two names, as both calls find them: the error of the
@@ -703,6 +765,26 @@ int MemoryListFolder(const char* path, FolderVisitor visit, void* context) {
   return 0;
 }
 
+int MemoryListFolderAt(int folder, KindFolderVisitor visit, void* context) {
+  std::uint32_t start = NoNode;
+  if (!StartOf(folder, start)) {
+    return -1;
+  }
+  const std::uint32_t node = start == NoNode ? Memory.workingFolder : start;
+  if (!Readable(node)) {
+    return Fail(EACCES);
+  }
+  // In the order the names were given, one order a disk's listing may give.
+  for (std::uint32_t i = 0; i < Memory.nameCount; ++i) {
+    const Name& name = Memory.names[i];
+    if (name.node != NoNode && name.folder == node) {
+      visit(context, name.text,
+            Memory.nodes[name.node].folder ? ListedKind::Folder : ListedKind::File);
+    }
+  }
+  return 0;
+}
+
 // The absolute path of a folder, from the names that lead to it.
 std::string FolderPath(std::uint32_t folder) {
   std::string path;
@@ -772,6 +854,7 @@ std::uint32_t NodeAt(std::string_view path) {
 
 const Machine MemoryMachine = {
     .open = MemoryOpen,
+    .openat = MemoryOpenat,
     .read = MemoryRead,
     .pread = MemoryPread,
     .write = MemoryWrite,
@@ -783,11 +866,14 @@ const Machine MemoryMachine = {
     .flock = MemoryFlock,
     .stat = MemoryStat,
     .lstat = MemoryStat,
+    .fstatat = MemoryFstatat,
     .faccessat = MemoryFaccessat,
     .unlink = MemoryUnlink,
+    .unlinkat = MemoryUnlinkat,
     .linkat = MemoryLinkat,
     .rename = MemoryRename,
     .listFolder = MemoryListFolder,
+    .listFolderAt = MemoryListFolderAt,
     .realpath = MemoryRealpath,
     .getcwd = MemoryGetcwd,
     .getenv = MemoryGetenv,

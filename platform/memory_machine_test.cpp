@@ -51,8 +51,82 @@ enum class Step {
   Link,
   Rename,
   List,
-  RealPath
+  RealPath,
+  // The same calls on a name relative to an open handle of `second` (a folder, or a file to
+  // be refused): the root when it is empty.
+  CreateNewAt,
+  StatAt,
+  UnlinkAt,
+  ListAt
 };
+
+void AddKindOfName(void* context, std::string_view name, ListedKind kind) {
+  static_cast<std::vector<std::string>*>(context)->emplace_back(
+      std::string(name) + (kind == ListedKind::File     ? ":file"
+                           : kind == ListedKind::Folder ? ":folder"
+                                                        : ":other"));
+}
+
+// An *at call relative to a handle opened on `second` (the root when empty), closed after.
+template <typename Relative>
+std::string CallAt(const Machine& machine, const std::string& root, const std::string& second,
+                   Relative relative) {
+  const std::string from = second.empty() ? root : root + "/" + second;
+  const int folder = machine.open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (folder < 0) {
+    return Failure();
+  }
+  std::string result = relative(folder);
+  machine.close(folder);
+  return result;
+}
+
+// The calls relative to an open handle, described as Call describes the others.
+std::string CallRelative(const Machine& machine, const std::string& root, Step step,
+                         const std::string& first, const std::string& second) {
+  struct stat status {};
+  switch (step) {
+    case Step::CreateNewAt:
+      return CallAt(machine, root, second, [&](int folder) -> std::string {
+        const int created =
+            machine.openat(folder, first.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+        if (created < 0) {
+          return Failure();
+        }
+        machine.close(created);
+        return machine.fstatat(folder, first.c_str(), &status, 0) == 0 ? "ok " + Status(status)
+                                                                       : Failure();
+      });
+    case Step::StatAt:
+      return CallAt(machine, root, second, [&](int folder) -> std::string {
+        return machine.fstatat(folder, first.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0
+                   ? "ok " + Status(status)
+                   : Failure();
+      });
+    case Step::UnlinkAt:
+      return CallAt(machine, root, second, [&](int folder) -> std::string {
+        if (machine.unlinkat(folder, first.c_str(), 0) != 0) {
+          return Failure();
+        }
+        return machine.fstatat(folder, first.c_str(), &status, 0) == 0 ? "still there" : "ok gone";
+      });
+    case Step::ListAt:
+      return CallAt(machine, root, second, [&](int folder) -> std::string {
+        std::vector<std::string> names;
+        if (machine.listFolderAt(folder, AddKindOfName, &names) != 0) {
+          return Failure();
+        }
+        std::sort(names.begin(), names.end());
+        std::string text = "ok";
+        for (const std::string& name : names) {
+          text += " " + name;
+        }
+        return text;
+      });
+    default:
+      return "not a relative call";
+  }
+}
 
 // One call of the machine on paths below `root`, described so that two machines compare.
 std::string Call(const Machine& machine, const std::string& root, Step step,
@@ -103,6 +177,11 @@ std::string Call(const Machine& machine, const std::string& root, Step step,
       }
       return text;
     }
+    case Step::CreateNewAt:
+    case Step::StatAt:
+    case Step::UnlinkAt:
+    case Step::ListAt:
+      return CallRelative(machine, root, step, first, second);
     case Step::RealPath: {
       char resolved[PATH_MAX];
       if (machine.realpath(path.c_str(), resolved) == nullptr) {
@@ -206,6 +285,25 @@ TEST(MemoryMachine, AnswersEachCallAsTheDiskDoes) {
       {Step::RealPath, "sub/../a.txt", "", "ok /a.txt"},
       {Step::RealPath, "sub/.", "", "ok /sub"},
       {Step::RealPath, "none.txt", "", "errno No such file or directory"},
+      {Step::CreateNewAt, "new.txt", "", "ok file links 1 size 0"},
+      {Step::CreateNewAt, "a.txt", "", "errno File exists"},
+      {Step::CreateNewAt, "sub/x.txt", "", "ok file links 1 size 0"},
+      {Step::CreateNewAt, "c.txt", "sub", "errno File exists"},
+      {Step::CreateNewAt, "x.txt", "a.txt", "errno Not a directory"},
+      {Step::CreateNewAt, "x.txt", "locked", "errno Permission denied", true},
+      {Step::StatAt, "a.txt", "", "ok file links 2 size 5"},
+      {Step::StatAt, "c.txt", "sub", "ok file links 1 size 1"},
+      {Step::StatAt, "none.txt", "", "errno No such file or directory"},
+      {Step::StatAt, "x", "a.txt", "errno Not a directory"},
+      {Step::UnlinkAt, "a.txt", "", "ok gone"},
+      {Step::UnlinkAt, "c.txt", "sub", "ok gone"},
+      {Step::UnlinkAt, "c.txt", "", "errno No such file or directory"},
+      {Step::UnlinkAt, "sub", "", "errno Is a directory"},
+      {Step::UnlinkAt, "d.txt", "locked", "errno Permission denied", true},
+      {Step::ListAt, "", "",
+       "ok a.txt:file b.txt:file empty:folder locked:folder ro.txt:file sub:folder"},
+      {Step::ListAt, "", "sub", "ok c.txt:file"},
+      {Step::ListAt, "", "a.txt", "errno Not a directory"},
   };
   const bool asRoot = ::geteuid() == 0;
   for (const Case& c : cases) {
