@@ -72,34 +72,43 @@ TEST(RunKinmake, CountsLinesAndRecordsInSixteenBits) {
   EXPECT_EQ(kin.substr(kin.size() - end.size()), end);
 }
 
-// A text file that the first pass wrote and that is gone by the second (removed by hand in
-// between) is passed over like a record without notes; the run goes on.
-TEST(ConvertPass, PassesOverATextFileGoneBeforeTheSecondPass) {
-  TestDrive drive;
+// Both passes over C:\IN.GED into C:\IN.KIN with the individuals' text files in C:\, as
+// a run makes them, and `between` done by hand after the first; the KIN file.
+template <typename Between>
+std::string ConvertWithChangesBetweenPasses(const TestDrive& drive, Between between) {
   ConsoleSetSilent(true);
-  drive.Write("GONE.GED",
-              "0 HEAD\r\n0 @I1@ INDI\r\n1 NOTE AKA  - Ann\r\n1 NOTE kept\r\n0 @I2@ INDI\r\n"
-              "1 NOTE plain\r\n0 TRLR\r\n");
   ResetImportState();
-  Import.inputName = "C:\\GONE.GED";
+  Import.inputName = "C:\\IN.GED";
   Import.textDirectory = "C:\\";
-  ASSERT_EQ(OpenTextInput(Files.input, Import.inputName.View()), 0);
-  ASSERT_EQ(CreateTextOutput(Files.output, "C:\\GONE.KIN"), 0);
+  EXPECT_EQ(OpenTextInput(Files.input, Import.inputName.View()), 0);
+  EXPECT_EQ(CreateTextOutput(Files.output, "C:\\IN.KIN"), 0);
   Import.firstPass = true;
   ConvertPass();
   CloseTextFile();
-  // One file that is read back for carried fields, one that is only named.
-  ASSERT_TRUE(std::filesystem::remove(drive.Path("PER00000.TXT")));
-  ASSERT_TRUE(std::filesystem::remove(drive.Path("PER00001.TXT")));
-  ASSERT_EQ(CloseTextInput(Files.input), 0);
-  ASSERT_EQ(OpenTextInput(Files.input, Import.inputName.View()), 0);
+  between();
+  EXPECT_EQ(CloseTextInput(Files.input), 0);
+  EXPECT_EQ(OpenTextInput(Files.input, Import.inputName.View()), 0);
   Import.firstPass = false;
   ConvertPass();
   EXPECT_EQ(CloseTextInput(Files.input), 0);
   EXPECT_EQ(CloseTextOutput(Files.output), 0);
   ConsoleSetSilent(false);
+  return drive.Read("IN.KIN");
+}
 
-  EXPECT_EQ(drive.Read("GONE.KIN"), "0 HEAD \r\n0 INDI 00000\r\n0 INDI 00001\r\n0 TRLR\r\n");
+// A text file that the first pass wrote and that is gone by the second (removed by hand in
+// between) is passed over like a record without notes; the run goes on.
+TEST(ConvertPass, PassesOverATextFileGoneBeforeTheSecondPass) {
+  TestDrive drive;
+  drive.Write("IN.GED",
+              "0 HEAD\r\n0 @I1@ INDI\r\n1 NOTE AKA  - Ann\r\n1 NOTE kept\r\n0 @I2@ INDI\r\n"
+              "1 NOTE plain\r\n0 TRLR\r\n");
+  const std::string kin = ConvertWithChangesBetweenPasses(drive, [&drive] {
+    // One file that is read back for carried fields, one that is only named.
+    EXPECT_TRUE(std::filesystem::remove(drive.Path("PER00000.TXT")));
+    EXPECT_TRUE(std::filesystem::remove(drive.Path("PER00001.TXT")));
+  });
+  EXPECT_EQ(kin, "0 HEAD \r\n0 INDI 00000\r\n0 INDI 00001\r\n0 TRLR\r\n");
 }
 
 // What the second pass finds of the text files the first wrote, after changes by hand in
@@ -108,44 +117,30 @@ TEST(ConvertPass, PassesOverATextFileGoneBeforeTheSecondPass) {
 TEST(ConvertPass, FindsTheTextFilesLeftTheSameWithAndWithoutTheFoldersLock) {
   auto run = [](bool locked) {
     TestDrive drive;
-    ConsoleSetSilent(true);
     std::string ged = "0 HEAD\r\n";
     for (int i = 1; i <= 7; ++i) {
       ged += "0 @I" + std::to_string(i) + "@ INDI\r\n1 NOTE plain\r\n";
     }
-    drive.Write("HAND.GED", ged + "0 TRLR\r\n");
-    ResetImportState();
-    Import.inputName = "C:\\HAND.GED";
-    Import.textDirectory = "C:\\";
+    drive.Write("IN.GED", ged + "0 TRLR\r\n");
     Text busy;
     if (locked) {
       EXPECT_TRUE(LockFolders({"C:\\"}, busy));
     }
-    EXPECT_EQ(OpenTextInput(Files.input, Import.inputName.View()), 0);
-    EXPECT_EQ(CreateTextOutput(Files.output, "C:\\HAND.KIN"), 0);
-    Import.firstPass = true;
-    ConvertPass();
-    CloseTextFile();
-    namespace fs = std::filesystem;
-    // PER00000.TXT stays; 1 goes; 2 becomes a folder; 3 is spelled in lower case; 4 is a
-    // link to 0 and 5 a link to nothing; 6 stays.
-    fs::remove(drive.Path("PER00001.TXT"));
-    fs::remove(drive.Path("PER00002.TXT"));
-    fs::create_directory(drive.Path("PER00002.TXT"));
-    fs::rename(drive.Path("PER00003.TXT"), drive.Path("per00003.txt"));
-    fs::remove(drive.Path("PER00004.TXT"));
-    fs::create_symlink(drive.Path("PER00000.TXT"), drive.Path("PER00004.TXT"));
-    fs::remove(drive.Path("PER00005.TXT"));
-    fs::create_symlink(drive.Path("NONE.TXT"), drive.Path("PER00005.TXT"));
-    EXPECT_EQ(CloseTextInput(Files.input), 0);
-    EXPECT_EQ(OpenTextInput(Files.input, Import.inputName.View()), 0);
-    Import.firstPass = false;
-    ConvertPass();
-    EXPECT_EQ(CloseTextInput(Files.input), 0);
-    EXPECT_EQ(CloseTextOutput(Files.output), 0);
+    const std::string kin = ConvertWithChangesBetweenPasses(drive, [&drive] {
+      namespace fs = std::filesystem;
+      // PER00000.TXT stays; 1 goes; 2 becomes a folder; 3 is spelled in lower case; 4 is a
+      // link to 0 and 5 a link to nothing; 6 stays.
+      fs::remove(drive.Path("PER00001.TXT"));
+      fs::remove(drive.Path("PER00002.TXT"));
+      fs::create_directory(drive.Path("PER00002.TXT"));
+      fs::rename(drive.Path("PER00003.TXT"), drive.Path("per00003.txt"));
+      fs::remove(drive.Path("PER00004.TXT"));
+      fs::create_symlink(drive.Path("PER00000.TXT"), drive.Path("PER00004.TXT"));
+      fs::remove(drive.Path("PER00005.TXT"));
+      fs::create_symlink(drive.Path("NONE.TXT"), drive.Path("PER00005.TXT"));
+    });
     UnlockFolders();
-    ConsoleSetSilent(false);
-    return drive.Read("HAND.KIN");
+    return kin;
   };
   const std::string unlocked = run(false);
   EXPECT_EQ(run(true), unlocked);
