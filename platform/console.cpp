@@ -27,6 +27,11 @@ struct ConsoleState {
   ~ConsoleState() { Flush(); }
 
   void Flush() {
+    if (silent) {
+      // Nothing is shown, so no time of showing is kept either.
+      PendingOutput.filled = 0;
+      return;
+    }
     std::size_t written = 0;
     while (written < PendingOutput.filled && !silent) {
       const ssize_t count = Host->write(STDOUT_FILENO, PendingOutput.buffer + written,
