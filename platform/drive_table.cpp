@@ -22,6 +22,10 @@ struct DriveTable {
   std::string root[26];          // canonical host directory of each drive; empty when unmapped
   char current = 0;              // 0 when the working directory lies outside every drive
   std::string currentDirectory;  // "\WORK" or "\"
+  // Set when no drive variable was set: the table then follows from the working directory
+  // alone, which getcwd gives without links, as its own canonical form.
+  bool fromWorkingDirectoryOnly = false;
+  std::string workingDirectory;
 };
 
 DriveTable Drives;
@@ -51,26 +55,18 @@ bool Contains(const std::string& root, const std::string& path) {
                           path[root.size()] == '/');
 }
 
-void Load() {
-  const std::uint32_t readings = Drives.readings;
-  Drives = DriveTable{};
-  Drives.loaded = true;
-  Drives.machine = Host;
-  Drives.readings = readings + 1;
-  char variable[sizeof DriveVariable];
+// The table of the drive variables' values (null when unset) and the working directory (null
+// when unknown), into a cleared `Drives`.
+void LoadTable(const char* const (&values)[26], const char* workingDirectory) {
   for (int i = 0; i < 26; ++i) {
-    std::copy(DriveVariable, DriveVariable + sizeof DriveVariable, variable);
-    variable[sizeof DriveVariable - 2] = static_cast<char>('A' + i);
-    const char* value = Host->getenv(variable);
-    if (value != nullptr && *value != '\0') {
-      Drives.root[i] = Canonical(value);
+    if (values[i] != nullptr) {
+      Drives.root[i] = Canonical(values[i]);
     }
   }
   if (Drives.root['C' - 'A'].empty()) {
     Drives.root['C' - 'A'].assign(1, '/');
   }
-  char workingDirectory[PATH_MAX];
-  if (Host->getcwd(workingDirectory, sizeof workingDirectory) == nullptr) {
+  if (workingDirectory == nullptr) {
     return;
   }
   const std::string here = Canonical(workingDirectory);
@@ -93,6 +89,42 @@ void Load() {
   }
   if (Drives.currentDirectory.empty()) {
     Drives.currentDirectory.assign(1, '\\');
+  }
+}
+
+// Reads the drive variables and the working directory. With no variable set and the working
+// directory of the last reading of this machine, the table is the one it gave; it still
+// counts as a new reading, so the host names forget what they resolved.
+void Load() {
+  const char* values[26] = {};
+  bool anySet = false;
+  char variable[sizeof DriveVariable];
+  for (int i = 0; i < 26; ++i) {
+    std::copy(DriveVariable, DriveVariable + sizeof DriveVariable, variable);
+    variable[sizeof DriveVariable - 2] = static_cast<char>('A' + i);
+    const char* value = Host->getenv(variable);
+    if (value != nullptr && *value != '\0') {
+      values[i] = value;
+      anySet = true;
+    }
+  }
+  char workingDirectory[PATH_MAX];
+  const bool hasWorkingDirectory =
+      Host->getcwd(workingDirectory, sizeof workingDirectory) != nullptr;
+  const std::uint32_t readings = Drives.readings;
+  if (!anySet && hasWorkingDirectory && Drives.loaded && Drives.machine == Host &&
+      Drives.fromWorkingDirectoryOnly && Drives.workingDirectory == workingDirectory) {
+    Drives.readings = readings + 1;
+    return;
+  }
+  Drives = DriveTable{};
+  Drives.loaded = true;
+  Drives.machine = Host;
+  Drives.readings = readings + 1;
+  LoadTable(values, hasWorkingDirectory ? workingDirectory : nullptr);
+  if (!anySet && hasWorkingDirectory) {
+    Drives.fromWorkingDirectoryOnly = true;
+    Drives.workingDirectory = workingDirectory;
   }
 }
 
