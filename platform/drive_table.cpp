@@ -1,6 +1,7 @@
 #include "platform/drive_table.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -26,6 +27,7 @@ struct DriveTable {
   // alone, which getcwd gives without links, as its own canonical form.
   bool fromWorkingDirectoryOnly = false;
   std::string workingDirectory;
+  std::uint32_t tables = 0;  // how many tables were made: one more for each new one
 };
 
 DriveTable Drives;
@@ -112,6 +114,7 @@ void Load() {
   const bool hasWorkingDirectory =
       Host->getcwd(workingDirectory, sizeof workingDirectory) != nullptr;
   const std::uint32_t readings = Drives.readings;
+  const std::uint32_t tables = Drives.tables;
   if (!anySet && hasWorkingDirectory && Drives.loaded && Drives.machine == Host &&
       Drives.fromWorkingDirectoryOnly && Drives.workingDirectory == workingDirectory) {
     Drives.readings = readings + 1;
@@ -121,6 +124,7 @@ void Load() {
   Drives.loaded = true;
   Drives.machine = Host;
   Drives.readings = readings + 1;
+  Drives.tables = tables + 1;
   LoadTable(values, hasWorkingDirectory ? workingDirectory : nullptr);
   if (!anySet && hasWorkingDirectory) {
     Drives.fromWorkingDirectoryOnly = true;
@@ -198,9 +202,52 @@ bool AlreadyExpanded(std::string_view name) {
   return true;
 }
 
+// The names expanded last against the table, with their expansions: a run expands its few
+// names (its files, ".", the note file) again and again, and an expansion depends only on
+// the name and the table.
+constexpr std::size_t RememberedNames = 8;
+struct Expansions {
+  std::uint32_t table = 0;  // the table they were expanded against; 0: none yet
+  std::size_t count = 0;
+  std::size_t next = 0;  // the slot to take next once all are used
+  std::uint64_t fingerprints[RememberedNames];
+  Text names[RememberedNames];
+  Text expanded[RememberedNames];
+};
+
+Expansions Remembered;
+
+Text ExpandAgainstTable(std::string_view name);
+
 }  // namespace
 
 Text ExpandDosName(std::string_view name) {
+  EnsureLoaded();
+  if (Remembered.table != Drives.tables) {
+    Remembered.table = Drives.tables;
+    Remembered.count = 0;
+    Remembered.next = 0;
+  }
+  const std::uint64_t fingerprint = NameFingerprint(name);
+  for (std::size_t i = 0; i < Remembered.count; ++i) {
+    if (Remembered.fingerprints[i] == fingerprint && Remembered.names[i].View() == name) {
+      return Remembered.expanded[i];
+    }
+  }
+  const Text expanded = ExpandAgainstTable(name);
+  if (name.size() <= Text::Capacity) {
+    const std::size_t slot = Remembered.count < RememberedNames ? Remembered.count++
+                                                                : Remembered.next++ % RememberedNames;
+    Remembered.fingerprints[slot] = fingerprint;
+    Remembered.names[slot].Assign(name);
+    Remembered.expanded[slot] = expanded;
+  }
+  return expanded;
+}
+
+namespace {
+
+Text ExpandAgainstTable(std::string_view name) {
   if (AlreadyExpanded(name)) {
     return Text(name);
   }
@@ -278,6 +325,23 @@ Text ExpandDosName(std::string_view name) {
     result.Append('\\');
   }
   return result;
+}
+
+}  // namespace
+
+std::uint64_t NameFingerprint(std::string_view name) {
+  std::uint64_t fingerprint = name.size();
+  std::size_t at = 0;
+  for (; at + sizeof fingerprint <= name.size(); at += sizeof fingerprint) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, name.data() + at, sizeof word);
+    fingerprint = std::rotl(fingerprint, 23) ^ word;
+  }
+  std::uint64_t tail = 0;
+  if (at < name.size()) {
+    std::memcpy(&tail, name.data() + at, name.size() - at);
+  }
+  return (std::rotl(fingerprint, 23) ^ tail) * 0x9E3779B97F4A7C15u;
 }
 
 bool DosNameOfHostPath(std::string_view absoluteHostPath, std::string& dosName) {
