@@ -293,6 +293,24 @@ void ResolveTextFileNamesInFolder(benchmark::State& state) {
 }
 BENCHMARK(ResolveTextFileNamesInFolder);
 
+// The few names a run expands and resolves again and again (its files, its folder, the note
+// file), as its checks, locks and opens do.
+void ResolveARunsNamesAgain(benchmark::State& state) {
+  TestDrive drive;
+  drive.Write("Genealogy/FAMILY.KIN", "0 HEAD\r\n");
+  drive.ChangeTo("Genealogy");
+  constexpr std::string_view Names[] = {"FAMILY.KIN", "C:\\GENEALOGY\\FAMILY.GED", ".",
+                                        "LORENOTE.TMP"};
+  static HostName host;
+  std::size_t k = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        ResolveHostName(ExpandDosName(Names[k++ % std::size(Names)]).View(), host));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(ResolveARunsNamesAgain);
+
 // A record text file created, written, closed and deleted again, by its DOS name and at its
 // host name: the system calls are the same, the difference is the names' work.
 void CreateTextFilesByName(benchmark::State& state) {

@@ -58,6 +58,32 @@ constexpr int NamesBeforeListing = 8;
 
 NameCache Cache;
 
+// Full names whose host path came from cached listings alone, with no call to the host: as
+// long as the cache stays as it is, such a name resolves to the same path again. A run
+// resolves its few names (its files, its folders) again and again.
+constexpr std::size_t RememberedNames = 8;
+struct RememberedName {
+  std::uint64_t fingerprint = 0;
+  std::uint8_t dosLength = 0;
+  char dosName[255];
+  HostName host;
+};
+struct Resolutions {
+  std::size_t count = 0;
+  std::size_t next = 0;  // the slot to take next once all are used
+  RememberedName names[RememberedNames];
+};
+
+Resolutions Remembered;
+// Set when a resolution asks the host (a look at an entry, a listing read): its result may
+// change with the disk, so it is not remembered.
+bool AskedHost = false;
+
+void ForgetResolutions() {
+  Remembered.count = 0;
+  Remembered.next = 0;
+}
+
 // The cache of the drive table as it was last read: a new reading forgets what was resolved.
 NameCache& Names() {
   const std::uint32_t readings = DriveTableReadings();
@@ -66,8 +92,37 @@ NameCache& Names() {
     Cache.foundAsSpelled.clear();
     Cache.lastListing = nullptr;
     Cache.driveTableReadings = readings;
+    ForgetResolutions();
   }
   return Cache;
+}
+
+bool CopyRemembered(std::string_view fullDosName, std::uint64_t fingerprint, HostName& host) {
+  for (std::size_t i = 0; i < Remembered.count; ++i) {
+    const RememberedName& name = Remembered.names[i];
+    if (name.fingerprint == fingerprint &&
+        std::string_view(name.dosName, name.dosLength) == fullDosName) {
+      host.length = name.host.length;
+      std::memcpy(host.path, name.host.path, name.host.length + 1);
+      return true;
+    }
+  }
+  return false;
+}
+
+void Remember(std::string_view fullDosName, std::uint64_t fingerprint, const HostName& host) {
+  if (fullDosName.size() > sizeof RememberedName::dosName) {
+    return;
+  }
+  const std::size_t slot = Remembered.count < RememberedNames
+                               ? Remembered.count++
+                               : Remembered.next++ % RememberedNames;
+  RememberedName& name = Remembered.names[slot];
+  name.fingerprint = fingerprint;
+  name.dosLength = static_cast<std::uint8_t>(fullDosName.size());
+  std::memcpy(name.dosName, fullDosName.data(), fullDosName.size());
+  name.host.length = host.length;
+  std::memcpy(name.host.path, host.path, host.length + 1);
 }
 
 // The cached listing of a folder, or null when it is not read yet.
@@ -136,6 +191,7 @@ DirectoryListing& Listing(const HostName& directory) {
     return *listed;
   }
   DirectoryListing& listing = Cache.listings[std::string(directory.View())];
+  AskedHost = true;
   Host->listFolder(directory.CString(), ListEntry, &listing);
   return listing;
 }
@@ -151,6 +207,7 @@ bool Append(HostName& host, std::string_view text) {
 }
 
 bool Exists(const char* hostPath) {
+  AskedHost = true;
   struct stat status {};
   return Host->stat(hostPath, &status) == 0;
 }
@@ -165,6 +222,7 @@ bool FoundAsSpelled(HostName& host, std::string_view component) {
   }
   const std::size_t directoryLength = host.length;
   struct stat status {};
+  AskedHost = true;
   if ((host.length == 1 && host.path[0] == '/') || Append(host, "/")) {
     if (Append(host, component) && Host->lstat(host.CString(), &status) == 0) {
       const std::string_view directory(host.path, directoryLength);
@@ -247,6 +305,10 @@ bool AppendComponents(HostName& host, std::string_view rest) {
 
 bool ResolveHostName(std::string_view fullDosName, HostName& host) {
   Names();
+  const std::uint64_t fingerprint = NameFingerprint(fullDosName);
+  if (CopyRemembered(fullDosName, fingerprint, host)) {
+    return true;
+  }
   host.length = 0;
   host.path[0] = '\0';
   if (fullDosName.size() < 2 || fullDosName[1] != ':' || !DriveMapped(fullDosName[0])) {
@@ -255,7 +317,14 @@ bool ResolveHostName(std::string_view fullDosName, HostName& host) {
   if (!Append(host, DriveFolder(fullDosName[0]))) {
     return false;
   }
-  return AppendComponents(host, fullDosName.substr(2));
+  AskedHost = false;
+  if (!AppendComponents(host, fullDosName.substr(2))) {
+    return false;
+  }
+  if (!AskedHost) {
+    Remember(fullDosName, fingerprint, host);
+  }
+  return true;
 }
 
 bool ResolveNameInFolder(const HostName& folder, std::string_view fileName, HostName& host) {
@@ -311,6 +380,7 @@ void NoteCreated(std::string_view hostPath) {
   if (file.listing == nullptr) {
     return;
   }
+  ForgetResolutions();  // the listing learns of a name: what it gave may change
   if (!file.mixed) {
     if (file.listing->byUpper.empty()) {
       return;  // no other spelling of any name: none was found missing
@@ -334,6 +404,7 @@ void NoteDeleted(std::string_view hostPath) {
   if (file.listing == nullptr || !file.mixed) {
     return;
   }
+  ForgetResolutions();
   auto spellings = file.listing->byUpper.find(file.upper);
   if (spellings == file.listing->byUpper.end()) {
     return;
