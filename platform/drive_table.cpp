@@ -1,7 +1,6 @@
 #include "platform/drive_table.h"
 
 #include <algorithm>
-#include <bit>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -210,7 +209,6 @@ struct Expansions {
   std::uint32_t table = 0;  // the table they were expanded against; 0: none yet
   std::size_t count = 0;
   std::size_t next = 0;  // the slot to take next once all are used
-  std::uint64_t fingerprints[RememberedNames];
   Text names[RememberedNames];
   Text expanded[RememberedNames];
 };
@@ -228,9 +226,8 @@ Text ExpandDosName(std::string_view name) {
     Remembered.count = 0;
     Remembered.next = 0;
   }
-  const std::uint64_t fingerprint = NameFingerprint(name);
   for (std::size_t i = 0; i < Remembered.count; ++i) {
-    if (Remembered.fingerprints[i] == fingerprint && Remembered.names[i].View() == name) {
+    if (Remembered.names[i].View() == name) {
       return Remembered.expanded[i];
     }
   }
@@ -238,7 +235,6 @@ Text ExpandDosName(std::string_view name) {
   if (name.size() <= Text::Capacity) {
     const std::size_t slot = Remembered.count < RememberedNames ? Remembered.count++
                                                                 : Remembered.next++ % RememberedNames;
-    Remembered.fingerprints[slot] = fingerprint;
     Remembered.names[slot].Assign(name);
     Remembered.expanded[slot] = expanded;
   }
@@ -328,21 +324,6 @@ Text ExpandAgainstTable(std::string_view name) {
 }
 
 }  // namespace
-
-std::uint64_t NameFingerprint(std::string_view name) {
-  std::uint64_t fingerprint = name.size();
-  std::size_t at = 0;
-  for (; at + sizeof fingerprint <= name.size(); at += sizeof fingerprint) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, name.data() + at, sizeof word);
-    fingerprint = std::rotl(fingerprint, 23) ^ word;
-  }
-  std::uint64_t tail = 0;
-  if (at < name.size()) {
-    std::memcpy(&tail, name.data() + at, name.size() - at);
-  }
-  return (std::rotl(fingerprint, 23) ^ tail) * 0x9E3779B97F4A7C15u;
-}
 
 bool DosNameOfHostPath(std::string_view absoluteHostPath, std::string& dosName) {
   EnsureLoaded();

@@ -36,11 +36,6 @@ std::string_view DriveFolder(char drive);
 // ".." resolved. A closing backslash stays.
 Text ExpandDosName(std::string_view name);
 
-// A fingerprint of a name, eight bytes at a time, for the names remembered here and in the
-// host names: equal names have equal fingerprints, and names of one folder, which differ in a
-// few characters, seldom do.
-std::uint64_t NameFingerprint(std::string_view name);
-
 // The DOS name of an absolute host path, through the mapped drive whose folder holds it (the
 // longest match): with C: unmapped, /home/ann/family.ged is C:\home\ann\family.ged. False
 // when no mapped drive holds it.

@@ -63,7 +63,6 @@ NameCache Cache;
 // resolves its few names (its files, its folders) again and again.
 constexpr std::size_t RememberedNames = 8;
 struct RememberedName {
-  std::uint64_t fingerprint = 0;
   std::uint8_t dosLength = 0;
   char dosName[255];
   HostName host;
@@ -97,11 +96,10 @@ NameCache& Names() {
   return Cache;
 }
 
-bool CopyRemembered(std::string_view fullDosName, std::uint64_t fingerprint, HostName& host) {
+bool CopyRemembered(std::string_view fullDosName, HostName& host) {
   for (std::size_t i = 0; i < Remembered.count; ++i) {
     const RememberedName& name = Remembered.names[i];
-    if (name.fingerprint == fingerprint &&
-        std::string_view(name.dosName, name.dosLength) == fullDosName) {
+    if (std::string_view(name.dosName, name.dosLength) == fullDosName) {
       host.length = name.host.length;
       std::memcpy(host.path, name.host.path, name.host.length + 1);
       return true;
@@ -110,7 +108,7 @@ bool CopyRemembered(std::string_view fullDosName, std::uint64_t fingerprint, Hos
   return false;
 }
 
-void Remember(std::string_view fullDosName, std::uint64_t fingerprint, const HostName& host) {
+void Remember(std::string_view fullDosName, const HostName& host) {
   if (fullDosName.size() > sizeof RememberedName::dosName) {
     return;
   }
@@ -118,7 +116,6 @@ void Remember(std::string_view fullDosName, std::uint64_t fingerprint, const Hos
                                ? Remembered.count++
                                : Remembered.next++ % RememberedNames;
   RememberedName& name = Remembered.names[slot];
-  name.fingerprint = fingerprint;
   name.dosLength = static_cast<std::uint8_t>(fullDosName.size());
   std::memcpy(name.dosName, fullDosName.data(), fullDosName.size());
   name.host.length = host.length;
@@ -305,8 +302,7 @@ bool AppendComponents(HostName& host, std::string_view rest) {
 
 bool ResolveHostName(std::string_view fullDosName, HostName& host) {
   Names();
-  const std::uint64_t fingerprint = NameFingerprint(fullDosName);
-  if (CopyRemembered(fullDosName, fingerprint, host)) {
+  if (CopyRemembered(fullDosName, host)) {
     return true;
   }
   host.length = 0;
@@ -322,7 +318,7 @@ bool ResolveHostName(std::string_view fullDosName, HostName& host) {
     return false;
   }
   if (!AskedHost) {
-    Remember(fullDosName, fingerprint, host);
+    Remember(fullDosName, host);
   }
   return true;
 }
