@@ -156,6 +156,9 @@ void ConsoleWrite(char c) {
 }
 
 void ConsoleWriteNumber(std::uint32_t number, int width) {
+  if (Console.silent) {
+    return;
+  }
   char digits[16];
   int count = 0;
   do {
@@ -170,11 +173,17 @@ void ConsoleWriteNumber(std::uint32_t number, int width) {
 }
 
 void ConsoleNewLine() {
+  if (Console.silent) {
+    return;
+  }
   Console.Put("\n");
   Console.Flush();
 }
 
 void ConsoleWriteLine(std::string_view text) {
+  if (Console.silent) {
+    return;
+  }
   Console.Put(text);
   ConsoleNewLine();
 }
@@ -272,6 +281,10 @@ void ConsoleSetSilent(bool silent) {
   PendingOutput.filled = 0;
   Console.silent = silent;
   LineCounter.plainNext = NoPlainStep;
+}
+
+bool ConsoleSilent() {
+  return Console.silent;
 }
 
 void ErrorWriteLine(std::string_view text) {
