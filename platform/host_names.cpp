@@ -307,10 +307,12 @@ bool ResolveHostName(std::string_view fullDosName, HostName& host) {
   }
   host.length = 0;
   host.path[0] = '\0';
-  if (fullDosName.size() < 2 || fullDosName[1] != ':' || !DriveMapped(fullDosName[0])) {
+  if (fullDosName.size() < 2 || fullDosName[1] != ':') {
     return false;
   }
-  if (!Append(host, DriveFolder(fullDosName[0]))) {
+  // An unmapped drive has no folder.
+  const std::string_view driveFolder = DriveFolder(fullDosName[0]);
+  if (driveFolder.empty() || !Append(host, driveFolder)) {
     return false;
   }
   AskedHost = false;
