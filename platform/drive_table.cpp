@@ -201,19 +201,17 @@ bool AlreadyExpanded(std::string_view name) {
   return true;
 }
 
-// The names expanded last against the table, with their expansions: a run expands its few
-// names (its files, ".", the note file) again and again, and an expansion depends only on
-// the name and the table.
-constexpr std::size_t RememberedNames = 8;
-struct Expansions {
-  std::uint32_t table = 0;  // the table they were expanded against; 0: none yet
-  std::size_t count = 0;
-  std::size_t next = 0;  // the slot to take next once all are used
-  Text names[RememberedNames];
-  Text expanded[RememberedNames];
+// Names expanded against the table, each in the slot its spelling gives: a run expands its
+// few names (its files, ".", the note file) again and again, and an expansion depends only
+// on the name and the table.
+constexpr std::size_t ExpansionSlots = 32;
+struct Expansion {
+  std::uint32_t table = 0;  // the table it was expanded against; 0: none
+  Text name;
+  Text expanded;
 };
 
-Expansions Remembered;
+Expansion Expansions[ExpansionSlots];
 
 Text ExpandAgainstTable(std::string_view name);
 
@@ -221,24 +219,32 @@ Text ExpandAgainstTable(std::string_view name);
 
 Text ExpandDosName(std::string_view name) {
   EnsureLoaded();
-  if (Remembered.table != Drives.tables) {
-    Remembered.table = Drives.tables;
-    Remembered.count = 0;
-    Remembered.next = 0;
-  }
-  for (std::size_t i = 0; i < Remembered.count; ++i) {
-    if (Remembered.names[i].View() == name) {
-      return Remembered.expanded[i];
-    }
+  Expansion& slot = Expansions[NameSlot(name, ExpansionSlots)];
+  if (slot.table == Drives.tables && slot.name.View() == name) {
+    return slot.expanded;
   }
   const Text expanded = ExpandAgainstTable(name);
   if (name.size() <= Text::Capacity) {
-    const std::size_t slot = Remembered.count < RememberedNames ? Remembered.count++
-                                                                : Remembered.next++ % RememberedNames;
-    Remembered.names[slot].Assign(name);
-    Remembered.expanded[slot] = expanded;
+    slot.table = Drives.tables;
+    slot.name.Assign(name);
+    slot.expanded = expanded;
   }
   return expanded;
+}
+
+std::size_t NameSlot(std::string_view name, std::size_t slots) {
+  if (name.empty()) {
+    return 0;
+  }
+  // The first, middle, last and last but one character (the last again in a name of one).
+  const std::size_t size = name.size();
+  const auto code = [name](std::size_t at) { return static_cast<unsigned char>(name[at]); };
+  std::uint32_t mix = static_cast<std::uint32_t>(size);
+  mix = mix * 31 + code(0);
+  mix = mix * 31 + code(size / 2);
+  mix = mix * 31 + code(size - 1);
+  mix = mix * 31 + code((2 * size - 2) % size);
+  return (mix ^ (mix >> 7)) % slots;
 }
 
 namespace {

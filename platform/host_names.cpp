@@ -61,26 +61,23 @@ NameCache Cache;
 // Full names whose host path came from cached listings alone, with no call to the host: as
 // long as the cache stays as it is, such a name resolves to the same path again. A run
 // resolves its few names (its files, its folders) again and again.
-constexpr std::size_t RememberedNames = 8;
+constexpr std::size_t ResolutionSlots = 32;
 struct RememberedName {
+  std::uint32_t generation = 0;  // the state of the cache it came from; 0: none
   std::uint8_t dosLength = 0;
   char dosName[255];
   HostName host;
 };
-struct Resolutions {
-  std::size_t count = 0;
-  std::size_t next = 0;  // the slot to take next once all are used
-  RememberedName names[RememberedNames];
-};
 
-Resolutions Remembered;
+RememberedName Remembered[ResolutionSlots];
+// The state of the cache: one more whenever what it gives may change.
+std::uint32_t Generation = 1;
 // Set when a resolution asks the host (a look at an entry, a listing read): its result may
 // change with the disk, so it is not remembered.
 bool AskedHost = false;
 
 void ForgetResolutions() {
-  Remembered.count = 0;
-  Remembered.next = 0;
+  ++Generation;
 }
 
 // The cache of the drive table as it was last read: a new reading forgets what was resolved.
@@ -97,25 +94,22 @@ NameCache& Names() {
 }
 
 bool CopyRemembered(std::string_view fullDosName, HostName& host) {
-  for (std::size_t i = 0; i < Remembered.count; ++i) {
-    const RememberedName& name = Remembered.names[i];
-    if (std::string_view(name.dosName, name.dosLength) == fullDosName) {
-      host.length = name.host.length;
-      std::memcpy(host.path, name.host.path, name.host.length + 1);
-      return true;
-    }
+  const RememberedName& name = Remembered[NameSlot(fullDosName, ResolutionSlots)];
+  if (name.generation != Generation ||
+      std::string_view(name.dosName, name.dosLength) != fullDosName) {
+    return false;
   }
-  return false;
+  host.length = name.host.length;
+  std::memcpy(host.path, name.host.path, name.host.length + 1);
+  return true;
 }
 
 void Remember(std::string_view fullDosName, const HostName& host) {
   if (fullDosName.size() > sizeof RememberedName::dosName) {
     return;
   }
-  const std::size_t slot = Remembered.count < RememberedNames
-                               ? Remembered.count++
-                               : Remembered.next++ % RememberedNames;
-  RememberedName& name = Remembered.names[slot];
+  RememberedName& name = Remembered[NameSlot(fullDosName, ResolutionSlots)];
+  name.generation = Generation;
   name.dosLength = static_cast<std::uint8_t>(fullDosName.size());
   std::memcpy(name.dosName, fullDosName.data(), fullDosName.size());
   name.host.length = host.length;
