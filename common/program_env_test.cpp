@@ -90,11 +90,18 @@ TEST(SplitCommandLine, CountsButDoesNotStoreAnEleventhWordAndFlagsALongLine) {
 // fresh split gives.
 TEST(SplitCommandLine, GivesTheSameSplitWhenLinesTakeTurns) {
   const std::string longName(79, 'A');
-  const std::vector<std::vector<std::string_view>> lines = {
-      {"IN.KIN", "OUT.GED"}, {"IN.KIN", "OUT.GED", "/G"}, {"IN.KIN", "OUT.GED"},
-      {"IN.KIN OUT.GED"},    {"IN.KIN", "OUT.GED"},       {longName, "B"},
-      {longName},            {longName, "B"},             {},
-      {"/N", "X"},           {},                          {"/N", "X"}};
+  const std::vector<std::vector<std::string_view>> lines = {{"IN.KIN", "OUT.GED"},
+                                                            {"IN.KIN", "OUT.GED", "/G"},
+                                                            {"IN.KIN", "OUT.GED"},
+                                                            {"IN.KIN OUT.GED"},
+                                                            {"IN.KIN", "OUT.GED"},
+                                                            {longName, "B"},
+                                                            {longName},
+                                                            {longName, "B"},
+                                                            {},
+                                                            {"/N", "X"},
+                                                            {},
+                                                            {"/N", "X"}};
   std::vector<Split> fresh;
   for (const auto& line : lines) {
     SplitOf({"reset"});

@@ -37,9 +37,9 @@ TEST(IsValidUtf8, AcceptsWellFormedSequencesOnly) {
 
 TEST(IsValidUtf8, AgreesWithTheCheckBySequenceOnGeneratedTexts) {
   // Pieces that put every kind of byte at every place of an eight-byte word.
-  const std::string_view pieces[] = {"a",    " ",        "Ashdown", "\xC3\xBC",     "\xE2\x94\x80",
-                                     "\x7F", "\xF0\x9F\x98\x80", "\x81",  "\xC3",        "\xED\xA0\x80",
-                                     "\xFC", "\xF4\x90\x80\x80"};
+  const std::string_view pieces[] = {
+      "a",    " ",    "Ashdown",      "\xC3\xBC", "\xE2\x94\x80",    "\x7F", "\xF0\x9F\x98\x80",
+      "\x81", "\xC3", "\xED\xA0\x80", "\xFC",     "\xF4\x90\x80\x80"};
   std::uint32_t seed = 12345;
   for (int round = 0; round < 20000; ++round) {
     std::string text;

@@ -14,8 +14,7 @@ TEST(ClearRecordMarks, ClearsEveryMarkAsFarAsTheHighestSet) {
                                 &Export.usedIndividuals,    &Export.usedFamilies,
                                 &Export.writtenIndividuals, &Export.writtenFamilies,
                                 &Export.createdNoteFiles};
-  const std::uint16_t numbers[][3] = {{0, 63, 64}, {1, 127, 128}, {65535, 0, 1},
-                                      {300, 301, 299}};
+  const std::uint16_t numbers[][3] = {{0, 63, 64}, {1, 127, 128}, {65535, 0, 1}, {300, 301, 299}};
   for (const auto& run : numbers) {
     ResetExportState();
     for (RecordMarks* each : marks) {

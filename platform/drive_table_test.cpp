@@ -88,9 +88,9 @@ TEST(Drives, AReadingGivesTheTableOfTheWorkingDirectoryAndTheVariablesAsTheyAre)
 TEST(ExpandDosName, GivesTheSameExpansionAgainUntilTheTableChanges) {
   TestDrive drive;
   drive.ChangeTo("work");
-  const std::string_view names[] = {"family.ged", "C:\\A.GED", ".",     "..\\x", "lorenote.tmp",
-                                    "d:y",        "\\a\\.\\b\\", "c:",    "a/b",   "",
-                                    "C:\\WORK",   "PER00001.TXT"};
+  const std::string_view names[] = {
+      "family.ged",  "C:\\A.GED", ".",   "..\\x", "lorenote.tmp", "d:y",
+      "\\a\\.\\b\\", "c:",        "a/b", "",      "C:\\WORK",     "PER00001.TXT"};
   std::vector<Text> first;
   for (std::string_view name : names) {
     first.push_back(ExpandDosName(name));

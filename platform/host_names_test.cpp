@@ -114,15 +114,16 @@ TEST(ResolveHostName, GivesTheSameNameAgainAsTheFolderChanges) {
   drive.Write("IN.KIN", "x");
   drive.Write("Gen/Family.ged", "x");
   drive.Write("Gen/note.txt", "1");
-  const std::string_view names[] = {"C:\\IN.KIN",         "C:\\OUT.GED",         "C:\\",
-                                    "C:\\GEN\\FAMILY.GED", "C:\\GEN\\NOTE.TXT",   "C:\\GEN\\note.txt",
-                                    "C:\\GEN\\NEW.TXT",    "C:\\GEN\\Family.ged", "C:\\GEN",
-                                    "C:\\LORENOTE.TMP"};
-  std::string expected[] = {drive.Path("IN.KIN"),         drive.Path("OUT.GED"),
-                                  drive.Root(),                 drive.Path("Gen/Family.ged"),
-                                  drive.Path("Gen/note.txt"),   drive.Path("Gen/note.txt"),
-                                  drive.Path("Gen/NEW.TXT"),    drive.Path("Gen/Family.ged"),
-                                  drive.Path("Gen"),            drive.Path("LORENOTE.TMP")};
+  const std::string_view names[] = {
+      "C:\\IN.KIN",          "C:\\OUT.GED",         "C:\\",
+      "C:\\GEN\\FAMILY.GED", "C:\\GEN\\NOTE.TXT",   "C:\\GEN\\note.txt",
+      "C:\\GEN\\NEW.TXT",    "C:\\GEN\\Family.ged", "C:\\GEN",
+      "C:\\LORENOTE.TMP"};
+  std::string expected[] = {
+      drive.Path("IN.KIN"),         drive.Path("OUT.GED"),        drive.Root(),
+      drive.Path("Gen/Family.ged"), drive.Path("Gen/note.txt"),   drive.Path("Gen/note.txt"),
+      drive.Path("Gen/NEW.TXT"),    drive.Path("Gen/Family.ged"), drive.Path("Gen"),
+      drive.Path("LORENOTE.TMP")};
   auto check = [&names, &expected](int passes) {
     for (int pass = 0; pass < passes; ++pass) {
       for (std::size_t i = 0; i < std::size(names); ++i) {
