@@ -1,7 +1,7 @@
-// Micro-benchmarks of the common routines on the converters' hot path: the trims, word
-// extraction, date packing and rendering, texts built from pieces, reading text lines from a
-// file and writing lines of pieces, host names of files, and the live line counter on the
-// console.
+// Micro-benchmarks of the common routines on the converters' hot path: the trims, the UTF-8
+// check, word extraction, date packing and rendering, texts built from pieces, reading text
+// lines from a file and writing lines of pieces, host names of files, and the live line
+// counter on the console.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,6 +17,7 @@
 #include "common/bounded_text.h"
 #include "common/packed_date.h"
 #include "common/text_utils.h"
+#include "common/utf8_text.h"
 #include "platform/console.h"
 #include "platform/drive_table.h"
 #include "platform/files.h"
@@ -65,6 +66,20 @@ void TrimmedViewOfLines(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(TrimmedViewOfLines);
+
+// The UTF-8 check every lineage-linked line goes through, by words of ASCII and one sequence
+// at a time.
+template <bool (*Check)(std::string_view)>
+void CheckUtf8OfLines(benchmark::State& state) {
+  std::size_t k = 0;
+  for (auto _ : state) {
+    bool valid = Check(SampleLines[k++ % SampleLines.size()]);
+    benchmark::DoNotOptimize(valid);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(CheckUtf8OfLines<IsValidUtf8>)->Name("IsValidUtf8OfLines");
+BENCHMARK(CheckUtf8OfLines<IsValidUtf8BySequence>)->Name("IsValidUtf8BySequenceOfLines");
 
 // The five words of a date, each looked up from the first character again.
 void NthWordFiveWordsOfDate(benchmark::State& state) {
@@ -277,6 +292,24 @@ void ResolveTextFileNamesInFolder(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(ResolveTextFileNamesInFolder);
+
+// The few names a run expands and resolves again and again (its files, its folder, the note
+// file), as its checks, locks and opens do.
+void ResolveARunsNamesAgain(benchmark::State& state) {
+  TestDrive drive;
+  drive.Write("Genealogy/FAMILY.KIN", "0 HEAD\r\n");
+  drive.ChangeTo("Genealogy");
+  constexpr std::string_view Names[] = {"FAMILY.KIN", "C:\\GENEALOGY\\FAMILY.GED", ".",
+                                        "LORENOTE.TMP"};
+  static HostName host;
+  std::size_t k = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        ResolveHostName(ExpandDosName(Names[k++ % std::size(Names)]).View(), host));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(ResolveARunsNamesAgain);
 
 // A record text file created, written, closed and deleted again, by its DOS name and at its
 // host name: the system calls are the same, the difference is the names' work.

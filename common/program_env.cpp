@@ -24,25 +24,28 @@ struct CommandLine {
   bool inSwitch = false;
 };
 
-CommandLine Arguments;
+// The line split last and the one before it: a harness that runs the program again and
+// again switches between a few command lines, and a split depends on the joined line alone.
+CommandLine Lines[2];
+CommandLine* Arguments = &Lines[0];
 
 constexpr char EndMark = '\0';
 
 // Stores a character, or with EndMark finishes the word or switch being built. An
 // eleventh word or switch is counted but not stored.
 void Store(char c, bool endMark) {
-  if (Arguments.inSwitch) {
+  if (Arguments->inSwitch) {
     if (endMark) {
-      ++Arguments.switchCounter;
-    } else if (Arguments.switchCounter <= SlotCount) {
-      Arguments.switches[Arguments.switchCounter] = c;
+      ++Arguments->switchCounter;
+    } else if (Arguments->switchCounter <= SlotCount) {
+      Arguments->switches[Arguments->switchCounter] = c;
     }
     return;
   }
   if (endMark) {
-    ++Arguments.wordCounter;
-  } else if (Arguments.wordCounter <= SlotCount) {
-    Arguments.words[Arguments.wordCounter].Append(c);
+    ++Arguments->wordCounter;
+  } else if (Arguments->wordCounter <= SlotCount) {
+    Arguments->words[Arguments->wordCounter].Append(c);
   }
 }
 
@@ -51,37 +54,47 @@ void Store(char c, bool endMark) {
 std::uint16_t CopyStatus = 0;
 
 void SplitCommandLine(std::span<const std::string_view> arguments) {
-  Arguments = CommandLine{};
-  for (char& letter : Arguments.switches) {
-    letter = '\0';
-  }
+  BoundedText<JoinedCapacity> joined;
   std::size_t joinedLength = 0;
   for (std::string_view argument : arguments) {
-    Arguments.joined.Append(' ');
-    Arguments.joined.Append(argument);
+    joined.Append(' ');
+    joined.Append(argument);
     joinedLength += 1 + argument.size();
   }
-  Arguments.tooLong = joinedLength > JoinedCapacity;
-  const std::string_view line = Arguments.joined.View();
+  const bool tooLong = joinedLength > JoinedCapacity;
+  CommandLine* other = Arguments == &Lines[0] ? &Lines[1] : &Lines[0];
+  if (other->joined.View() == joined.View() && other->tooLong == tooLong &&
+      !other->joined.Empty()) {
+    Arguments = other;
+    return;
+  }
+  Arguments = other;
+  *Arguments = CommandLine{};
+  for (char& letter : Arguments->switches) {
+    letter = '\0';
+  }
+  Arguments->joined = joined;
+  Arguments->tooLong = tooLong;
+  const std::string_view line = Arguments->joined.View();
   if (!line.empty()) {
     for (std::size_t i = 1; i < line.size(); ++i) {
       const char c = line[i];
       if (c == '\'' || c == '"') {
-        Arguments.inQuote = !Arguments.inQuote;
+        Arguments->inQuote = !Arguments->inQuote;
       } else if (c == '/' || c == '-') {
-        if (Arguments.inQuote) {
+        if (Arguments->inQuote) {
           Store(c, false);
-        } else if (Arguments.inSwitch) {
+        } else if (Arguments->inSwitch) {
           Store(EndMark, true);
         } else {
-          Arguments.inSwitch = true;
+          Arguments->inSwitch = true;
         }
       } else if (c == ' ') {
-        if (Arguments.inQuote) {
+        if (Arguments->inQuote) {
           Store(' ', false);
         } else {
           Store(EndMark, true);
-          Arguments.inSwitch = false;
+          Arguments->inSwitch = false;
         }
       } else {
         Store(c, false);
@@ -89,34 +102,34 @@ void SplitCommandLine(std::span<const std::string_view> arguments) {
     }
     Store(EndMark, true);
   }
-  --Arguments.wordCounter;
-  --Arguments.switchCounter;
+  --Arguments->wordCounter;
+  --Arguments->switchCounter;
 }
 
 bool CommandLineTooLong() {
-  return Arguments.tooLong;
+  return Arguments->tooLong;
 }
 
 std::uint8_t ParamWordCount() {
-  return static_cast<std::uint8_t>(Arguments.wordCounter);
+  return static_cast<std::uint8_t>(Arguments->wordCounter);
 }
 
 CommandWord ParamWord(std::uint8_t k) {
-  if (k == 0 || k > Arguments.wordCounter || k > SlotCount) {
+  if (k == 0 || k > Arguments->wordCounter || k > SlotCount) {
     return {};
   }
-  return CommandWord(Arguments.words[k].View());
+  return CommandWord(Arguments->words[k].View());
 }
 
 std::uint8_t SwitchCount() {
-  return static_cast<std::uint8_t>(Arguments.switchCounter);
+  return static_cast<std::uint8_t>(Arguments->switchCounter);
 }
 
 char SwitchLetter(std::uint8_t k) {
-  if (k == 0 || k > Arguments.switchCounter || k > SlotCount) {
+  if (k == 0 || k > Arguments->switchCounter || k > SlotCount) {
     return '\0';
   }
-  return Arguments.switches[k];
+  return Arguments->switches[k];
 }
 
 bool FileExists(std::string_view name) {

@@ -85,6 +85,40 @@ TEST(SplitCommandLine, CountsButDoesNotStoreAnEleventhWordAndFlagsALongLine) {
   EXPECT_EQ(ParamWordCount(), 1);  // the cut line lost the second word
 }
 
+// A line split again right after another one is taken from the split kept of it: switching
+// between lines, and between lines that join alike but one is too long, gives what a
+// fresh split gives.
+TEST(SplitCommandLine, GivesTheSameSplitWhenLinesTakeTurns) {
+  const std::string longName(79, 'A');
+  const std::vector<std::vector<std::string_view>> lines = {{"IN.KIN", "OUT.GED"},
+                                                            {"IN.KIN", "OUT.GED", "/G"},
+                                                            {"IN.KIN", "OUT.GED"},
+                                                            {"IN.KIN OUT.GED"},
+                                                            {"IN.KIN", "OUT.GED"},
+                                                            {longName, "B"},
+                                                            {longName},
+                                                            {longName, "B"},
+                                                            {},
+                                                            {"/N", "X"},
+                                                            {},
+                                                            {"/N", "X"}};
+  std::vector<Split> fresh;
+  for (const auto& line : lines) {
+    SplitOf({"reset"});
+    SplitOf({"other"});
+    fresh.push_back(SplitOf(line));
+  }
+  for (int pass = 0; pass < 2; ++pass) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      SCOPED_TRACE(i);
+      const Split split = SplitOf(lines[i]);
+      EXPECT_EQ(split.words, fresh[i].words);
+      EXPECT_EQ(split.switches, fresh[i].switches);
+      EXPECT_EQ(CommandLineTooLong(), i == 5 || i == 7);
+    }
+  }
+}
+
 TEST(FullPath, TrimsExpandsAndDropsAClosingBackslash) {
   TestDrive drive;
   drive.ChangeTo("work");

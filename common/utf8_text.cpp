@@ -1,6 +1,8 @@
 #include "common/utf8_text.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace kin {
 
@@ -32,6 +34,28 @@ std::size_t SequenceLength(std::string_view text, std::size_t at) {
 }  // namespace
 
 bool IsValidUtf8(std::string_view text) {
+  constexpr std::uint64_t HighBits = 0x8080808080808080u;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    // Most lines are ASCII: eight bytes below 128 are eight sequences, and so are the last
+    // few of a line when they are.
+    std::uint64_t word = 0;
+    const std::size_t count = std::min(sizeof word, text.size() - at);
+    std::memcpy(&word, text.data() + at, count);
+    if ((word & HighBits) == 0) {
+      at += count;
+      continue;
+    }
+    const std::size_t length = SequenceLength(text, at);
+    if (length == 0) {
+      return false;
+    }
+    at += length;
+  }
+  return true;
+}
+
+bool IsValidUtf8BySequence(std::string_view text) {
   std::size_t at = 0;
   while (at < text.size()) {
     const std::size_t length = SequenceLength(text, at);

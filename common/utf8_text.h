@@ -53,6 +53,9 @@ inline constexpr std::size_t Utf8PerCp437Char = 3;
 // True when the bytes are valid UTF-8: no stray continuation byte, no cut sequence, no
 // overlong form, no surrogate and nothing beyond U+10FFFF.
 bool IsValidUtf8(std::string_view text);
+// The same check one sequence at a time: the general way IsValidUtf8 takes past its runs of
+// ASCII, eight bytes at a time.
+bool IsValidUtf8BySequence(std::string_view text);
 // Writes the text read as code page 437 into `out` as UTF-8 and gives the number of bytes
 // written; codes below 128 stay as they are. `out` holds at least 3 bytes a character.
 std::size_t Cp437ToUtf8(std::string_view text, char* out);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace kin {
@@ -31,6 +32,27 @@ TEST(IsValidUtf8, AcceptsWellFormedSequencesOnly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
     EXPECT_EQ(IsValidUtf8(c.text), c.valid);
+  }
+}
+
+TEST(IsValidUtf8, AgreesWithTheCheckBySequenceOnGeneratedTexts) {
+  // Pieces that put every kind of byte at every place of an eight-byte word.
+  const std::string_view pieces[] = {
+      "a",    " ",    "Ashdown",      "\xC3\xBC", "\xE2\x94\x80",    "\x7F", "\xF0\x9F\x98\x80",
+      "\x81", "\xC3", "\xED\xA0\x80", "\xFC",     "\xF4\x90\x80\x80"};
+  std::uint32_t seed = 12345;
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    seed = seed * 1103515245u + 12345u;
+    const std::uint32_t count = (seed >> 16) % 12;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      // Mostly valid pieces, so that long valid texts come up too.
+      const std::uint32_t pick = (seed >> 16) % 40;
+      text += pieces[pick < 7 ? pick : (pick < 35 ? pick % 3 : pick % 12)];
+    }
+    SCOPED_TRACE(testing::PrintToString(text));
+    ASSERT_EQ(IsValidUtf8(text), IsValidUtf8BySequence(text));
   }
 }
 

@@ -1,5 +1,8 @@
 #include "kinexpt/export_state.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/folder_locks.h"
 
 namespace kin::expt {
@@ -30,18 +33,20 @@ void ResetExportState() {
   ClearProtectedFiles();
 }
 
+void SetRecordMark(RecordMarks& marks, std::uint16_t number) {
+  marks.set(number);
+  Export.marksEnd = std::max<std::uint32_t>(Export.marksEnd, std::uint32_t{number} + 1);
+}
+
 void ClearRecordMarks() {
-  if (!Export.marksInUse) {
-    return;
+  const std::size_t bytes = (Export.marksEnd + 63) / 64 * sizeof(std::uint64_t);
+  for (RecordMarks* marks :
+       {&Export.leftOutIndividuals, &Export.leftOutFamilies, &Export.usedIndividuals,
+        &Export.usedFamilies, &Export.writtenIndividuals, &Export.writtenFamilies,
+        &Export.createdNoteFiles}) {
+    std::memset(marks->words, 0, bytes);
   }
-  Export.leftOutIndividuals.reset();
-  Export.leftOutFamilies.reset();
-  Export.usedIndividuals.reset();
-  Export.usedFamilies.reset();
-  Export.writtenIndividuals.reset();
-  Export.writtenFamilies.reset();
-  Export.createdNoteFiles.reset();
-  Export.marksInUse = false;
+  Export.marksEnd = 0;
 }
 
 }  // namespace kin::expt

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <array>
-#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -108,23 +107,23 @@ struct ExportFields {
   std::uint16_t leftOutMarriages = 0;
 };
 
-// The record marks take 56 KiB, more than all else a short run does costs to clear: they
-// are cleared only when a run may have set some, so a run still starts with none set.
+// The record marks take 56 KiB, more than all else a short run costs to clear: a reset
+// clears them only as far as the highest number marked, so a run still starts with none set.
 struct ExportState : ExportFields {
   // Placeholder and deleted records, by the number in their identifier.
-  std::bitset<65536> leftOutIndividuals;
-  std::bitset<65536> leftOutFamilies;
+  RecordMarks leftOutIndividuals;
+  RecordMarks leftOutFamilies;
   // The numbers the KIN file gives its records, and those written so far: a record whose
   // number was written already (kinmake gives two identifiers without a number one) gets
   // a number no record has.
-  std::bitset<65536> usedIndividuals;
-  std::bitset<65536> usedFamilies;
-  std::bitset<65536> writtenIndividuals;
-  std::bitset<65536> writtenFamilies;
+  RecordMarks usedIndividuals;
+  RecordMarks usedFamilies;
+  RecordMarks writtenIndividuals;
+  RecordMarks writtenFamilies;
   // The marriage note files this run wrote, by the number in their name.
   RecordMarks createdNoteFiles;
-  // Set before any of the marks above is: until then they are all clear.
-  bool marksInUse = false;
+  // One past the highest number marked in any of the marks above: beyond it all are clear.
+  std::uint32_t marksEnd = 0;
 };
 
 // The note lines of one record are kept in memory, byte for byte as the note file holds
@@ -151,7 +150,9 @@ inline bool WritingLineage() {
 
 // Puts the state back to its start values and closes any file a broken-off run left open.
 void ResetExportState();
-// Clears every record mark; costs nothing when none can be set.
+// Marks a record number in one of the record marks above (set them only so).
+void SetRecordMark(RecordMarks& marks, std::uint16_t number);
+// Clears every record mark; costs nothing when none is set.
 void ClearRecordMarks();
 
 }  // namespace kin::expt

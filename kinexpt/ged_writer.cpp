@@ -42,6 +42,10 @@ void WriteGedLine(std::string_view line) {
   WriteCountedLine(line, nullptr);
 }
 
+void WriteFixedGedLine(std::string_view line) {
+  WriteCountedLine(line, nullptr);
+}
+
 void WriteGedLine(std::initializer_list<std::string_view> pieces) {
   if (WritingLineage()) {
     WriteLineagePieces(pieces);

@@ -11,6 +11,9 @@ namespace kin::expt {
 
 // Writes the line and a line end to the output and counts it.
 void WriteGedLine(std::string_view line);
+// A line of the program's own that is ASCII and within the lineage-linked line limit, as
+// the header's fixed lines are: written as is, which is what WriteGedLine does with it.
+void WriteFixedGedLine(std::string_view line);
 // The same for a line made of pieces, cut at 255 characters.
 void WriteGedLine(std::initializer_list<std::string_view> pieces);
 // The line two pieces make, cut at 255 characters, written as WriteGedLine writes that one

@@ -28,17 +28,17 @@ struct Candidate {
 
 void Close(const Candidate& record) {
   if (record.kind == RecordKind::Individual) {
-    Export.usedIndividuals.set(record.number);
+    SetRecordMark(Export.usedIndividuals, record.number);
   } else if (record.kind == RecordKind::Family) {
-    Export.usedFamilies.set(record.number);
+    SetRecordMark(Export.usedFamilies, record.number);
   }
   if (record.kind == RecordKind::Other || !(record.placeholder || record.deleted)) {
     return;
   }
   if (record.kind == RecordKind::Individual) {
-    Export.leftOutIndividuals.set(record.number);
+    SetRecordMark(Export.leftOutIndividuals, record.number);
   } else {
-    Export.leftOutFamilies.set(record.number);
+    SetRecordMark(Export.leftOutFamilies, record.number);
   }
 }
 
@@ -69,7 +69,6 @@ void ReadFieldLine(Candidate& record) {
 
 void FindLeftOutRecords() {
   ClearRecordMarks();
-  Export.marksInUse = true;
   Export.freeIndividual = 1;
   Export.freeFamily = 1;
   Candidate record;
@@ -105,11 +104,10 @@ bool IsLeftOut(char letter, std::uint16_t identifierNumber) {
 
 std::uint16_t UniqueIdentifierNumber(char letter, std::uint16_t identifierNumber) {
   const bool individual = letter == 'I';
-  std::bitset<65536>& used = individual ? Export.usedIndividuals : Export.usedFamilies;
-  std::bitset<65536>& written = individual ? Export.writtenIndividuals : Export.writtenFamilies;
+  RecordMarks& used = individual ? Export.usedIndividuals : Export.usedFamilies;
+  RecordMarks& written = individual ? Export.writtenIndividuals : Export.writtenFamilies;
   std::uint16_t& next = individual ? Export.freeIndividual : Export.freeFamily;
   std::uint16_t number = identifierNumber;
-  Export.marksInUse = true;
   if (written.test(number)) {
     while (next != 0 && (used.test(next) || written.test(next))) {
       ++next;
@@ -117,10 +115,10 @@ std::uint16_t UniqueIdentifierNumber(char letter, std::uint16_t identifierNumber
     // Every number taken: the record keeps its own.
     if (next != 0) {
       number = next;
-      used.set(number);
+      SetRecordMark(used, number);
     }
   }
-  written.set(number);
+  SetRecordMark(written, number);
   return number;
 }
 

@@ -44,17 +44,15 @@ void WriteLineageHeader() {
     return;
   }
   Export.headerWritten = true;
-  WriteGedLine("0 HEAD");
-  WriteGedLine("1 SOUR KINEXPT");
-  WriteGedLine("2 VERS 2.1a");
-  WriteGedLine("2 NAME KIN to GED File Converter");
+  for (std::string_view line : HeaderSourceLines) {
+    WriteFixedGedLine(line);
+  }
   WriteGedLine({"1 DATE ", GedcomToday().View()});
   WriteGedLine({"1 SUBM ", SubmitterId});
   WriteGedLine({"1 FILE ", OutputFileName()});
-  WriteGedLine("1 GEDC");
-  WriteGedLine("2 VERS 5.5.1");
-  WriteGedLine("2 FORM LINEAGE-LINKED");
-  WriteGedLine("1 CHAR UTF-8");
+  for (std::string_view line : HeaderFormLines) {
+    WriteFixedGedLine(line);
+  }
 }
 
 void StartSubmitter() {

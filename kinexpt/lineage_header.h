@@ -7,6 +7,12 @@ namespace kin::expt {
 
 inline constexpr std::string_view SubmitterId = "@U1@";
 inline constexpr std::string_view SubmitterRecordLine = "0 @U1@ SUBM";
+// The fixed lines of the header before its date, and after the file's name: ASCII, and
+// each within the lineage-linked line limit.
+inline constexpr std::string_view HeaderSourceLines[] = {"0 HEAD", "1 SOUR KINEXPT", "2 VERS 2.1a",
+                                                         "2 NAME KIN to GED File Converter"};
+inline constexpr std::string_view HeaderFormLines[] = {"1 GEDC", "2 VERS 5.5.1",
+                                                       "2 FORM LINEAGE-LINKED", "1 CHAR UTF-8"};
 // The submitter's name when the KIN file names none.
 inline constexpr std::string_view NeutralSubmitterName = "Unknown submitter";
 

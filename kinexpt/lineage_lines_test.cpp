@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
 #include "common/utf8_text.h"
+#include "kinexpt/lineage_header.h"
 
 namespace kin::expt {
 namespace {
@@ -28,6 +30,18 @@ TEST(SplitLineageLine, PassesUtf8AndConvertsEveryOtherLineFromCodePage437) {
   // 129 is u with diaeresis in code page 437; one such byte makes the whole line 437.
   EXPECT_EQ(Split("1 NAME J\x81rgen /M\xC3\xBCller/"),
             std::vector<std::string>{"1 NAME J\xC3\xBCrgen /M\xE2\x94\x9C\xE2\x95\x9Dller/"});
+}
+
+// The header's fixed lines are written as they are, without the line rules: the rules give
+// each back unchanged.
+TEST(SplitLineageLine, GivesTheHeadersFixedLinesBackUnchanged) {
+  for (const auto& lines : {std::span<const std::string_view>(HeaderSourceLines),
+                            std::span<const std::string_view>(HeaderFormLines)}) {
+    for (std::string_view line : lines) {
+      SCOPED_TRACE(line);
+      EXPECT_EQ(Split(line), std::vector<std::string>{std::string(line)});
+    }
+  }
 }
 
 // Joins a note and its CONC lines as a reader does.

@@ -87,8 +87,7 @@ void WriteMarriageFile() {
           : WriteWholeFile(fileName, std::string_view(Files.noteBuffer, Export.noteBytes));
   if (written) {
     ++Export.marriageNoteFiles;
-    Export.marksInUse = true;
-    Export.createdNoteFiles.set(Export.recordNumber);
+    SetRecordMark(Export.createdNoteFiles, Export.recordNumber);
   } else {
     ConsoleWrite(CouldNotWriteMessage);
     ConsoleWriteLine(fileName);

@@ -21,6 +21,9 @@ void ReportSkipped(std::string_view message) {
 }
 
 void ReportSkipped(std::string_view message, std::string_view detail) {
+  if (ConsoleSilent()) {
+    return;  // the report is console text alone
+  }
   ConsoleWrite("Line: ");
   ConsoleWriteNumber(Export.linesRead, 5);
   ConsoleWrite(" skipped, ");

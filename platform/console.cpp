@@ -27,6 +27,11 @@ struct ConsoleState {
   ~ConsoleState() { Flush(); }
 
   void Flush() {
+    if (silent) {
+      // Nothing is shown, so no time of showing is kept either.
+      PendingOutput.filled = 0;
+      return;
+    }
     std::size_t written = 0;
     while (written < PendingOutput.filled && !silent) {
       const ssize_t count = Host->write(STDOUT_FILENO, PendingOutput.buffer + written,
@@ -151,6 +156,9 @@ void ConsoleWrite(char c) {
 }
 
 void ConsoleWriteNumber(std::uint32_t number, int width) {
+  if (Console.silent) {
+    return;
+  }
   char digits[16];
   int count = 0;
   do {
@@ -165,11 +173,17 @@ void ConsoleWriteNumber(std::uint32_t number, int width) {
 }
 
 void ConsoleNewLine() {
+  if (Console.silent) {
+    return;
+  }
   Console.Put("\n");
   Console.Flush();
 }
 
 void ConsoleWriteLine(std::string_view text) {
+  if (Console.silent) {
+    return;
+  }
   Console.Put(text);
   ConsoleNewLine();
 }
@@ -267,6 +281,10 @@ void ConsoleSetSilent(bool silent) {
   PendingOutput.filled = 0;
   Console.silent = silent;
   LineCounter.plainNext = NoPlainStep;
+}
+
+bool ConsoleSilent() {
+  return Console.silent;
 }
 
 void ErrorWriteLine(std::string_view text) {

@@ -43,6 +43,8 @@ inline constexpr std::string_view BoxHorizontal = "\xE2\x94\x80";
 // Where console output goes: standard output by default. The fuzzers send it nowhere, and
 // the lines of standard error with it.
 void ConsoleSetSilent(bool silent);
+// True when console output goes nowhere: a report made only of console text may be left out.
+bool ConsoleSilent();
 
 // One line on standard error, after the console has shown what it holds. Standard output
 // keeps the console text alone.

@@ -33,6 +33,26 @@ TEST(ConsoleWriteNumber, RightAlignsInItsField) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "   12|123456\xE2\x94\x80\n");
 }
 
+// A silent console shows none of what is written to it, and what was pending is dropped;
+// once it speaks again it shows the next text alone.
+TEST(ConsoleSetSilent, DropsEveryKindOfTextUntilTheConsoleSpeaksAgain) {
+  testing::internal::CaptureStdout();
+  ConsoleWrite("pending");
+  ConsoleSetSilent(true);
+  EXPECT_TRUE(ConsoleSilent());
+  ConsoleWrite("text");
+  ConsoleWrite('c');
+  ConsoleWriteNumber(12, 5);
+  ConsoleWriteLine("line");
+  ConsoleNewLine();
+  ConsoleFlush();
+  ConsoleSetSilent(false);
+  EXPECT_FALSE(ConsoleSilent());
+  ConsoleWriteNumber(7, 2);
+  ConsoleWriteLine("!");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), " 7!\n");
+}
+
 TEST(ConsoleCounter, WritesEveryCountAsItsDecimalDigits) {
   testing::internal::CaptureStdout();
   for (std::uint32_t number :

@@ -22,6 +22,11 @@ struct DriveTable {
   std::string root[26];          // canonical host directory of each drive; empty when unmapped
   char current = 0;              // 0 when the working directory lies outside every drive
   std::string currentDirectory;  // "\WORK" or "\"
+  // Set when no drive variable was set: the table then follows from the working directory
+  // alone, which getcwd gives without links, as its own canonical form.
+  bool fromWorkingDirectoryOnly = false;
+  std::string workingDirectory;
+  std::uint32_t tables = 0;  // how many tables were made: one more for each new one
 };
 
 DriveTable Drives;
@@ -51,26 +56,18 @@ bool Contains(const std::string& root, const std::string& path) {
                           path[root.size()] == '/');
 }
 
-void Load() {
-  const std::uint32_t readings = Drives.readings;
-  Drives = DriveTable{};
-  Drives.loaded = true;
-  Drives.machine = Host;
-  Drives.readings = readings + 1;
-  char variable[sizeof DriveVariable];
+// The table of the drive variables' values (null when unset) and the working directory (null
+// when unknown), into a cleared `Drives`.
+void LoadTable(const char* const (&values)[26], const char* workingDirectory) {
   for (int i = 0; i < 26; ++i) {
-    std::copy(DriveVariable, DriveVariable + sizeof DriveVariable, variable);
-    variable[sizeof DriveVariable - 2] = static_cast<char>('A' + i);
-    const char* value = Host->getenv(variable);
-    if (value != nullptr && *value != '\0') {
-      Drives.root[i] = Canonical(value);
+    if (values[i] != nullptr) {
+      Drives.root[i] = Canonical(values[i]);
     }
   }
   if (Drives.root['C' - 'A'].empty()) {
     Drives.root['C' - 'A'].assign(1, '/');
   }
-  char workingDirectory[PATH_MAX];
-  if (Host->getcwd(workingDirectory, sizeof workingDirectory) == nullptr) {
+  if (workingDirectory == nullptr) {
     return;
   }
   const std::string here = Canonical(workingDirectory);
@@ -93,6 +90,44 @@ void Load() {
   }
   if (Drives.currentDirectory.empty()) {
     Drives.currentDirectory.assign(1, '\\');
+  }
+}
+
+// Reads the drive variables and the working directory. With no variable set and the working
+// directory of the last reading of this machine, the table is the one it gave; it still
+// counts as a new reading, so the host names forget what they resolved.
+void Load() {
+  const char* values[26] = {};
+  bool anySet = false;
+  char variable[sizeof DriveVariable];
+  for (int i = 0; i < 26; ++i) {
+    std::copy(DriveVariable, DriveVariable + sizeof DriveVariable, variable);
+    variable[sizeof DriveVariable - 2] = static_cast<char>('A' + i);
+    const char* value = Host->getenv(variable);
+    if (value != nullptr && *value != '\0') {
+      values[i] = value;
+      anySet = true;
+    }
+  }
+  char workingDirectory[PATH_MAX];
+  const bool hasWorkingDirectory =
+      Host->getcwd(workingDirectory, sizeof workingDirectory) != nullptr;
+  const std::uint32_t readings = Drives.readings;
+  const std::uint32_t tables = Drives.tables;
+  if (!anySet && hasWorkingDirectory && Drives.loaded && Drives.machine == Host &&
+      Drives.fromWorkingDirectoryOnly && Drives.workingDirectory == workingDirectory) {
+    Drives.readings = readings + 1;
+    return;
+  }
+  Drives = DriveTable{};
+  Drives.loaded = true;
+  Drives.machine = Host;
+  Drives.readings = readings + 1;
+  Drives.tables = tables + 1;
+  LoadTable(values, hasWorkingDirectory ? workingDirectory : nullptr);
+  if (!anySet && hasWorkingDirectory) {
+    Drives.fromWorkingDirectoryOnly = true;
+    Drives.workingDirectory = workingDirectory;
   }
 }
 
@@ -166,9 +201,55 @@ bool AlreadyExpanded(std::string_view name) {
   return true;
 }
 
+// Names expanded against the table, each in the slot its spelling gives: a run expands its
+// few names (its files, ".", the note file) again and again, and an expansion depends only
+// on the name and the table.
+constexpr std::size_t ExpansionSlots = 32;
+struct Expansion {
+  std::uint32_t table = 0;  // the table it was expanded against; 0: none
+  Text name;
+  Text expanded;
+};
+
+Expansion Expansions[ExpansionSlots];
+
+Text ExpandAgainstTable(std::string_view name);
+
 }  // namespace
 
 Text ExpandDosName(std::string_view name) {
+  EnsureLoaded();
+  Expansion& slot = Expansions[NameSlot(name, ExpansionSlots)];
+  if (slot.table == Drives.tables && slot.name.View() == name) {
+    return slot.expanded;
+  }
+  const Text expanded = ExpandAgainstTable(name);
+  if (name.size() <= Text::Capacity) {
+    slot.table = Drives.tables;
+    slot.name.Assign(name);
+    slot.expanded = expanded;
+  }
+  return expanded;
+}
+
+std::size_t NameSlot(std::string_view name, std::size_t slots) {
+  if (name.empty()) {
+    return 0;
+  }
+  // The first, middle, last and last but one character (the last again in a name of one).
+  const std::size_t size = name.size();
+  const auto code = [name](std::size_t at) { return static_cast<unsigned char>(name[at]); };
+  std::uint32_t mix = static_cast<std::uint32_t>(size);
+  mix = mix * 31 + code(0);
+  mix = mix * 31 + code(size / 2);
+  mix = mix * 31 + code(size - 1);
+  mix = mix * 31 + code((2 * size - 2) % size);
+  return (mix ^ (mix >> 7)) % slots;
+}
+
+namespace {
+
+Text ExpandAgainstTable(std::string_view name) {
   if (AlreadyExpanded(name)) {
     return Text(name);
   }
@@ -247,6 +328,8 @@ Text ExpandDosName(std::string_view name) {
   }
   return result;
 }
+
+}  // namespace
 
 bool DosNameOfHostPath(std::string_view absoluteHostPath, std::string& dosName) {
   EnsureLoaded();

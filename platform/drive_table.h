@@ -5,6 +5,7 @@
 // working directory, upper-cased. Another drive's current directory is its root.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -35,6 +36,10 @@ std::string_view DriveFolder(char drive);
 // current drive and its current directory put in front where the name has none, "." and
 // ".." resolved. A closing backslash stays.
 Text ExpandDosName(std::string_view name);
+
+// Where a name is kept in a table of `slots` names remembered, by its length and four of its
+// characters: the names a run uses again and again mostly fall in slots of their own.
+std::size_t NameSlot(std::string_view name, std::size_t slots);
 
 // The DOS name of an absolute host path, through the mapped drive whose folder holds it (the
 // longest match): with C: unmapped, /home/ann/family.ged is C:\home\ann\family.ged. False

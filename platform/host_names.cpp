@@ -59,6 +59,28 @@ constexpr int NamesBeforeListing = 8;
 
 NameCache Cache;
 
+// Full names whose host path came from cached listings alone, with no call to the host: as
+// long as the cache stays as it is, such a name resolves to the same path again. A run
+// resolves its few names (its files, its folders) again and again.
+constexpr std::size_t ResolutionSlots = 32;
+struct RememberedName {
+  std::uint32_t generation = 0;  // the state of the cache it came from; 0: none
+  std::uint8_t dosLength = 0;
+  char dosName[255];
+  HostName host;
+};
+
+RememberedName Remembered[ResolutionSlots];
+// The state of the cache: one more whenever what it gives may change.
+std::uint32_t Generation = 1;
+// Set when a resolution asks the host (a look at an entry, a listing read): its result may
+// change with the disk, so it is not remembered.
+bool AskedHost = false;
+
+void ForgetResolutions() {
+  ++Generation;
+}
+
 // The cache of the drive table as it was last read: a new reading forgets what was resolved.
 NameCache& Names() {
   const std::uint32_t readings = DriveTableReadings();
@@ -67,8 +89,32 @@ NameCache& Names() {
     Cache.foundAsSpelled.clear();
     Cache.lastListing = nullptr;
     Cache.driveTableReadings = readings;
+    ForgetResolutions();
   }
   return Cache;
+}
+
+bool CopyRemembered(std::string_view fullDosName, HostName& host) {
+  const RememberedName& name = Remembered[NameSlot(fullDosName, ResolutionSlots)];
+  if (name.generation != Generation ||
+      std::string_view(name.dosName, name.dosLength) != fullDosName) {
+    return false;
+  }
+  host.length = name.host.length;
+  std::memcpy(host.path, name.host.path, name.host.length + 1);
+  return true;
+}
+
+void Remember(std::string_view fullDosName, const HostName& host) {
+  if (fullDosName.size() > sizeof RememberedName::dosName) {
+    return;
+  }
+  RememberedName& name = Remembered[NameSlot(fullDosName, ResolutionSlots)];
+  name.generation = Generation;
+  name.dosLength = static_cast<std::uint8_t>(fullDosName.size());
+  std::memcpy(name.dosName, fullDosName.data(), fullDosName.size());
+  name.host.length = host.length;
+  std::memcpy(name.host.path, host.path, host.length + 1);
 }
 
 // The cached listing of a folder, or null when it is not read yet.
@@ -137,6 +183,7 @@ DirectoryListing& Listing(const HostName& directory) {
     return *listed;
   }
   DirectoryListing& listing = Cache.listings[std::string(directory.View())];
+  AskedHost = true;
   Host->listFolder(directory.CString(), ListEntry, &listing);
   return listing;
 }
@@ -152,6 +199,7 @@ bool Append(HostName& host, std::string_view text) {
 }
 
 bool Exists(const char* hostPath) {
+  AskedHost = true;
   struct stat status {};
   return Host->stat(hostPath, &status) == 0;
 }
@@ -166,6 +214,7 @@ bool FoundAsSpelled(HostName& host, std::string_view component) {
   }
   const std::size_t directoryLength = host.length;
   struct stat status {};
+  AskedHost = true;
   if ((host.length == 1 && host.path[0] == '/') || Append(host, "/")) {
     if (Append(host, component) && Host->lstat(host.CString(), &status) == 0) {
       const std::string_view directory(host.path, directoryLength);
@@ -250,15 +299,27 @@ bool ResolveHostName(std::string_view fullDosName, HostName& host) {
   Names();
   host.anchor = AT_FDCWD;
   host.anchoredAt = 0;
+  if (CopyRemembered(fullDosName, host)) {
+    return true;
+  }
   host.length = 0;
   host.path[0] = '\0';
-  if (fullDosName.size() < 2 || fullDosName[1] != ':' || !DriveMapped(fullDosName[0])) {
+  if (fullDosName.size() < 2 || fullDosName[1] != ':') {
     return false;
   }
-  if (!Append(host, DriveFolder(fullDosName[0]))) {
+  // An unmapped drive has no folder.
+  const std::string_view driveFolder = DriveFolder(fullDosName[0]);
+  if (driveFolder.empty() || !Append(host, driveFolder)) {
     return false;
   }
-  return AppendComponents(host, fullDosName.substr(2));
+  AskedHost = false;
+  if (!AppendComponents(host, fullDosName.substr(2))) {
+    return false;
+  }
+  if (!AskedHost) {
+    Remember(fullDosName, host);
+  }
+  return true;
 }
 
 bool ResolveNameInFolder(const HostName& folder, std::string_view fileName, HostName& host) {
@@ -329,6 +390,7 @@ void NoteCreated(std::string_view hostPath) {
   if (file.listing == nullptr) {
     return;
   }
+  ForgetResolutions();  // the listing learns of a name: what it gave may change
   if (!file.mixed) {
     if (file.listing->byUpper.empty()) {
       return;  // no other spelling of any name: none was found missing
@@ -352,6 +414,7 @@ void NoteDeleted(std::string_view hostPath) {
   if (file.listing == nullptr || !file.mixed) {
     return;
   }
+  ForgetResolutions();
   auto spellings = file.listing->byUpper.find(file.upper);
   if (spellings == file.listing->byUpper.end()) {
     return;

@@ -154,5 +154,47 @@ TEST(AnchorInFolder, AnchorsNamesRightInTheFolder) {
   EXPECT_STREQ(host.AnchoredName(), host.CString());
 }
 
+// A name resolved again gives what it gave, as long as nothing the layer learnt changes it:
+// names in upper case, other spellings, missing names, before and after the folder's
+// listing is read, and after the layer created and deleted names.
+TEST(ResolveHostName, GivesTheSameNameAgainAsTheFolderChanges) {
+  TestDrive drive;
+  drive.Write("IN.KIN", "x");
+  drive.Write("Gen/Family.ged", "x");
+  drive.Write("Gen/note.txt", "1");
+  const std::string_view names[] = {
+      "C:\\IN.KIN",          "C:\\OUT.GED",         "C:\\",
+      "C:\\GEN\\FAMILY.GED", "C:\\GEN\\NOTE.TXT",   "C:\\GEN\\note.txt",
+      "C:\\GEN\\NEW.TXT",    "C:\\GEN\\Family.ged", "C:\\GEN",
+      "C:\\LORENOTE.TMP"};
+  std::string expected[] = {
+      drive.Path("IN.KIN"),         drive.Path("OUT.GED"),        drive.Root(),
+      drive.Path("Gen/Family.ged"), drive.Path("Gen/note.txt"),   drive.Path("Gen/note.txt"),
+      drive.Path("Gen/NEW.TXT"),    drive.Path("Gen/Family.ged"), drive.Path("Gen"),
+      drive.Path("LORENOTE.TMP")};
+  auto check = [&names, &expected](int passes) {
+    for (int pass = 0; pass < passes; ++pass) {
+      for (std::size_t i = 0; i < std::size(names); ++i) {
+        SCOPED_TRACE(names[i]);
+        HostName host;
+        ASSERT_TRUE(ResolveHostName(names[i], host));
+        EXPECT_EQ(host.View(), expected[i]);
+      }
+    }
+  };
+  check(12);  // past the names found as spelled before a listing is read
+  drive.Write("Gen/NOTE.TXT", "2");
+  NoteCreated(drive.Path("Gen/NOTE.TXT"));
+  drive.Write("Gen/new.txt", "3");
+  NoteCreated(drive.Path("Gen/new.txt"));
+  expected[4] = drive.Path("Gen/NOTE.TXT");
+  expected[6] = drive.Path("Gen/new.txt");
+  check(3);
+  std::filesystem::remove(drive.Path("Gen/new.txt"));
+  NoteDeleted(drive.Path("Gen/new.txt"));
+  expected[6] = drive.Path("Gen/NEW.TXT");
+  check(3);
+}
+
 }  // namespace
 }  // namespace kin
