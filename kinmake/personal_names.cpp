@@ -1,6 +1,9 @@
 #include "kinmake/personal_names.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 
 #include "kinformat/carried_fields.h"
@@ -74,7 +77,66 @@ void AddWords(std::string_view text, NameWords& found) {
   }
 }
 
+// A name of up to this many characters has its words found from a mask of its blanks.
+constexpr std::size_t ShortName = 64;
+
+// The bits of the characters of a name of up to 64 characters that equal a code.
+struct NameMasks {
+  std::uint64_t blanks = 0;
+  std::uint64_t slashes = 0;
+};
+
+NameMasks MasksOf(std::string_view name) {
+  alignas(16) char chars[ShortName] = {};
+  MoveBytes<ShortName>(chars, name.data(), name.size());
+  const __m128i blank = _mm_set1_epi8(' ');
+  const __m128i slash = _mm_set1_epi8('/');
+  NameMasks masks;
+  for (std::size_t block = 0; block < name.size(); block += 16) {
+    const __m128i sixteen = _mm_load_si128(reinterpret_cast<const __m128i*>(chars + block));
+    masks.blanks |= std::uint64_t{static_cast<std::uint16_t>(
+                        _mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, blank)))}
+                    << block;
+    masks.slashes |= std::uint64_t{static_cast<std::uint16_t>(
+                         _mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, slash)))}
+                     << block;
+  }
+  return masks;
+}
+
+// FindNameWords for a name of up to ShortName characters, which the cleaned name keeps
+// whole: a word begins at a character that is not a blank after a blank or at the start, and
+// at the first "/"; it ends before a blank, the first "/" or the end.
+void FindShortNameWords(std::string_view name, NameWords& found) {
+  const std::size_t size = name.size();
+  const NameMasks masks = MasksOf(name);
+  const std::uint64_t beyond = size == ShortName ? 0 : ~std::uint64_t{0} << size;
+  const std::uint64_t firstSlash = masks.slashes & (~masks.slashes + 1);
+  const std::uint64_t ends = masks.blanks | firstSlash | beyond;
+  const std::uint64_t chars = ~(masks.blanks | beyond);
+  std::uint64_t starts = (chars & ~(chars << 1)) | firstSlash;
+  const bool leadingBlank = firstSlash == 1 || (masks.blanks & 1) != 0;
+  const int count = (leadingBlank ? 1 : 0) + std::popcount(starts);
+  if (starts != 0) {
+    const auto wordAt = [&](unsigned start) {
+      const std::uint64_t after = ends & ~((std::uint64_t{2} << start) - 1);
+      const unsigned end = static_cast<unsigned>(std::countr_zero(after));
+      return std::string_view(name.data() + start, end - start);
+    };
+    found.lastWord = wordAt(static_cast<unsigned>(63 - std::countl_zero(starts)));
+    for (int k = leadingBlank ? 2 : 1; k <= StoredWords && starts != 0; ++k) {
+      found.words[k] = wordAt(static_cast<unsigned>(std::countr_zero(starts)));
+      starts &= starts - 1;
+    }
+  }
+  found.count = count == (leadingBlank ? 1 : 0) ? 1 : count;  // 1: nothing but blanks
+}
+
 void FindNameWords(std::string_view name, NameWords& found) {
+  if (name.size() <= ShortName) {
+    FindShortNameWords(name, found);
+    return;
+  }
   const std::size_t slash = name.find('/');
   std::string_view before = name.substr(0, std::min<std::size_t>(name.size(), Text::Capacity));
   std::string_view after;

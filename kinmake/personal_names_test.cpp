@@ -221,6 +221,25 @@ TEST(SplitName, GivesWhatTheStepsGiveForOddNames) {
   }
 }
 
+// Names of up to 64 characters have their words found from masks, longer ones word by word:
+// names of each length around that bound, with blanks and slashes at every place near it.
+TEST(SplitName, GivesWhatTheStepsGiveAroundTheLengthOfShortNames) {
+  const std::string_view tails[] = {"", " ", "/", " /", "/ ", "  ", "a", " a", "/a", "a/", "."};
+  for (std::size_t length = 56; length <= 70; ++length) {
+    for (std::string_view tail : tails) {
+      std::string name = "Ab Cd /Ef/ ";
+      while (name.size() + tail.size() < length) {
+        name += name.size() % 7 == 0 ? ' ' : 'x';
+      }
+      name += tail;
+      ExpectSameAsInSteps(name);
+      ExpectSameAsInSteps(" " + name.substr(1));
+      ExpectSameAsInSteps("/" + name.substr(1));
+      ExpectSameAsInSteps(std::string(name.size() - 3, 'q') + " /Z");
+    }
+  }
+}
+
 // Names put together from words with slashes, suffixes and blanks, as many as a small
 // generator gives: every one splits as in the steps.
 TEST(SplitName, GivesWhatTheStepsGiveForGeneratedNames) {
