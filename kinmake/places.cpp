@@ -327,8 +327,12 @@ void ScanPlace(const char* text, std::size_t size, PlaceScan& scan) {
 // words of the parts kept. Returns how many words are looked at.
 int FindPlaceParts(const char* text, PlaceScan& scan, PlaceFinding& found) {
   PlaceWords& words = scan.words;
-  // Only a whole comma part without blanks around it can name a region here.
+  // Only a whole comma part without blanks around it can name a region here: the parts after
+  // ", " begin with a blank, which no name or abbreviation does.
   for (int part = 0; part < scan.partCount; ++part) {
+    if (text[scan.partStart[part]] == ' ') {
+      continue;
+    }
     const std::string_view partText(text + scan.partStart[part],
                                     scan.partEnd[part] - scan.partStart[part]);
     const std::uint8_t row = RegionRow(partText);
