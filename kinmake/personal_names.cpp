@@ -116,20 +116,23 @@ void FindShortNameWords(std::string_view name, NameWords& found) {
   const std::uint64_t chars = ~(masks.blanks | beyond);
   std::uint64_t starts = (chars & ~(chars << 1)) | firstSlash;
   const bool leadingBlank = firstSlash == 1 || (masks.blanks & 1) != 0;
-  const int count = (leadingBlank ? 1 : 0) + std::popcount(starts);
-  if (starts != 0) {
-    const auto wordAt = [&](unsigned start) {
-      const std::uint64_t after = ends & ~((std::uint64_t{2} << start) - 1);
-      const unsigned end = static_cast<unsigned>(std::countr_zero(after));
-      return std::string_view(name.data() + start, end - start);
-    };
-    found.lastWord = wordAt(static_cast<unsigned>(63 - std::countl_zero(starts)));
-    for (int k = leadingBlank ? 2 : 1; k <= StoredWords && starts != 0; ++k) {
-      found.words[k] = wordAt(static_cast<unsigned>(std::countr_zero(starts)));
-      starts &= starts - 1;
-    }
+  int count = leadingBlank ? 1 : 0;
+  if (starts == 0) {
+    found.count = 1;  // nothing but blanks
+    return;
   }
-  found.count = count == (leadingBlank ? 1 : 0) ? 1 : count;  // 1: nothing but blanks
+  const auto wordAt = [&](unsigned start) {
+    const std::uint64_t after = ends & ~((std::uint64_t{2} << start) - 1);
+    const unsigned end = static_cast<unsigned>(std::countr_zero(after));
+    return std::string_view(name.data() + start, end - start);
+  };
+  found.lastWord = wordAt(static_cast<unsigned>(63 - std::countl_zero(starts)));
+  while (starts != 0 && count < StoredWords) {
+    found.words[++count] = wordAt(static_cast<unsigned>(std::countr_zero(starts)));
+    starts &= starts - 1;
+  }
+  // The words past the stored ones are only counted.
+  found.count = count + (starts == 0 ? 0 : std::popcount(starts));
 }
 
 void FindNameWords(std::string_view name, NameWords& found) {
@@ -169,7 +172,44 @@ bool TooLong(std::string_view a, std::string_view b) {
   return a.size() + b.size() > NameWordLimit;
 }
 
+using NamePart = BoundedText<NamePartCapacity>;
+
+// The part with its slashes left out, one by one.
+NamePart WithoutSlashesInSteps(const NamePart& part) {
+  NamePart kept;
+  std::uint8_t length = 0;
+  for (char c : part.View()) {
+    kept.chars[length] = c;
+    length = static_cast<std::uint8_t>(length + (c != '/'));
+  }
+  kept.length = length;
+  return kept;
+}
+
 }  // namespace
+
+NamePart WithoutSlashes(const NamePart& part) {
+  // The common surnames, "/Smith/" and "Smith", are told by a mask of the slashes.
+  alignas(16) char chars[32] = {};
+  MoveBytes<NamePartCapacity>(chars, part.chars, part.length);
+  const __m128i slash = _mm_set1_epi8('/');
+  const std::uint32_t low = static_cast<std::uint16_t>(_mm_movemask_epi8(
+      _mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(chars)), slash)));
+  const std::uint32_t high = static_cast<std::uint16_t>(_mm_movemask_epi8(
+      _mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(chars + 16)), slash)));
+  const std::uint32_t slashes = low | high << 16;
+  const std::size_t size = part.length;
+  if (slashes == 0) {
+    return part;
+  }
+  if (size >= 2 && slashes == (1U | 1U << (size - 1))) {
+    NamePart kept;
+    kept.length = static_cast<std::uint8_t>(size - 2);
+    MoveBytes<NamePartCapacity>(kept.chars, part.chars + 1, size - 2);
+    return kept;
+  }
+  return WithoutSlashesInSteps(part);
+}
 
 NameParts SplitName(std::string_view name) {
   NameParts parts;
@@ -234,13 +274,7 @@ void ConvertName() {
   if (parts.warning) {
     ShowLineError("Possible invalid name");
   }
-  BoundedText<NamePartCapacity> last;
-  std::uint8_t length = 0;
-  for (char c : parts.last.View()) {
-    last.chars[length] = c;
-    length = static_cast<std::uint8_t>(length + (c != '/'));
-  }
-  last.length = length;
+  const BoundedText<NamePartCapacity> last = WithoutSlashes(parts.last);
   WriteFieldLine(AliasLine, parts.whole.View());
   if (!parts.suffix.Empty()) {
     ShowLineError("Name error");
