@@ -45,6 +45,10 @@ TextFileNames FamilyNames;
 // The host name of the record's file when it is found through its folder.
 HostName RecordHost;
 
+// The record's name was made from the name of number 0 of its kind, the digits put over
+// those of 0: it is that name but for the digits, which need not be compared again.
+bool NamedFromNumberZero = false;
+
 // PERnnnnn.TXT and MARnnnnn.TXT: the digits stand nine characters before the end.
 constexpr std::size_t FileNameLength = IndividualTextPrefix.size() + 5 + TextFileExtension.size();
 constexpr std::size_t DigitsFromEnd = 5 + TextFileExtension.size();
@@ -115,11 +119,13 @@ const TextFileNames* NamesInFolder() {
   TextFileNames& names = NamesOf(Import.textFileKind);
   const std::string_view name = Import.textFileName.View();
   const std::string_view formed = names.name.View();
-  if (!names.formed || name.size() != formed.size() ||
-      name.substr(0, name.size() - DigitsFromEnd) !=
-          formed.substr(0, name.size() - DigitsFromEnd) ||
-      name.substr(name.size() - TextFileExtension.size()) != TextFileExtension ||
-      !FolderFound(names)) {
+  const bool butTheDigits =
+      NamedFromNumberZero ||
+      (names.formed && name.size() == formed.size() &&
+       name.substr(0, name.size() - DigitsFromEnd) ==
+           formed.substr(0, name.size() - DigitsFromEnd) &&
+       name.substr(name.size() - TextFileExtension.size()) == TextFileExtension);
+  if (!butTheDigits || !FolderFound(names)) {
     return nullptr;
   }
   return &names;
@@ -300,8 +306,10 @@ void CountTextLine(std::string_view line) {
 
 void UseRecordTextFile(RecordKind kind, std::uint16_t number) {
   const TextFileNames& names = FormedNames(kind);
+  // A name with its digits ends with them and the extension: it is the formed name whole.
+  NamedFromNumberZero = names.digitsKept && names.name.View().ends_with(TextFileExtension);
   if (names.digitsKept) {
-    Import.textFileName = names.name;
+    Import.textFileName.Assign(names.name.View());
     PutDigits(Import.textFileName, number);
   } else {
     Import.textFileName = IndividualTextFileName(Import.textDirectory.View(), number);
