@@ -31,7 +31,8 @@ void ShowIllegalTag(char level) {
 // The record number of an INDI or FAM line; 0 when the value is no number.
 std::uint16_t RecordNumber() {
   std::int32_t number = 0;
-  if (!ReadWholeNumber(Import.value.View(), number)) {
+  if (!ReadFiveDigits(Import.value.View(), number) &&
+      !ReadWholeNumber(Import.value.View(), number)) {
     ShowLineError("Invalid number");
     number = 0;
   }
