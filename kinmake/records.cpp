@@ -152,8 +152,14 @@ std::uint32_t CurrentTagWord() {
   return TagWord(Import.tag.View());
 }
 
-bool TagIs(std::string_view tag) {
-  return CurrentTagWord() == TagWord(tag);
+// A record of a kind not converted (a source, a note record): its lines up to the next
+// level-0 line are passed over, so none of them lands in the record before.
+void DropRecord() {
+  // A note record (0 @N1@ NOTE): only /G reads its text.
+  const std::string_view kind = Import.tag.View().substr(0, Import.tag.View().find(' '));
+  Import.noteRecordsSeen = Import.noteRecordsSeen || kind == "NOTE";
+  ShowIllegalTag('0');
+  Import.dropRecord = true;
 }
 
 // The GEDCOM events, their KIN tags, the carried fields of their notes and the markers of
@@ -240,27 +246,29 @@ void ConvertLevelOneTag(std::uint32_t tag) {
 }  // namespace
 
 void ImportLevel0() {
-  if (TagIs("HEAD")) {
-    EchoLine();
-    Import.inHeader = true;
-  } else if (TagIs("INDI")) {
-    StartIndividual();
-  } else if (TagIs("FAM ")) {
-    StartFamily();
-  } else if (TagIs("SUBM") || TagIs("SUBN")) {
-    EchoLine();
-    Import.skipRecord = true;
-  } else if (TagIs("TRLR")) {
-    Import.done = true;
-    WriteKinLine(TrailerLine);
-  } else {
-    // A note record (0 @N1@ NOTE): only /G reads its text.
-    const std::string_view kind = Import.tag.View().substr(0, Import.tag.View().find(' '));
-    Import.noteRecordsSeen = Import.noteRecordsSeen || kind == "NOTE";
-    ShowIllegalTag('0');
-    // A record of a kind not converted (a source, a note record): its lines up to the
-    // next level-0 line are passed over, so none of them lands in the record before.
-    Import.dropRecord = true;
+  switch (CurrentTagWord()) {
+    case TagWord("HEAD"):
+      EchoLine();
+      Import.inHeader = true;
+      return;
+    case TagWord("INDI"):
+      StartIndividual();
+      return;
+    case TagWord("FAM "):
+      StartFamily();
+      return;
+    case TagWord("SUBM"):
+    case TagWord("SUBN"):
+      EchoLine();
+      Import.skipRecord = true;
+      return;
+    case TagWord("TRLR"):
+      Import.done = true;
+      WriteKinLine(TrailerLine);
+      return;
+    default:
+      DropRecord();
+      return;
   }
 }
 
