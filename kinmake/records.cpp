@@ -179,28 +179,33 @@ constexpr Event Burials = EventOf(BurialTag, CarriedField::Buri);
 constexpr Event Marriages = EventOf(BirthOrMarriageTag, CarriedField::Marr);
 constexpr Event Divorces = EventOf(DeathOrDivorceTag, CarriedField::Div);
 
-// The event of a level-1 tag, or null.
-const Event* EventOfTag(std::uint32_t tagWord) {
-  switch (tagWord) {
-    case TagWord("BIRT"):
-      return &Births;
-    case TagWord("CHR "):
-      return &Christenings;
-    case TagWord("DEAT"):
-      return &Deaths;
-    case TagWord("BURI"):
-      return &Burials;
-    case TagWord("MARR"):
-      return &Marriages;
-    case TagWord("DIV "):
-      return &Divorces;
-    default:
-      return nullptr;
-  }
+// The event line of a level-1 tag, with the marker its notes take.
+void ConvertEvent(const Event& event) {
+  Import.eventNoteMarker = event.noteMarker;
+  WriteEventLine(event.kinTag, event.note);
 }
 
+// One switch tells the events and the other tags, so that a tag is looked for once.
 void ConvertLevelOneTag(std::uint32_t tag) {
   switch (tag) {
+    case TagWord("BIRT"):
+      ConvertEvent(Births);
+      return;
+    case TagWord("CHR "):
+      ConvertEvent(Christenings);
+      return;
+    case TagWord("DEAT"):
+      ConvertEvent(Deaths);
+      return;
+    case TagWord("BURI"):
+      ConvertEvent(Burials);
+      return;
+    case TagWord("MARR"):
+      ConvertEvent(Marriages);
+      return;
+    case TagWord("DIV "):
+      ConvertEvent(Divorces);
+      return;
     case TagWord("NAME"):
       ConvertName();
       return;
@@ -276,15 +281,9 @@ void ImportLevel1() {
   const std::uint32_t handedBefore = Import.kinLinesHanded;
   Import.levelOneIllegal = false;
   const std::uint32_t tag = CurrentTagWord();
-  const Event* event = EventOfTag(tag);
   Import.levelOneName = tag == TagWord("NAME");
-  if (event != nullptr) {
-    Import.eventNoteMarker = event->noteMarker;
-    WriteEventLine(event->kinTag, event->note);
-  } else {
-    Import.eventNoteMarker = {};
-    ConvertLevelOneTag(tag);
-  }
+  Import.eventNoteMarker = {};  // an event's line sets its own
+  ConvertLevelOneTag(tag);
   Import.levelOneWrote = Import.kinLinesHanded != handedBefore;
 }
 
