@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "common/program_env.h"
 #include "common/text_utils.h"
@@ -399,6 +400,12 @@ void ClearCarriedFields() {
 void WritePendingFields() {
   if (Import.textFileCarriedOnly) {
     SettleCarriedOnlyFile();
+  }
+  // Most records end with none of them: their lengths, all zero, are told at once.
+  static_assert(std::size(PendingFields) == 4);
+  if ((Carried(PendingFields[0].field).length | Carried(PendingFields[1].field).length |
+       Carried(PendingFields[2].field).length | Carried(PendingFields[3].field).length) == 0) {
+    return;
   }
   for (const PendingField& pending : PendingFields) {
     Text& value = Carried(pending.field);
