@@ -70,7 +70,7 @@ constexpr bool RegionTableFitsTheIndex() {
   for (const Region& region : RegionTable) {
     if (region.abbreviation.size() != 2 || !IsLetter(region.abbreviation[0]) ||
         !IsLetter(region.abbreviation[1]) || region.name.size() < 3 ||
-        region.name.size() > LongestRegionName) {
+        region.name.size() > LongestRegionName || !IsLetter(region.name[0])) {
       return false;
     }
   }
@@ -135,18 +135,31 @@ std::uint8_t LetterIndexOf(char c) {
   return LetterIndices[static_cast<unsigned char>(c)];
 }
 
+// Bit n of a letter's entry: a name or abbreviation of n characters begins with the letter;
+// none for the codes that are no letter.
+constexpr std::array<std::uint16_t, NotALetter + 1> RegionSizes = [] {
+  static_assert(LongestRegionName < 16);
+  std::array<std::uint16_t, NotALetter + 1> sizes{};
+  for (const Region& region : RegionTable) {
+    for (std::string_view text : {region.name, region.abbreviation}) {
+      sizes[LetterIndex(text[0])] |= static_cast<std::uint16_t>(1U << text.size());
+    }
+  }
+  return sizes;
+}();
+
 // The first row whose name or abbreviation equals the word ignoring case, or NoRegion. The
 // 16 bytes from the word's start must be readable.
 [[gnu::always_inline]] inline std::uint8_t RegionRow(std::string_view word) {
   const std::size_t size = word.size();
-  if (size < 2 || size > LongestRegionName) {
+  // Most words have a length that no name or abbreviation of their first letter has.
+  const std::uint8_t first = LetterIndexOf(word.data()[0]);
+  if (size > LongestRegionName || ((RegionSizes[first] >> size) & 1U) == 0) {
     return NoRegion;
   }
   if (size == 2) {
-    const std::uint8_t first = LetterIndexOf(word[0]);
     const std::uint8_t second = LetterIndexOf(word[1]);
-    return first == NotALetter || second == NotALetter ? NoRegion
-                                                       : RegionLookup.abbreviations[first][second];
+    return second == NotALetter ? NoRegion : RegionLookup.abbreviations[first][second];
   }
   const std::uint8_t row = RegionLookup.slots[RegionSlot(word.data(), size)];
   if (row == NoRegion || RegionLookup.names[row].size != size) {
