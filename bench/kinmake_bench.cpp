@@ -479,10 +479,14 @@ BENCHMARK(SplitRecordLines);
 
 // Places whose words name regions, nearly name them or share their first letters: the region
 // search's length filter and hashed lookup.
-constexpr std::array<std::string_view, 8> RegionPlaces = {
-    "Elm Grove, Lincoln Co., Indiana", "Springfield Illinois",   "Paris, France",
-    "Mississippi River, MS",           "Lincoln, Nebraska, USA", "new york",
-    "Ohioville, Ohi, Oh",              "Nevada City, Nevadas"};
+constexpr std::array<std::string_view, 8> RegionPlaces = {"Elm Grove, Lincoln Co., Indiana",
+                                                          "Springfield Illinois",
+                                                          "Paris, France",
+                                                          "Mississippi River, MS",
+                                                          "Lincoln, Nebraska, USA",
+                                                          "new york",
+                                                          "Ohioville, Ohi, Oh",
+                                                          "Nevada City, Nevadas"};
 
 void FindRegionsOfPlaces(benchmark::State& state) {
   std::size_t k = 0;

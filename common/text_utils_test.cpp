@@ -96,8 +96,8 @@ TEST(ReadFiveDigits, ReadsWhatReadWholeNumberReads) {
       EXPECT_TRUE(readWhole);
       EXPECT_EQ(fast, whole);
     }
-    EXPECT_EQ(read, text.size() == 5 && readWhole && text.find_first_not_of("0123456789") ==
-                                                         std::string_view::npos);
+    EXPECT_EQ(read, text.size() == 5 && readWhole &&
+                        text.find_first_not_of("0123456789") == std::string_view::npos);
   };
   char text[6] = {};
   for (int number = 0; number <= 99999; ++number) {
@@ -105,7 +105,9 @@ TEST(ReadFiveDigits, ReadsWhatReadWholeNumberReads) {
     expectSame(text);
   }
   for (std::string_view odd : {"", "1", "1234", "123456", " 1234", "+1234", "-1234", "$1234",
-                               "1234 ", "12a45", "/0000", ":0000", "0000/", "0000:", "\xB0" "0000"}) {
+                               "1234 ", "12a45", "/0000", ":0000", "0000/", "0000:",
+                               "\xB0"
+                               "0000"}) {
     expectSame(odd);
   }
 }

@@ -94,12 +94,12 @@ NameMasks MasksOf(std::string_view name) {
   NameMasks masks;
   for (std::size_t block = 0; block < name.size(); block += 16) {
     const __m128i sixteen = _mm_load_si128(reinterpret_cast<const __m128i*>(chars + block));
-    masks.blanks |= std::uint64_t{static_cast<std::uint16_t>(
-                        _mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, blank)))}
-                    << block;
-    masks.slashes |= std::uint64_t{static_cast<std::uint16_t>(
-                         _mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, slash)))}
-                     << block;
+    masks.blanks |=
+        std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, blank)))}
+        << block;
+    masks.slashes |=
+        std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, slash)))}
+        << block;
   }
   return masks;
 }

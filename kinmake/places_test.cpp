@@ -274,7 +274,7 @@ TEST(ConvertPlace, GivesWhatTheStepsGiveForEveryRegionAndItsNearMisses) {
         lower[i] = LowerChar(upper[i]);
         mixed[i] = i % 2 == 0 ? upper[i] : lower[i];
       }
-      forms = {upper, lower, mixed, upper.substr(1), upper.substr(0, upper.size() - 1),
+      forms = {upper,       lower,      mixed, upper.substr(1), upper.substr(0, upper.size() - 1),
                upper + "S", "A" + upper};
       for (std::size_t i = 0; i < upper.size(); ++i) {
         std::string changed = mixed;
