@@ -295,21 +295,31 @@ void ImportLevel2() {
   // Dates and places give KIN lines only and no messages: the first pass, which writes
   // none, need not convert them.
   const bool converted = belongs && !Import.firstPass;
-  if (tag == TagWord("CONT")) {
-    if (!Import.levelOneIllegal) {
-      WriteRecordNoteLine({}, Import.value.View());
-    }
-  } else if (tag == TagWord("DATE")) {
-    if (converted) {
-      WriteDateLine();
-    }
-  } else if (tag == TagWord("PLAC")) {
-    if (converted) {
-      WritePlaceLines();
-    }
-  } else if (Import.lineageLinked && tag == TagWord("TYPE") && Import.levelOneName) {
-    // The kind of a name (aka, birth, married): the NAME line made the name already.
-  } else if (!Import.inHeader) {
+  switch (tag) {
+    case TagWord("DATE"):
+      if (converted) {
+        WriteDateLine();
+      }
+      return;
+    case TagWord("PLAC"):
+      if (converted) {
+        WritePlaceLines();
+      }
+      return;
+    case TagWord("CONT"):
+      if (!Import.levelOneIllegal) {
+        WriteRecordNoteLine({}, Import.value.View());
+      }
+      return;
+    case TagWord("TYPE"):
+      if (Import.lineageLinked && Import.levelOneName) {
+        return;  // the kind of a name (aka, birth, married): the NAME line made the name already
+      }
+      break;
+    default:
+      break;
+  }
+  if (!Import.inHeader) {
     ShowIllegalTag('2');
   }
 }
