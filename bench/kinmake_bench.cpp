@@ -14,6 +14,7 @@
 #include "bench/line_files.h"
 #include "common/packed_date.h"
 #include "common/program_env.h"
+#include "common/text_utils.h"
 #include "kinformat/carried_fields.h"
 #include "kinformat/kin_lines.h"
 #include "kinformat/record_text_file.h"
@@ -475,6 +476,102 @@ void SplitRecordLines(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(SplitRecordLines);
+
+// Places whose words name regions, nearly name them or share their first letters: the region
+// search's length filter and hashed lookup.
+constexpr std::array<std::string_view, 8> RegionPlaces = {"Elm Grove, Lincoln Co., Indiana",
+                                                          "Springfield Illinois",
+                                                          "Paris, France",
+                                                          "Mississippi River, MS",
+                                                          "Lincoln, Nebraska, USA",
+                                                          "new york",
+                                                          "Ohioville, Ohi, Oh",
+                                                          "Nevada City, Nevadas"};
+
+void FindRegionsOfPlaces(benchmark::State& state) {
+  std::size_t k = 0;
+  for (auto _ : state) {
+    PlaceLines lines = ConvertPlace(RegionPlaces[k++ % RegionPlaces.size()]);
+    benchmark::DoNotOptimize(lines);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(FindRegionsOfPlaces);
+
+// Names of more than 64 characters, whose words are found one by one: beside SplitNames,
+// whose names are found from masks.
+constexpr std::array<std::string_view, 3> LongNames = {
+    "Maximilian Bartholomew Alexander Constantin Friedrich /Hohenzollern-Sigmaringen/",
+    "John /Smith/                                                          Jr.",
+    "Anna Maria Theresia Walburga Amalia Christina /von Habsburg-Lothringen/ Sr."};
+
+void SplitLongNames(benchmark::State& state) {
+  std::size_t k = 0;
+  for (auto _ : state) {
+    NameParts parts = SplitName(LongNames[k++ % LongNames.size()]);
+    benchmark::DoNotOptimize(parts);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(SplitLongNames);
+
+// Surnames as SplitName leaves them: between slashes, without, and with a slash inside.
+void LeaveOutSlashes(benchmark::State& state) {
+  const std::array<BoundedText<NamePartCapacity>, 5> surnames = {
+      BoundedText<NamePartCapacity>("/Smith/"), BoundedText<NamePartCapacity>("/Smith-Jones/"),
+      BoundedText<NamePartCapacity>("Weber"), BoundedText<NamePartCapacity>("/Van der/Berg"),
+      BoundedText<NamePartCapacity>("/Abcdefghijklmnopqrstu/")};
+  std::size_t k = 0;
+  for (auto _ : state) {
+    BoundedText<NamePartCapacity> last = WithoutSlashes(surnames[k++ % surnames.size()]);
+    benchmark::DoNotOptimize(last);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(LeaveOutSlashes);
+
+// The record numbers of the line reader, read in one step and by the general reading.
+constexpr std::array<std::string_view, 4> RecordNumbers = {"00000", "00011", "12344", "65534"};
+
+void ReadRecordNumbers(benchmark::State& state) {
+  std::size_t k = 0;
+  for (auto _ : state) {
+    std::int32_t number = 0;
+    benchmark::DoNotOptimize(ReadFiveDigits(RecordNumbers[k++ % RecordNumbers.size()], number));
+    benchmark::DoNotOptimize(number);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(ReadRecordNumbers);
+
+void ReadRecordNumbersAsWholeNumbers(benchmark::State& state) {
+  std::size_t k = 0;
+  for (auto _ : state) {
+    std::int32_t number = 0;
+    benchmark::DoNotOptimize(ReadWholeNumber(RecordNumbers[k++ % RecordNumbers.size()], number));
+    benchmark::DoNotOptimize(number);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(ReadRecordNumbersAsWholeNumbers);
+
+// The end of records in the second pass: most with no pending field, one in four with a note.
+void EndRecords(benchmark::State& state) {
+  ResetImportState();
+  std::size_t k = 0;
+  for (auto _ : state) {
+    if (k++ % 4 == 0) {
+      Carried(CarriedField::Note).Assign("a note");
+    }
+    WritePendingFields();
+    if (Files.output.filled > FileBufferSize / 2) {
+      Files.output.filled = 0;
+    }
+  }
+  Files.output.filled = 0;
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(EndRecords);
 
 }  // namespace
 }  // namespace kin::make

@@ -65,6 +65,21 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix);
 bool ReadWholeNumber(std::string_view text, std::int32_t& value);
 // The same for decimal digits only: "$1F" is no number.
 bool ReadDecimalNumber(std::string_view text, std::int32_t& value);
+// Five decimal digits, the record numbers of the line reader, read as ReadWholeNumber reads
+// them, in one step without a loop; false for any other text, which is left to it.
+[[gnu::always_inline]] inline bool ReadFiveDigits(std::string_view text, std::int32_t& value) {
+  if (text.size() != 5) {
+    return false;
+  }
+  const auto digit = [text](int i) { return static_cast<unsigned char>(text[i]) - int{'0'}; };
+  const int d0 = digit(0), d1 = digit(1), d2 = digit(2), d3 = digit(3), d4 = digit(4);
+  // A code is a digit when neither it nor 9 less it is below 0: one sign for all five.
+  if ((d0 | (9 - d0) | d1 | (9 - d1) | d2 | (9 - d2) | d3 | (9 - d3) | d4 | (9 - d4)) < 0) {
+    return false;
+  }
+  value = d0 * 10000 + d1 * 1000 + d2 * 100 + d3 * 10 + d4;
+  return true;
+}
 
 // Decimal digits without leading zeros or blanks.
 BoundedText<11> DecimalText(std::uint32_t number);

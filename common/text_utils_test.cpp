@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace kin {
@@ -80,6 +81,35 @@ TEST(CaseOperations, ChangeOnlyAsciiLetters) {
   EXPECT_TRUE(EqualIgnoringCase("", ""));
   EXPECT_TRUE(StartsWithIgnoringCase("1 note aka  - Bob", "1 NOTE AKA  - "));
   EXPECT_FALSE(StartsWithIgnoringCase("1 NOTE", "1 NOTE AKA"));
+}
+
+// Every text of five digits, and texts of five codes that are nearly digits: ReadFiveDigits
+// reads what ReadWholeNumber reads, and no other text.
+TEST(ReadFiveDigits, ReadsWhatReadWholeNumberReads) {
+  const auto expectSame = [](std::string_view text) {
+    SCOPED_TRACE(text);
+    std::int32_t fast = -1;
+    std::int32_t whole = -1;
+    const bool read = ReadFiveDigits(text, fast);
+    const bool readWhole = ReadWholeNumber(text, whole);
+    if (read) {
+      EXPECT_TRUE(readWhole);
+      EXPECT_EQ(fast, whole);
+    }
+    EXPECT_EQ(read, text.size() == 5 && readWhole &&
+                        text.find_first_not_of("0123456789") == std::string_view::npos);
+  };
+  char text[6] = {};
+  for (int number = 0; number <= 99999; ++number) {
+    std::snprintf(text, sizeof text, "%05d", number);
+    expectSame(text);
+  }
+  for (std::string_view odd : {"", "1", "1234", "123456", " 1234", "+1234", "-1234", "$1234",
+                               "1234 ", "12a45", "/0000", ":0000", "0000/", "0000:",
+                               "\xB0"
+                               "0000"}) {
+    expectSame(odd);
+  }
 }
 
 TEST(ReadWholeNumber, AcceptsSignedDecimalAndHexadecimalWithNothingAfter) {

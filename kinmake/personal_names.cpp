@@ -1,6 +1,9 @@
 #include "kinmake/personal_names.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 
 #include "kinformat/carried_fields.h"
@@ -74,7 +77,69 @@ void AddWords(std::string_view text, NameWords& found) {
   }
 }
 
+// A name of up to this many characters has its words found from a mask of its blanks.
+constexpr std::size_t ShortName = 64;
+
+// The bits of the characters of a name of up to 64 characters that equal a code.
+struct NameMasks {
+  std::uint64_t blanks = 0;
+  std::uint64_t slashes = 0;
+};
+
+NameMasks MasksOf(std::string_view name) {
+  alignas(16) char chars[ShortName] = {};
+  MoveBytes<ShortName>(chars, name.data(), name.size());
+  const __m128i blank = _mm_set1_epi8(' ');
+  const __m128i slash = _mm_set1_epi8('/');
+  NameMasks masks;
+  for (std::size_t block = 0; block < name.size(); block += 16) {
+    const __m128i sixteen = _mm_load_si128(reinterpret_cast<const __m128i*>(chars + block));
+    masks.blanks |=
+        std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, blank)))}
+        << block;
+    masks.slashes |=
+        std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, slash)))}
+        << block;
+  }
+  return masks;
+}
+
+// FindNameWords for a name of up to ShortName characters, which the cleaned name keeps
+// whole: a word begins at a character that is not a blank after a blank or at the start, and
+// at the first "/"; it ends before a blank, the first "/" or the end.
+void FindShortNameWords(std::string_view name, NameWords& found) {
+  const std::size_t size = name.size();
+  const NameMasks masks = MasksOf(name);
+  const std::uint64_t beyond = size == ShortName ? 0 : ~std::uint64_t{0} << size;
+  const std::uint64_t firstSlash = masks.slashes & (~masks.slashes + 1);
+  const std::uint64_t ends = masks.blanks | firstSlash | beyond;
+  const std::uint64_t chars = ~(masks.blanks | beyond);
+  std::uint64_t starts = (chars & ~(chars << 1)) | firstSlash;
+  const bool leadingBlank = firstSlash == 1 || (masks.blanks & 1) != 0;
+  int count = leadingBlank ? 1 : 0;
+  if (starts == 0) {
+    found.count = 1;  // nothing but blanks
+    return;
+  }
+  const auto wordAt = [&](unsigned start) {
+    const std::uint64_t after = ends & ~((std::uint64_t{2} << start) - 1);
+    const unsigned end = static_cast<unsigned>(std::countr_zero(after));
+    return std::string_view(name.data() + start, end - start);
+  };
+  found.lastWord = wordAt(static_cast<unsigned>(63 - std::countl_zero(starts)));
+  while (starts != 0 && count < StoredWords) {
+    found.words[++count] = wordAt(static_cast<unsigned>(std::countr_zero(starts)));
+    starts &= starts - 1;
+  }
+  // The words past the stored ones are only counted.
+  found.count = count + (starts == 0 ? 0 : std::popcount(starts));
+}
+
 void FindNameWords(std::string_view name, NameWords& found) {
+  if (name.size() <= ShortName) {
+    FindShortNameWords(name, found);
+    return;
+  }
   const std::size_t slash = name.find('/');
   std::string_view before = name.substr(0, std::min<std::size_t>(name.size(), Text::Capacity));
   std::string_view after;
@@ -107,7 +172,44 @@ bool TooLong(std::string_view a, std::string_view b) {
   return a.size() + b.size() > NameWordLimit;
 }
 
+using NamePart = BoundedText<NamePartCapacity>;
+
+// The part with its slashes left out, one by one.
+NamePart WithoutSlashesInSteps(const NamePart& part) {
+  NamePart kept;
+  std::uint8_t length = 0;
+  for (char c : part.View()) {
+    kept.chars[length] = c;
+    length = static_cast<std::uint8_t>(length + (c != '/'));
+  }
+  kept.length = length;
+  return kept;
+}
+
 }  // namespace
+
+NamePart WithoutSlashes(const NamePart& part) {
+  // The common surnames, "/Smith/" and "Smith", are told by a mask of the slashes.
+  alignas(16) char chars[32] = {};
+  MoveBytes<NamePartCapacity>(chars, part.chars, part.length);
+  const __m128i slash = _mm_set1_epi8('/');
+  const std::uint32_t low = static_cast<std::uint16_t>(_mm_movemask_epi8(
+      _mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(chars)), slash)));
+  const std::uint32_t high = static_cast<std::uint16_t>(_mm_movemask_epi8(
+      _mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(chars + 16)), slash)));
+  const std::uint32_t slashes = low | high << 16;
+  const std::size_t size = part.length;
+  if (slashes == 0) {
+    return part;
+  }
+  if (size >= 2 && slashes == (1U | 1U << (size - 1))) {
+    NamePart kept;
+    kept.length = static_cast<std::uint8_t>(size - 2);
+    MoveBytes<NamePartCapacity>(kept.chars, part.chars + 1, size - 2);
+    return kept;
+  }
+  return WithoutSlashesInSteps(part);
+}
 
 NameParts SplitName(std::string_view name) {
   NameParts parts;
@@ -172,13 +274,7 @@ void ConvertName() {
   if (parts.warning) {
     ShowLineError("Possible invalid name");
   }
-  BoundedText<NamePartCapacity> last;
-  std::uint8_t length = 0;
-  for (char c : parts.last.View()) {
-    last.chars[length] = c;
-    length = static_cast<std::uint8_t>(length + (c != '/'));
-  }
-  last.length = length;
+  const BoundedText<NamePartCapacity> last = WithoutSlashes(parts.last);
   WriteFieldLine(AliasLine, parts.whole.View());
   if (!parts.suffix.Empty()) {
     ShowLineError("Name error");

@@ -23,6 +23,8 @@ struct NameParts {
 };
 
 NameParts SplitName(std::string_view name);
+// A name part with its slashes left out: the surname as the LAST line gives it.
+BoundedText<NamePartCapacity> WithoutSlashes(const BoundedText<NamePartCapacity>& part);
 // The current NAME line as AKA, FIRS, MIDD and LAST lines, with its warnings.
 void ConvertName();
 

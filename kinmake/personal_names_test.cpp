@@ -221,6 +221,66 @@ TEST(SplitName, GivesWhatTheStepsGiveForOddNames) {
   }
 }
 
+// Names of up to 64 characters have their words found from masks, longer ones word by word:
+// names of each length around that bound, with blanks and slashes at every place near it.
+TEST(SplitName, GivesWhatTheStepsGiveAroundTheLengthOfShortNames) {
+  const std::string_view tails[] = {"", " ", "/", " /", "/ ", "  ", "a", " a", "/a", "a/", "."};
+  for (std::size_t length = 56; length <= 70; ++length) {
+    for (std::string_view tail : tails) {
+      std::string name = "Ab Cd /Ef/ ";
+      while (name.size() + tail.size() < length) {
+        name += name.size() % 7 == 0 ? ' ' : 'x';
+      }
+      name += tail;
+      ExpectSameAsInSteps(name);
+      ExpectSameAsInSteps(" " + name.substr(1));
+      ExpectSameAsInSteps("/" + name.substr(1));
+      ExpectSameAsInSteps(std::string(name.size() - 3, 'q') + " /Z");
+    }
+  }
+}
+
+// Every part of up to 23 characters from slashes, letters and a blank, as many as a small
+// generator gives, and the parts of each length around the masks' two blocks: the slashes
+// leave as they do one by one.
+TEST(WithoutSlashes, LeavesOutEverySlashAndKeepsTheRest) {
+  const auto expectAsOneByOne = [](std::string_view text) {
+    SCOPED_TRACE(text);
+    std::string kept;
+    for (char c : text) {
+      if (c != '/') {
+        kept += c;
+      }
+    }
+    EXPECT_EQ(WithoutSlashes(BoundedText<NamePartCapacity>(text)).View(), kept);
+  };
+  for (std::size_t length = 0; length <= NamePartCapacity; ++length) {
+    const std::string inner(length >= 2 ? length - 2 : 0, 'x');
+    expectAsOneByOne(std::string(length, 'a'));
+    expectAsOneByOne(std::string(length, '/'));
+    expectAsOneByOne(length >= 2 ? "/" + inner + "/" : std::string(length, '/'));
+    expectAsOneByOne("/" + inner);
+    expectAsOneByOne(inner + "/");
+  }
+  const std::string_view codes = "/a /";
+  std::uint32_t seed = 99;
+  const auto next = [&seed](std::uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % below;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    const std::uint32_t length = next(NamePartCapacity + 1);
+    for (std::uint32_t k = 0; k < length; ++k) {
+      text += codes[next(static_cast<std::uint32_t>(codes.size()))];
+    }
+    expectAsOneByOne(text);
+    if (HasFailure()) {
+      return;
+    }
+  }
+}
+
 // Names put together from words with slashes, suffixes and blanks, as many as a small
 // generator gives: every one splits as in the steps.
 TEST(SplitName, GivesWhatTheStepsGiveForGeneratedNames) {

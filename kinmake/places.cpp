@@ -23,23 +23,39 @@ constexpr std::size_t UsaRow = RegionTable.size() - 1;
 
 // The regions a word can name, found without comparing it with the whole table. All
 // abbreviations have two letters and all names more, so a two-letter word is looked up by its
-// letters and a longer one compared with the names of its length and first letter.
+// letters, and a longer one by a hash of its length and three of its letters that gives each
+// name a slot of its own: the one name there is compared with the word in one step.
 constexpr std::size_t LongestRegionName = 14;
-constexpr std::size_t NamesPerBucket = 8;
+constexpr std::size_t RegionSlotCount = 128;
 constexpr std::uint8_t NoRegion = 0xFF;
 
-struct RegionBucket {
-  std::uint8_t count = 0;
-  std::uint8_t rows[NamesPerBucket] = {};
+// The bits of a code a hash letter keeps: the same for a letter in either case.
+constexpr unsigned HashBits(char c) {
+  return static_cast<unsigned char>(c) & 0x1FU;
+}
+
+// The slot of a word of 3 to LongestRegionName characters.
+constexpr std::size_t RegionSlot(const char* word, std::size_t size) {
+  return (HashBits(word[0]) * 58U + HashBits(word[1]) * 19U + HashBits(word[size - 1]) * 61U +
+          static_cast<unsigned>(size)) %
+         RegionSlotCount;
+}
+
+// A name as 16 bytes to compare a word's first 16 bytes with: the name in capitals, and the
+// bits of each code that count, all but the case bit for a letter (the other codes that give
+// a capital letter without it are the small letters) and all for the others.
+struct RegionName {
+  alignas(16) char upper[16] = {};
+  alignas(16) unsigned char caseMask[16] = {};
+  std::uint8_t size = 0;
 };
 
 struct RegionIndex {
   // The first row with each abbreviation, by its letters.
   std::uint8_t abbreviations[26][26] = {};
-  // The rows of each name length and first letter, in table order.
-  RegionBucket names[LongestRegionName + 1][26];
-  // The names in capitals, so that only the word is changed to compare.
-  char upperNames[RegionTable.size()][LongestRegionName] = {};
+  // The row of the name in each slot, or NoRegion.
+  std::uint8_t slots[RegionSlotCount] = {};
+  RegionName names[RegionTable.size()];
 };
 
 constexpr std::size_t LetterIndex(char c) {
@@ -58,6 +74,15 @@ constexpr bool RegionTableFitsTheIndex() {
       return false;
     }
   }
+  // No two names share a slot.
+  bool taken[RegionSlotCount] = {};
+  for (const Region& region : RegionTable) {
+    const std::size_t slot = RegionSlot(region.name.data(), region.name.size());
+    if (taken[slot]) {
+      return false;
+    }
+    taken[slot] = true;
+  }
   return true;
 }
 static_assert(RegionTableFitsTheIndex());
@@ -69,6 +94,9 @@ constexpr RegionIndex BuildRegionIndex() {
       entry = NoRegion;
     }
   }
+  for (std::uint8_t& slot : index.slots) {
+    slot = NoRegion;
+  }
   for (std::size_t row = 0; row < RegionTable.size(); ++row) {
     const std::string_view abbreviation = RegionTable[row].abbreviation;
     const std::string_view name = RegionTable[row].name;
@@ -77,10 +105,12 @@ constexpr RegionIndex BuildRegionIndex() {
     if (entry == NoRegion) {
       entry = static_cast<std::uint8_t>(row);
     }
-    RegionBucket& bucket = index.names[name.size()][LetterIndex(name[0])];
-    bucket.rows[bucket.count++] = static_cast<std::uint8_t>(row);
+    index.slots[RegionSlot(name.data(), name.size())] = static_cast<std::uint8_t>(row);
+    RegionName& upper = index.names[row];
+    upper.size = static_cast<std::uint8_t>(name.size());
     for (std::size_t i = 0; i < name.size(); ++i) {
-      index.upperNames[row][i] = UpperChar(name[i]);
+      upper.upper[i] = UpperChar(name[i]);
+      upper.caseMask[i] = IsLetter(name[i]) ? 0xDF : 0xFF;
     }
   }
   return index;
@@ -105,32 +135,44 @@ std::uint8_t LetterIndexOf(char c) {
   return LetterIndices[static_cast<unsigned char>(c)];
 }
 
-// The first row whose name or abbreviation equals the word ignoring case, or NoRegion.
+// Bit n of a letter's entry: a name or abbreviation of n characters begins with the letter;
+// none for the codes that are no letter.
+constexpr std::array<std::uint16_t, NotALetter + 1> RegionSizes = [] {
+  static_assert(LongestRegionName < 16);
+  std::array<std::uint16_t, NotALetter + 1> sizes{};
+  for (const Region& region : RegionTable) {
+    for (std::string_view text : {region.name, region.abbreviation}) {
+      sizes[LetterIndex(text[0])] |= static_cast<std::uint16_t>(1U << text.size());
+    }
+  }
+  return sizes;
+}();
+
+// The first row whose name or abbreviation equals the word ignoring case, or NoRegion. The
+// 16 bytes from the word's start must be readable.
 [[gnu::always_inline]] inline std::uint8_t RegionRow(std::string_view word) {
   const std::size_t size = word.size();
-  if (size < 2 || size > LongestRegionName) {
-    return NoRegion;
-  }
-  const std::uint8_t first = LetterIndexOf(word[0]);
-  if (first == NotALetter) {
+  // Most words have a length that no name or abbreviation of their first letter has.
+  const std::uint8_t first = LetterIndexOf(word.data()[0]);
+  if (size > LongestRegionName || ((RegionSizes[first] >> size) & 1U) == 0) {
     return NoRegion;
   }
   if (size == 2) {
     const std::uint8_t second = LetterIndexOf(word[1]);
     return second == NotALetter ? NoRegion : RegionLookup.abbreviations[first][second];
   }
-  const RegionBucket& bucket = RegionLookup.names[size][first];
-  for (std::uint8_t k = 0; k < bucket.count; ++k) {
-    const char* name = RegionLookup.upperNames[bucket.rows[k]];
-    std::size_t i = 1;
-    while (i < size && UpperChar(word[i]) == name[i]) {
-      ++i;
-    }
-    if (i == size) {
-      return bucket.rows[k];
-    }
+  const std::uint8_t row = RegionLookup.slots[RegionSlot(word.data(), size)];
+  if (row == NoRegion || RegionLookup.names[row].size != size) {
+    return NoRegion;
   }
-  return NoRegion;
+  const RegionName& name = RegionLookup.names[row];
+  const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(word.data()));
+  const __m128i folded =
+      _mm_and_si128(chars, _mm_load_si128(reinterpret_cast<const __m128i*>(name.caseMask)));
+  const unsigned equal = static_cast<unsigned>(_mm_movemask_epi8(
+      _mm_cmpeq_epi8(folded, _mm_load_si128(reinterpret_cast<const __m128i*>(name.upper)))));
+  const unsigned wanted = (1U << size) - 1;
+  return (equal & wanted) == wanted ? row : NoRegion;
 }
 
 // A word of a place, as a view into the place's text (left as it is until the scan sets it).
@@ -210,7 +252,8 @@ void FindCounty(PlaceWords& place, int count, PlaceFinding& found) {
 }
 
 // The text of a place in one block of 64 bytes: the place cut at PlaceCapacity characters,
-// then bytes that the scan does not read as characters.
+// then bytes that the scan does not read as characters; 16 more bytes after it, so that the
+// region lookup reads 16 bytes from any word.
 constexpr std::size_t PlaceBlock = 64;
 static_assert(PlaceCapacity < PlaceBlock);
 
@@ -297,8 +340,12 @@ void ScanPlace(const char* text, std::size_t size, PlaceScan& scan) {
 // words of the parts kept. Returns how many words are looked at.
 int FindPlaceParts(const char* text, PlaceScan& scan, PlaceFinding& found) {
   PlaceWords& words = scan.words;
-  // Only a whole comma part without blanks around it can name a region here.
+  // Only a whole comma part without blanks around it can name a region here: the parts after
+  // ", " begin with a blank, which no name or abbreviation does.
   for (int part = 0; part < scan.partCount; ++part) {
+    if (text[scan.partStart[part]] == ' ') {
+      continue;
+    }
     const std::string_view partText(text + scan.partStart[part],
                                     scan.partEnd[part] - scan.partStart[part]);
     const std::uint8_t row = RegionRow(partText);
@@ -346,7 +393,7 @@ char* PutDetail(char* to, const PlaceWords& words, int count) {
 
 // The place's text in its block.
 struct PlaceText {
-  alignas(16) char chars[PlaceBlock] = {};
+  alignas(16) char chars[PlaceBlock + 16] = {};
   std::size_t size = 0;
 };
 

@@ -260,6 +260,41 @@ TEST(ConvertPlace, GivesWhatTheStepsGiveForOddPlaces) {
   }
 }
 
+// Every name and abbreviation of the region table in three cases, alone, as a comma part and
+// as a word, and the near misses of each (a letter changed, left out or added, the case bit
+// of a blank set): each converts as in the steps.
+TEST(ConvertPlace, GivesWhatTheStepsGiveForEveryRegionAndItsNearMisses) {
+  for (const Region& region : RegionTable) {
+    for (std::string_view text : {region.name, region.abbreviation}) {
+      std::vector<std::string> forms;
+      const std::string upper(text);
+      std::string lower = upper;
+      std::string mixed = upper;
+      for (std::size_t i = 0; i < upper.size(); ++i) {
+        lower[i] = LowerChar(upper[i]);
+        mixed[i] = i % 2 == 0 ? upper[i] : lower[i];
+      }
+      forms = {upper,       lower,      mixed, upper.substr(1), upper.substr(0, upper.size() - 1),
+               upper + "S", "A" + upper};
+      for (std::size_t i = 0; i < upper.size(); ++i) {
+        std::string changed = mixed;
+        changed[i] = static_cast<char>(changed[i] + 1);
+        forms.push_back(changed);
+        changed[i] = static_cast<char>(upper[i] ^ 0x20);
+        forms.push_back(changed);
+        changed[i] = static_cast<char>(upper[i] | 0x80);
+        forms.push_back(changed);
+      }
+      for (const std::string& form : forms) {
+        ExpectSameAsInSteps(form);
+        ExpectSameAsInSteps("Springfield, " + form);
+        ExpectSameAsInSteps("Springfield," + form + ",Ohio");
+        ExpectSameAsInSteps("Springfield " + form + " Fayette Co.");
+      }
+    }
+  }
+}
+
 // Places put together from region names in odd case, county words, blanks and commas, as
 // many as a small generator gives: every one converts as in the steps.
 TEST(ConvertPlace, GivesWhatTheStepsGiveForGeneratedPlaces) {

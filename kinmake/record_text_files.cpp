@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "common/program_env.h"
 #include "common/text_utils.h"
@@ -49,6 +50,10 @@ TextFileNames FamilyNames;
 
 // The host name of the record's file when it is found through its folder.
 HostName RecordHost;
+
+// The record's name was made from the name of number 0 of its kind, the digits put over
+// those of 0: it is that name but for the digits, which need not be compared again.
+bool NamedFromNumberZero = false;
 
 // PERnnnnn.TXT and MARnnnnn.TXT: the digits stand nine characters before the end.
 constexpr std::size_t FileNameLength = IndividualTextPrefix.size() + 5 + TextFileExtension.size();
@@ -125,11 +130,13 @@ const TextFileNames* NamesInFolder() {
   TextFileNames& names = NamesOf(Import.textFileKind);
   const std::string_view name = Import.textFileName.View();
   const std::string_view formed = names.name.View();
-  if (!names.formed || name.size() != formed.size() ||
-      name.substr(0, name.size() - DigitsFromEnd) !=
-          formed.substr(0, name.size() - DigitsFromEnd) ||
-      name.substr(name.size() - TextFileExtension.size()) != TextFileExtension ||
-      !FolderFound(names)) {
+  const bool butTheDigits =
+      NamedFromNumberZero ||
+      (names.formed && name.size() == formed.size() &&
+       name.substr(0, name.size() - DigitsFromEnd) ==
+           formed.substr(0, name.size() - DigitsFromEnd) &&
+       name.substr(name.size() - TextFileExtension.size()) == TextFileExtension);
+  if (!butTheDigits || !FolderFound(names)) {
     return nullptr;
   }
   return &names;
@@ -386,8 +393,10 @@ void CountTextLine(std::string_view line) {
 
 void UseRecordTextFile(RecordKind kind, std::uint16_t number) {
   const TextFileNames& names = FormedNames(kind);
+  // A name with its digits ends with them and the extension: it is the formed name whole.
+  NamedFromNumberZero = names.digitsKept && names.name.View().ends_with(TextFileExtension);
   if (names.digitsKept) {
-    Import.textFileName = names.name;
+    Import.textFileName.Assign(names.name.View());
     PutDigits(Import.textFileName, number);
   } else {
     Import.textFileName = IndividualTextFileName(Import.textDirectory.View(), number);
@@ -477,6 +486,12 @@ void ClearCarriedFields() {
 void WritePendingFields() {
   if (Import.textFileCarriedOnly) {
     SettleCarriedOnlyFile();
+  }
+  // Most records end with none of them: their lengths, all zero, are told at once.
+  static_assert(std::size(PendingFields) == 4);
+  if ((Carried(PendingFields[0].field).length | Carried(PendingFields[1].field).length |
+       Carried(PendingFields[2].field).length | Carried(PendingFields[3].field).length) == 0) {
+    return;
   }
   for (const PendingField& pending : PendingFields) {
     Text& value = Carried(pending.field);

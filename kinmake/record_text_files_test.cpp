@@ -33,6 +33,42 @@ TEST(UseRecordTextFile, NamesTheFileItsNumberForms) {
   }
 }
 
+// Records of both kinds, one after the other in folders that change between them, each write
+// a line: every line lands in the file its record names, in that record's folder.
+TEST(WriteRecordTextLine, WritesIntoTheFileOfTheRecordsOwnFolder) {
+  TestDrive drive;
+  drive.Write("GEN/SUB/keep", "");
+  struct Step {
+    std::string_view folder;
+    RecordKind kind;
+    std::uint16_t number;
+    std::string_view file;  // on the test drive
+  };
+  const Step steps[] = {
+      {"C:\\GEN", RecordKind::Individual, 1, "GEN/PER00001.TXT"},
+      {"C:\\GEN", RecordKind::Family, 1, "MAR00001.TXT"},
+      {"C:\\GEN", RecordKind::Individual, 2, "GEN/PER00002.TXT"},
+      {"C:\\GEN\\SUB", RecordKind::Individual, 3, "GEN/SUB/PER00003.TXT"},
+      {"C:\\", RecordKind::Individual, 4, "PER00004.TXT"},
+      {"C:\\", RecordKind::Family, 2, "MAR00002.TXT"},
+      {"C:\\GEN", RecordKind::Individual, 65535, "GEN/PER65535.TXT"},
+  };
+  ResetImportState();
+  Import.firstPass = true;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(step.file));
+    CloseTextFile();
+    Import.textDirectory = step.folder;
+    UseRecordTextFile(step.kind, step.number);
+    const std::string line = "1 NOTE of " + std::string(step.file);
+    WriteRecordTextLine(line);
+    CloseTextFile();
+    EXPECT_EQ(drive.Read(std::string(step.file)), line + "\r\n");
+  }
+  EXPECT_EQ(Import.textFiles, std::size(steps));
+  ResetImportState();
+}
+
 // A line handed on in pieces lands in the record's text file as the line made of them would,
 // cut at 255 characters, and marks the file as carrying a field alike.
 TEST(WriteRecordTextPieces, WritesAndMarksAsTheWholeLine) {

@@ -31,7 +31,8 @@ void ShowIllegalTag(char level) {
 // The record number of an INDI or FAM line; 0 when the value is no number.
 std::uint16_t RecordNumber() {
   std::int32_t number = 0;
-  if (!ReadWholeNumber(Import.value.View(), number)) {
+  if (!ReadFiveDigits(Import.value.View(), number) &&
+      !ReadWholeNumber(Import.value.View(), number)) {
     ShowLineError("Invalid number");
     number = 0;
   }
@@ -151,8 +152,14 @@ std::uint32_t CurrentTagWord() {
   return TagWord(Import.tag.View());
 }
 
-bool TagIs(std::string_view tag) {
-  return CurrentTagWord() == TagWord(tag);
+// A record of a kind not converted (a source, a note record): its lines up to the next
+// level-0 line are passed over, so none of them lands in the record before.
+void DropRecord() {
+  // A note record (0 @N1@ NOTE): only /G reads its text.
+  const std::string_view kind = Import.tag.View().substr(0, Import.tag.View().find(' '));
+  Import.noteRecordsSeen = Import.noteRecordsSeen || kind == "NOTE";
+  ShowIllegalTag('0');
+  Import.dropRecord = true;
 }
 
 // The GEDCOM events, their KIN tags, the carried fields of their notes and the markers of
@@ -172,28 +179,33 @@ constexpr Event Burials = EventOf(BurialTag, CarriedField::Buri);
 constexpr Event Marriages = EventOf(BirthOrMarriageTag, CarriedField::Marr);
 constexpr Event Divorces = EventOf(DeathOrDivorceTag, CarriedField::Div);
 
-// The event of a level-1 tag, or null.
-const Event* EventOfTag(std::uint32_t tagWord) {
-  switch (tagWord) {
-    case TagWord("BIRT"):
-      return &Births;
-    case TagWord("CHR "):
-      return &Christenings;
-    case TagWord("DEAT"):
-      return &Deaths;
-    case TagWord("BURI"):
-      return &Burials;
-    case TagWord("MARR"):
-      return &Marriages;
-    case TagWord("DIV "):
-      return &Divorces;
-    default:
-      return nullptr;
-  }
+// The event line of a level-1 tag, with the marker its notes take.
+void ConvertEvent(const Event& event) {
+  Import.eventNoteMarker = event.noteMarker;
+  WriteEventLine(event.kinTag, event.note);
 }
 
+// One switch tells the events and the other tags, so that a tag is looked for once.
 void ConvertLevelOneTag(std::uint32_t tag) {
   switch (tag) {
+    case TagWord("BIRT"):
+      ConvertEvent(Births);
+      return;
+    case TagWord("CHR "):
+      ConvertEvent(Christenings);
+      return;
+    case TagWord("DEAT"):
+      ConvertEvent(Deaths);
+      return;
+    case TagWord("BURI"):
+      ConvertEvent(Burials);
+      return;
+    case TagWord("MARR"):
+      ConvertEvent(Marriages);
+      return;
+    case TagWord("DIV "):
+      ConvertEvent(Divorces);
+      return;
     case TagWord("NAME"):
       ConvertName();
       return;
@@ -239,27 +251,29 @@ void ConvertLevelOneTag(std::uint32_t tag) {
 }  // namespace
 
 void ImportLevel0() {
-  if (TagIs("HEAD")) {
-    EchoLine();
-    Import.inHeader = true;
-  } else if (TagIs("INDI")) {
-    StartIndividual();
-  } else if (TagIs("FAM ")) {
-    StartFamily();
-  } else if (TagIs("SUBM") || TagIs("SUBN")) {
-    EchoLine();
-    Import.skipRecord = true;
-  } else if (TagIs("TRLR")) {
-    Import.done = true;
-    WriteKinLine(TrailerLine);
-  } else {
-    // A note record (0 @N1@ NOTE): only /G reads its text.
-    const std::string_view kind = Import.tag.View().substr(0, Import.tag.View().find(' '));
-    Import.noteRecordsSeen = Import.noteRecordsSeen || kind == "NOTE";
-    ShowIllegalTag('0');
-    // A record of a kind not converted (a source, a note record): its lines up to the
-    // next level-0 line are passed over, so none of them lands in the record before.
-    Import.dropRecord = true;
+  switch (CurrentTagWord()) {
+    case TagWord("HEAD"):
+      EchoLine();
+      Import.inHeader = true;
+      return;
+    case TagWord("INDI"):
+      StartIndividual();
+      return;
+    case TagWord("FAM "):
+      StartFamily();
+      return;
+    case TagWord("SUBM"):
+    case TagWord("SUBN"):
+      EchoLine();
+      Import.skipRecord = true;
+      return;
+    case TagWord("TRLR"):
+      Import.done = true;
+      WriteKinLine(TrailerLine);
+      return;
+    default:
+      DropRecord();
+      return;
   }
 }
 
@@ -267,15 +281,9 @@ void ImportLevel1() {
   const std::uint32_t handedBefore = Import.kinLinesHanded;
   Import.levelOneIllegal = false;
   const std::uint32_t tag = CurrentTagWord();
-  const Event* event = EventOfTag(tag);
   Import.levelOneName = tag == TagWord("NAME");
-  if (event != nullptr) {
-    Import.eventNoteMarker = event->noteMarker;
-    WriteEventLine(event->kinTag, event->note);
-  } else {
-    Import.eventNoteMarker = {};
-    ConvertLevelOneTag(tag);
-  }
+  Import.eventNoteMarker = {};  // an event's line sets its own
+  ConvertLevelOneTag(tag);
   Import.levelOneWrote = Import.kinLinesHanded != handedBefore;
 }
 
@@ -287,21 +295,31 @@ void ImportLevel2() {
   // Dates and places give KIN lines only and no messages: the first pass, which writes
   // none, need not convert them.
   const bool converted = belongs && !Import.firstPass;
-  if (tag == TagWord("CONT")) {
-    if (!Import.levelOneIllegal) {
-      WriteRecordNoteLine({}, Import.value.View());
-    }
-  } else if (tag == TagWord("DATE")) {
-    if (converted) {
-      WriteDateLine();
-    }
-  } else if (tag == TagWord("PLAC")) {
-    if (converted) {
-      WritePlaceLines();
-    }
-  } else if (Import.lineageLinked && tag == TagWord("TYPE") && Import.levelOneName) {
-    // The kind of a name (aka, birth, married): the NAME line made the name already.
-  } else if (!Import.inHeader) {
+  switch (tag) {
+    case TagWord("DATE"):
+      if (converted) {
+        WriteDateLine();
+      }
+      return;
+    case TagWord("PLAC"):
+      if (converted) {
+        WritePlaceLines();
+      }
+      return;
+    case TagWord("CONT"):
+      if (!Import.levelOneIllegal) {
+        WriteRecordNoteLine({}, Import.value.View());
+      }
+      return;
+    case TagWord("TYPE"):
+      if (Import.lineageLinked && Import.levelOneName) {
+        return;  // the kind of a name (aka, birth, married): the NAME line made the name already
+      }
+      break;
+    default:
+      break;
+  }
+  if (!Import.inHeader) {
     ShowIllegalTag('2');
   }
 }
