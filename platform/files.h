@@ -72,7 +72,7 @@ inline constexpr char EndOfTextMark = 26;
 // Most lines are short and stand whole in the buffer, their line end with a byte after it
 // among the next bytes read: such a line is found here, where the line is read, sixteen
 // bytes at a time, in the first `ShortLineReach` bytes. Any other goes the general way.
-inline constexpr std::size_t ShortLineReach = 64;
+inline constexpr std::size_t ShortLineReach = 256;
 
 // Reads the next line as ReadTextLineView does when it is a short line that stands whole in
 // the buffer; false, and nothing read, for any other line or at the end of the file.
