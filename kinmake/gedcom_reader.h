@@ -35,12 +35,16 @@ void SplitGedcomLine();
 [[gnu::noinline]] void SplitAnyLine(std::string_view line);
 
 // The record number of the common cross-reference "@I12@": a kind letter and one to five
-// digits between at signs, for a number from 1 to 65535. Any other value gives false and is
-// read the general way, which gives the same for these. Ten characters from the start of the
-// value can be read, whatever its size.
+// digits between at signs, for a number from 1 to 65535; its five digits one lower go to
+// `lowerDigits`, and the eight bytes there. Any other value gives false and is read the
+// general way, which gives the same for these. Ten characters from the start of the value can
+// be read, whatever its size.
 // The digits are read together as one word: shifted so that they end at its top with zero
-// bytes for leading zeros, tested as digits at once, then joined in pairs and fours.
-inline bool ReadPlainCrossReference(std::string_view value, std::uint16_t& recordNumber) {
+// bytes for leading zeros, tested as digits at once, then joined in pairs and fours. The
+// lower digits come from the same word with the bytes in the other order, so that one less
+// borrows from digit to digit as from byte to byte: a zero that borrows becomes 0xFF, a 9.
+inline bool ReadPlainCrossReference(std::string_view value, std::uint16_t& recordNumber,
+                                    char* lowerDigits) {
   const std::size_t size = value.size();
   if (size < 4 || size > 8 || value.back() != '@') {
     return false;
@@ -61,15 +65,18 @@ inline bool ReadPlainCrossReference(std::string_view value, std::uint16_t& recor
     return false;
   }
   recordNumber = static_cast<std::uint16_t>(number - 1);
+  const std::uint64_t borrowed = __builtin_bswap64(digits) - 1;
+  const std::uint64_t nines = borrowed - ((borrowed & 0x8080808080808080u) >> 7) * 0xF6;
+  const std::uint64_t lower = (__builtin_bswap64(nines) >> 24) + 0x3030303030u;
+  std::memcpy(lowerDigits, &lower, sizeof lower);
   return true;
 }
 
 // A value such as @I12@: the record number one lower in five digits.
 inline void ReadCrossReference() {
   std::uint16_t plainNumber = 0;
-  if (ReadPlainCrossReference(Import.value.View(), plainNumber)) {
+  if (ReadPlainCrossReference(Import.value.View(), plainNumber, Import.value.chars)) {
     Import.referenceNumber = static_cast<std::int16_t>(plainNumber);
-    PutFiveDigits(Import.value.chars, plainNumber);
     Import.value.length = 5;
     return;
   }
@@ -132,7 +139,7 @@ static_assert(TextBlock <= ShortLineReach);
   const std::string_view identifier = line.substr(2, size - 3 - kindSize);
   const std::string_view kind = line.substr(size - kindSize);
   std::uint16_t recordNumber = 0;
-  if (KeepsAtSigns(kind) || !ReadPlainCrossReference(identifier, recordNumber)) {
+  if (KeepsAtSigns(kind) || !ReadPlainCrossReference(identifier, recordNumber, Import.value.chars)) {
     return false;
   }
   Import.level = '0';
@@ -140,7 +147,6 @@ static_assert(TextBlock <= ShortLineReach);
   Import.tag.chars[3] = kindSize == 4 ? kind[3] : ' ';
   Import.tag.length = 4;
   Import.referenceNumber = static_cast<std::int16_t>(recordNumber);
-  PutFiveDigits(Import.value.chars, recordNumber);
   Import.value.length = 5;
   return true;
 }

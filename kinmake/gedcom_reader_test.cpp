@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/text_utils.h"
@@ -105,6 +106,43 @@ TEST_F(GedcomReader, SplitsLevelTagValueAndCrossReference) {
     EXPECT_EQ(Import.value.View(), c.value);
     EXPECT_EQ(Import.referenceNumber, c.referenceNumber);
   }
+}
+
+// The plain way reads a cross-reference's number and writes its five digits one lower at
+// once: for every number a record can have, with and without leading zeros, and numbers
+// beside them that it leaves to the general way, both ways must give the same.
+TEST_F(GedcomReader, ReadsEveryPlainCrossReferenceAsTheGeneralWay) {
+  const auto generalWay = [](const std::string& value) {
+    Import.value.Assign(value);
+    Import.referenceNumber = 99;
+    ReadAnyCrossReference();
+    return std::pair(std::string(Import.value.View()), Import.referenceNumber);
+  };
+  std::vector<std::string> values;
+  for (std::uint32_t number = 0; number <= 100000; ++number) {
+    values.push_back("@I" + std::to_string(number) + "@");
+    if (number % 97 == 0) {
+      values.push_back("@F00" + std::to_string(number) + "@");
+    }
+  }
+  for (const std::string value : {"@I@", "@@", "@I0@", "@I00000@", "@I1a@", "@I/1@", "@I1:@"}) {
+    values.push_back(value);
+  }
+  std::size_t plain = 0;
+  for (const std::string& value : values) {
+    SCOPED_TRACE(value);
+    const auto expected = generalWay(value);
+    Import.value.Assign(value);
+    Import.referenceNumber = 99;
+    ReadCrossReference();
+    EXPECT_EQ(std::pair(std::string(Import.value.View()), Import.referenceNumber), expected);
+    std::uint16_t number = 0;
+    char digits[8];
+    plain += ReadPlainCrossReference(value, number, digits) ? 1 : 0;
+  }
+  // Every number from 1 to 65535, and "@F00n@" for n of 97 to 970: a value of at most five
+  // digits.
+  EXPECT_EQ(plain, 65535u + 10u);
 }
 
 TEST_F(GedcomReader, KeepsTagAndValueOfTheLineBeforeForAnEmptyLine) {
