@@ -80,25 +80,27 @@ inline bool ReadShortTextLine(TextInput& file, std::string_view& line) {
 #if defined(__SSE2__)
   if (file.position + ShortLineReach < file.filled && !file.startOfFile) {
     const char* start = file.buffer + file.position;
-    const __m128i carriageReturns = _mm_set1_epi8('\r');
-    const __m128i lineFeeds = _mm_set1_epi8('\n');
+    // The codes up to 26 are found at once; the few of them that end no line (a tab, most
+    // control codes) are passed over one by one.
     const __m128i endMarks = _mm_set1_epi8(EndOfTextMark);
     for (std::size_t block = 0; block < ShortLineReach; block += 16) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + block));
-      const __m128i found = _mm_or_si128(
-          _mm_or_si128(_mm_cmpeq_epi8(bytes, carriageReturns), _mm_cmpeq_epi8(bytes, lineFeeds)),
-          _mm_cmpeq_epi8(bytes, endMarks));
-      const auto mask = static_cast<unsigned>(_mm_movemask_epi8(found));
-      if (mask != 0) {
+      const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(bytes, endMarks), bytes);
+      for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(low)); mask != 0;
+           mask &= mask - 1) {
         const char* stop = start + block + __builtin_ctz(mask);
         // A line feed right after the carriage return belongs to the line end.
         std::uint16_t ends;
         std::memcpy(&ends, stop, sizeof ends);
-        std::size_t step = 1;
-        if (ends == ('\r' | '\n' << 8)) {
-          step = 2;
-        } else if (*stop == EndOfTextMark) {
-          break;
+        std::size_t step = 2;
+        if (ends != ('\r' | '\n' << 8)) {
+          if (*stop == EndOfTextMark) {
+            return false;
+          }
+          if (*stop != '\r' && *stop != '\n') {
+            continue;
+          }
+          step = 1;
         }
         const auto length = static_cast<std::size_t>(stop - start);
         line = std::string_view(start, length);
