@@ -101,8 +101,10 @@ void StepConsoleCounter(std::string_view prefix, std::uint32_t number);
 
 inline void ConsoleCounter(std::string_view prefix, std::uint32_t number) {
   LineCounterState& counter = LineCounter;
+  // Any empty prefix is the same as another: the test of its place goes when it is known empty.
   if (number != counter.plainNext || number > counter.plainLast ||
-      prefix.data() != counter.prefix.data() || prefix.size() != counter.prefix.size()) {
+      prefix.size() != counter.prefix.size() ||
+      (!prefix.empty() && prefix.data() != counter.prefix.data())) {
     StepConsoleCounter(prefix, number);
     return;
   }

@@ -113,7 +113,9 @@ TEST(ConsoleCounter, HeldCountsShowInOrderWithWhateverComesBetween) {
         number += 2;  // a count skipped
         break;
       case 3:
+        // Empty prefixes at two places: the same prefix.
         steps.push_back({Step::Count, ++number, ""});
+        steps.push_back({Step::Count, ++number, std::string_view{}});
         steps.push_back({Step::Count, ++number, ""});
         break;
       case 4:
