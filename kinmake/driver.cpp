@@ -267,6 +267,42 @@ void StartRecord() {
   ClearRecordState();
 }
 
+// The line loop of a pass, one for each way of reading, so that a pass without /G tests
+// for it on no line.
+template <bool LineageLinked>
+[[gnu::always_inline]] inline bool ReadLine() {
+  return LineageLinked ? ReadOtherGedcomLine() : ReadPlainGedcomLine();
+}
+
+template <bool LineageLinked>
+void ConvertLines() {
+  while (!Import.done && ReadLine<LineageLinked>()) {
+    if (Import.dropRecord && Import.level != '0') {
+      CountDroppedRecordLine();
+      continue;
+    }
+    if (Import.level == '0') {
+      StartRecord();
+      if (LineageLinked && TakeLineageRecordLine()) {
+        continue;
+      }
+    }
+    if (Import.skipRecord) {
+      // A submitter record is written back line by line; an empty line stays empty.
+      if (Import.level == ' ') {
+        CopyUncountedLine({});
+      } else {
+        EchoLine();
+      }
+      continue;
+    }
+    if (LineageLinked && TakeLineageLine()) {
+      continue;
+    }
+    DispatchLine();
+  }
+}
+
 }  // namespace
 
 int RunKinmake() {
@@ -322,31 +358,9 @@ void ConvertPass() {
   Import.droppedLines.fill(0);
   if (Import.lineageLinked) {
     StartJoinedLines(Import.joinedSource, Files.input, Import.charSet);
-  }
-  while (!Import.done && ReadGedcomLine()) {
-    if (Import.dropRecord && Import.level != '0') {
-      CountDroppedRecordLine();
-      continue;
-    }
-    if (Import.level == '0') {
-      StartRecord();
-      if (Import.lineageLinked && TakeLineageRecordLine()) {
-        continue;
-      }
-    }
-    if (Import.skipRecord) {
-      // A submitter record is written back line by line; an empty line stays empty.
-      if (Import.level == ' ') {
-        CopyUncountedLine({});
-      } else {
-        EchoLine();
-      }
-      continue;
-    }
-    if (Import.lineageLinked && TakeLineageLine()) {
-      continue;
-    }
-    DispatchLine();
+    ConvertLines<true>();
+  } else {
+    ConvertLines<false>();
   }
   if (!Import.done) {
     // A file that ends without a trailer still keeps the alias, note, file and footnote

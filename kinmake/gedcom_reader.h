@@ -25,7 +25,7 @@ void SplitGedcomLine();
 // file, in the loop's own frame. Only the reader and that loop use these.
 
 // ReadGedcomLine for every other line: a long line, one at the end of the buffer, and every
-// line with /G.
+// line with /G. ReadPlainGedcomLine reads the common line of a pass without /G.
 [[gnu::noinline]] bool ReadOtherGedcomLine();
 // A cross-reference the plain reader does not read: see ReadCrossReference.
 [[gnu::noinline]] void ReadAnyCrossReference();
@@ -88,35 +88,43 @@ inline void ReadCrossReference() {
   return Import.lineageLinked && TagKeepsAtSigns(tagWords);
 }
 
-// Most lines and values are moved as one block of this size; the bytes after them in the
-// text mean nothing.
+// Most lines and values are moved as one block of this size, nearly all the others as one of
+// twice the size; the bytes after them in the text mean nothing.
 inline constexpr std::size_t TextBlock = 32;
-static_assert(TextBlock <= ShortLineReach);
+static_assert(2 * TextBlock <= ShortLineReach);
+
+// Moves a line or value of `length` bytes, cut at 255, as one block or two when it fits them;
+// the text has room for the blocks, and `fromRoom` tells that the bytes of the blocks can be
+// read from `from`.
+[[gnu::always_inline]] inline void MoveTextBlocks(char* to, const char* from, std::size_t length,
+                                                  bool fromRoom) {
+  if (fromRoom && length <= TextBlock) {
+    std::memcpy(to, from, TextBlock);
+    return;
+  }
+  if (fromRoom && length <= 2 * TextBlock) {
+    std::memcpy(to, from, 2 * TextBlock);
+    return;
+  }
+  MoveBytes<Text::Capacity>(to, from, length);
+}
 
 // The line as the current line's text, cut at 255. A line of the short read that starts
-// where the read line starts, and fits the block, moves as one: the short read leaves
-// `ShortLineReach` bytes readable from there.
+// where the read line starts moves in blocks: the short read leaves `ShortLineReach` bytes
+// readable from there.
 [[gnu::always_inline]] inline void TakeLineText(std::string_view line, const char* lineStart) {
   const std::size_t length = std::min<std::size_t>(line.size(), Text::Capacity);
   Import.lineText.length = static_cast<std::uint8_t>(length);
-  if (line.data() == lineStart && length <= TextBlock) {
-    std::memcpy(Import.lineText.chars, lineStart, TextBlock);
-    return;
-  }
-  MoveBytes<Text::Capacity>(Import.lineText.chars, line.data(), length);
+  MoveTextBlocks(Import.lineText.chars, line.data(), length, line.data() == lineStart);
 }
 
 // The value, the end of the current line's text, cut at 255 characters. A short value moves
-// as one block: it starts within the first eight characters of the text, so the block stays
+// in blocks: it starts within the first eight characters of the text, so the blocks stay
 // within the text's 255.
 [[gnu::always_inline]] inline void TakeValue(std::string_view value) {
   const std::size_t length = std::min<std::size_t>(value.size(), Text::Capacity);
   Import.value.length = static_cast<std::uint8_t>(length);
-  if (length <= TextBlock) {
-    std::memcpy(Import.value.chars, value.data(), TextBlock);
-    return;
-  }
-  MoveBytes<Text::Capacity>(Import.value.chars, value.data(), length);
+  MoveTextBlocks(Import.value.chars, value.data(), length, true);
 }
 
 // Splits the first line of a record as nearly every one is: "0 @I12@ INDI", a plain
@@ -216,9 +224,10 @@ static_assert(TextBlock <= ShortLineReach);
   }
 }
 
-[[gnu::always_inline]] inline bool ReadGedcomLine() {
+// ReadGedcomLine for a pass without /G, which never joins lines.
+[[gnu::always_inline]] inline bool ReadPlainGedcomLine() {
   std::string_view line;
-  if (Import.lineageLinked || !ReadShortTextLine(Files.input, line)) {
+  if (!ReadShortTextLine(Files.input, line)) {
     return ReadOtherGedcomLine();
   }
   const char* lineStart = line.data();
@@ -229,6 +238,13 @@ static_assert(TextBlock <= ShortLineReach);
   SplitUnlessPassedOver(line);
   ConsoleCounter({}, Import.linesRead);
   return true;
+}
+
+[[gnu::always_inline]] inline bool ReadGedcomLine() {
+  if (Import.lineageLinked) {
+    return ReadOtherGedcomLine();
+  }
+  return ReadPlainGedcomLine();
 }
 
 }  // namespace kin::make
