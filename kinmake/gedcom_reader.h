@@ -163,17 +163,22 @@ static_assert(2 * TextBlock <= ShortLineReach);
 // characters, and the end of the line or a blank and the value; or a record's first line
 // as SplitRecordLine does. False for any other line, which SplitAnyLine splits; the two split
 // alike. The four characters after the level are tested together, as one word in which a
-// blank shows as a zero byte: the lowest such byte is the first blank.
+// blank shows as a zero byte: the lowest such byte is the first blank. In a line shorter than
+// the word ("1 CHR"), the bytes after its end count as blanks, so its end ends the tag.
 [[gnu::always_inline]] inline bool SplitCommonLine(std::string_view line) {
   const std::size_t size = line.size();
-  if (size < 6) {
+  if (size < 3) {
     return false;
   }
   if (line[0] == '0') {
     return SplitRecordLine(line);
   }
   std::uint32_t word;
-  std::memcpy(&word, &line[2], sizeof word);
+  std::memcpy(&word, &line[2], sizeof word);  // within the text, whatever the line's size
+  if (size < 6) {
+    const std::uint32_t inLine = (1u << (8 * (size - 2))) - 1;
+    word = (word & inLine) | (0x20202020u & ~inLine);
+  }
   const std::uint32_t blanks = word ^ 0x20202020u;
   const std::uint32_t zeros = (blanks - 0x01010101u) & ~blanks & 0x80808080u;
   std::size_t tagSize = 4;
@@ -192,14 +197,15 @@ static_assert(2 * TextBlock <= ShortLineReach);
   Import.level = line[0];
   std::memcpy(Import.tag.chars, &word, sizeof word);
   Import.tag.length = 4;
-  if (size == 6 && tagSize == 4) {
+  const std::size_t valueStart = 3 + tagSize;
+  if (size <= valueStart) {
+    // The tag ends the line, or a blank right after it does.
     Import.value.Clear();
     return true;
   }
-  const std::size_t valueStart = 3 + tagSize;
   const std::string_view value(line.data() + valueStart, size - valueStart);
   TakeValue(value);
-  if (!value.empty() && value[0] == '@' && !KeepsAtSigns(line.substr(2, tagSize))) {
+  if (value[0] == '@' && !KeepsAtSigns(line.substr(2, tagSize))) {
     ReadCrossReference();
   }
   return true;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -143,6 +144,48 @@ TEST_F(GedcomReader, ReadsEveryPlainCrossReferenceAsTheGeneralWay) {
   // Every number from 1 to 65535, and "@F00n@" for n of 97 to 970: a value of at most five
   // digits.
   EXPECT_EQ(plain, 65535u + 10u);
+}
+
+// Every short line of a few characters, whatever the bytes after its end in the text: the
+// common split reads a word past the end of a line shorter than it, and must split each line
+// as the general split does.
+TEST_F(GedcomReader, SplitsEveryShortLineAsTheGeneralWay) {
+  constexpr std::string_view Levels = "01 ";
+  constexpr std::string_view Characters = "A @1\t";
+  std::size_t lines = 0;
+  for (std::size_t size = 0; size <= 7; ++size) {
+    std::size_t combinations = Levels.size();
+    for (std::size_t k = 1; k < size; ++k) {
+      combinations *= Characters.size();
+    }
+    for (std::size_t code = 0; code < (size == 0 ? 1 : combinations); ++code) {
+      std::string line;
+      std::size_t rest = code;
+      for (std::size_t k = 0; k < size; ++k) {
+        const std::string_view from = k == 0 ? Levels : Characters;
+        line += from[rest % from.size()];
+        rest /= from.size();
+      }
+      for (const std::string_view after : {"        ", "ABCDEFGH"}) {
+        SCOPED_TRACE(testing::Message() << "[" << line << "] then [" << after << "]");
+        const auto split = [&](void (*how)()) {
+          Import.lineText.Assign(std::string(line) + std::string(after));
+          Import.lineText.Truncate(line.size());
+          Import.tag = "ZZZZZZZZ";
+          Import.value = "stale value of the line before";
+          Import.referenceNumber = 99;
+          Import.level = 'z';
+          how();
+          return std::tuple(Import.level, std::string(Import.tag.View()),
+                            std::string(Import.value.View()), Import.referenceNumber);
+        };
+        const auto expected = split([] { SplitAnyLine(Import.lineText.View()); });
+        EXPECT_EQ(split([] { SplitGedcomLine(); }), expected);
+        ++lines;
+      }
+    }
+  }
+  EXPECT_GT(lines, 10000u);
 }
 
 TEST_F(GedcomReader, KeepsTagAndValueOfTheLineBeforeForAnEmptyLine) {
