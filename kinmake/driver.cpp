@@ -1,5 +1,6 @@
 #include "kinmake/driver.h"
 
+#include <array>
 #include <string_view>
 
 #include "common/banner.h"
@@ -224,28 +225,34 @@ int Convert() {
   return ConvertedExit;
 }
 
+void CopyEmptyLine() {
+  CopyUncountedLine({});
+}
+
+// A comment line is copied whole.
+void CopyCommentLine() {
+  CopyUncountedLine(Import.lineText.View());
+}
+
+void ShowInvalidLevel() {
+  ShowLineError("Invalid level");
+}
+
+// What a line of each level character is given to, looked up rather than tested for.
+using LineStep = void (*)();
+constexpr std::array<LineStep, 256> LineSteps = [] {
+  std::array<LineStep, 256> steps{};
+  steps.fill(ShowInvalidLevel);
+  steps[' '] = CopyEmptyLine;
+  steps[static_cast<unsigned char>(CommentLevel)] = CopyCommentLine;
+  steps['0'] = ImportLevel0;
+  steps['1'] = ImportLevel1;
+  steps['2'] = ImportLevel2;
+  return steps;
+}();
+
 void DispatchLine() {
-  switch (Import.level) {
-    case ' ':
-      CopyUncountedLine({});
-      break;
-    case CommentLevel:
-      // A comment line is copied whole.
-      CopyUncountedLine(Import.lineText.View());
-      break;
-    case '0':
-      ImportLevel0();
-      break;
-    case '1':
-      ImportLevel1();
-      break;
-    case '2':
-      ImportLevel2();
-      break;
-    default:
-      ShowLineError("Invalid level");
-      break;
-  }
+  LineSteps[static_cast<unsigned char>(Import.level)]();
 }
 
 void ClearRecordState() {
