@@ -109,11 +109,15 @@ static_assert(2 * TextBlock <= ShortLineReach);
   MoveBytes<Text::Capacity>(to, from, length);
 }
 
-// The line as the current line's text, cut at 255. A line of the short read that starts
-// where the read line starts moves in blocks: the short read leaves `ShortLineReach` bytes
-// readable from there.
+// The line as the current line's text, cut at 255; `lineStart` is where the line of the
+// short read starts, or null for any other line. A line of the short read that starts where
+// the read line starts moves in blocks: the short read leaves `ShortLineReach` bytes readable
+// from there.
 [[gnu::always_inline]] inline void TakeLineText(std::string_view line, const char* lineStart) {
-  const std::size_t length = std::min<std::size_t>(line.size(), Text::Capacity);
+  // A line of the short read is never cut: it ended within the reach.
+  static_assert(ShortLineReach <= Text::Capacity + 1);
+  const std::size_t length =
+      lineStart != nullptr ? line.size() : std::min<std::size_t>(line.size(), Text::Capacity);
   Import.lineText.length = static_cast<std::uint8_t>(length);
   MoveTextBlocks(Import.lineText.chars, line.data(), length, line.data() == lineStart);
 }

@@ -34,7 +34,9 @@ struct TextInput {
   std::size_t filled = 0;
   std::uint64_t bufferOffset = 0;  // where in the file the buffer's first byte stands
   bool endOfData = false;          // the host has no more bytes, or code 26 was met
-  bool startOfFile = true;         // the byte-order mark test is still to come
+  // The byte-order mark test is still to come; only while the buffer holds nothing
+  // (`filled` is 0), which the short-line read counts on.
+  bool startOfFile = true;
   // Reads at its own offset from the handle of another input, which it never closes.
   bool sharesHandle = false;
   // A line longer than 255 characters is handed on in pieces of 255 rather than cut;
@@ -78,7 +80,8 @@ inline constexpr std::size_t ShortLineReach = 256;
 // the buffer; false, and nothing read, for any other line or at the end of the file.
 inline bool ReadShortTextLine(TextInput& file, std::string_view& line) {
 #if defined(__SSE2__)
-  if (file.position + ShortLineReach < file.filled && !file.startOfFile) {
+  // At the start of the file the buffer holds nothing yet.
+  if (file.position + ShortLineReach < file.filled) {
     const char* start = file.buffer + file.position;
     // The codes up to 26 are found at once; the few of them that end no line (a tab, most
     // control codes) are passed over one by one.
