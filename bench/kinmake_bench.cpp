@@ -478,8 +478,8 @@ BENCHMARK(SplitRecordLines);
 
 // Lines whose value is a plain cross-reference: its five digits one lower come from the
 // digits read.
-constexpr std::array<std::string_view, 4> CrossReferenceLines = {
-    "1 FAMS @F12@", "1 FAMC @F3962@", "1 HUSB @I1@", "1 WIFE @I12345@"};
+constexpr std::array<std::string_view, 4> CrossReferenceLines = {"1 FAMS @F12@", "1 FAMC @F3962@",
+                                                                 "1 HUSB @I1@", "1 WIFE @I12345@"};
 
 void SplitCrossReferenceLines(benchmark::State& state) {
   std::size_t k = 0;

@@ -151,7 +151,8 @@ static_assert(2 * TextBlock <= ShortLineReach);
   const std::string_view identifier = line.substr(2, size - 3 - kindSize);
   const std::string_view kind = line.substr(size - kindSize);
   std::uint16_t recordNumber = 0;
-  if (KeepsAtSigns(kind) || !ReadPlainCrossReference(identifier, recordNumber, Import.value.chars)) {
+  if (KeepsAtSigns(kind) ||
+      !ReadPlainCrossReference(identifier, recordNumber, Import.value.chars)) {
     return false;
   }
   Import.level = '0';

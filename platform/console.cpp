@@ -96,7 +96,8 @@ void WriteHeldCounts() {
 // in whole blocks, each with a digit more than now should a carry add one.
 void BeginRun(std::uint32_t number) {
   const std::size_t free = ConsoleBufferSize - PendingOutput.filled;
-  const std::size_t room = free < CounterBlock ? 0 : (free - CounterBlock) / (LineCounter.length + 1);
+  const std::size_t room =
+      free < CounterBlock ? 0 : (free - CounterBlock) / (LineCounter.length + 1);
   const std::uint64_t run = std::min<std::uint64_t>(room, HeldCountLimit);
   if (run == 0) {
     return;

@@ -89,8 +89,7 @@ inline bool ReadShortTextLine(TextInput& file, std::string_view& line) {
     for (std::size_t block = 0; block < ShortLineReach; block += 16) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + block));
       const __m128i low = _mm_cmpeq_epi8(_mm_max_epu8(bytes, endMarks), endMarks);
-      for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(low)); mask != 0;
-           mask &= mask - 1) {
+      for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(low)); mask != 0; mask &= mask - 1) {
         const char* stop = start + block + __builtin_ctz(mask);
         // A line feed right after the carriage return belongs to the line end.
         std::uint16_t ends;
