@@ -83,13 +83,17 @@ inline bool ReadShortTextLine(TextInput& file, std::string_view& line) {
   // At the start of the file the buffer holds nothing yet.
   if (file.position + ShortLineReach < file.filled) {
     const char* start = file.buffer + file.position;
-    // The codes up to 26 are found at once; the few of them that end no line (a tab, most
-    // control codes) are passed over one by one.
+    // The codes up to 26 are found at once, 32 bytes at a time, which holds most lines whole;
+    // the few of them that end no line (a tab, most control codes) are passed over one by one.
     const __m128i endMarks = _mm_set1_epi8(EndOfTextMark);
-    for (std::size_t block = 0; block < ShortLineReach; block += 16) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + block));
-      const __m128i low = _mm_cmpeq_epi8(_mm_max_epu8(bytes, endMarks), endMarks);
-      for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(low)); mask != 0; mask &= mask - 1) {
+    const auto lowCodes = [&](std::size_t at) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + at));
+      return static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(bytes, endMarks), endMarks)));
+    };
+    for (std::size_t block = 0; block < ShortLineReach; block += 32) {
+      for (unsigned mask = lowCodes(block) | lowCodes(block + 16) << 16; mask != 0;
+           mask &= mask - 1) {
         const char* stop = start + block + __builtin_ctz(mask);
         // A line feed right after the carriage return belongs to the line end.
         std::uint16_t ends;
