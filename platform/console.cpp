@@ -79,7 +79,17 @@ void WriteHeldCounts() {
     std::memcpy(block, LineCounter.text + LineCounter.start, CounterBlock);
     const std::size_t length = LineCounter.length;
     char digit = LineCounter.lastDigit;
-    for (std::uint32_t step = 0; step < steps; ++step) {
+    std::uint32_t step = 0;
+    // Two counts a turn: the second block goes over what the first wrote after its count.
+    for (; step + 1 < steps; step += 2) {
+      std::memcpy(to, block, CounterBlock);
+      to[length - 2] = static_cast<char>(digit + 1);
+      std::memcpy(to + length, block, CounterBlock);
+      to[2 * length - 2] = static_cast<char>(digit + 2);
+      digit = static_cast<char>(digit + 2);
+      to += 2 * length;
+    }
+    if (step < steps) {
       ++digit;
       std::memcpy(to, block, CounterBlock);
       to[length - 2] = digit;
