@@ -368,6 +368,28 @@ void CountLinesOnConsole(benchmark::State& state) {
 }
 BENCHMARK(CountLinesOnConsole);
 
+// The live line counter without a prefix, as kinmake shows it for every line read: the
+// plain step tests the prefix by its size alone.
+void CountLinesWithoutPrefix(benchmark::State& state) {
+  std::fflush(stdout);
+  const int saved = ::dup(STDOUT_FILENO);
+  const int null = ::open("/dev/null", O_WRONLY);
+  if (saved < 0 || null < 0 || ::dup2(null, STDOUT_FILENO) < 0) {
+    state.SkipWithError("standard output cannot be sent to the null device");
+    return;
+  }
+  ::close(null);
+  std::uint32_t number = 0;
+  for (auto _ : state) {
+    ConsoleCounter({}, ++number);
+  }
+  ConsoleFlush();
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(CountLinesWithoutPrefix);
+
 }  // namespace
 }  // namespace kin
 

@@ -573,6 +573,76 @@ void EndRecords(benchmark::State& state) {
 }
 BENCHMARK(EndRecords);
 
+// Lines whose value is a plain cross-reference: its five digits one lower come from the
+// digits read.
+constexpr std::array<std::string_view, 4> CrossReferenceLines = {"1 FAMS @F12@", "1 FAMC @F3962@",
+                                                                 "1 HUSB @I1@", "1 WIFE @I12345@"};
+
+void SplitCrossReferenceLines(benchmark::State& state) {
+  std::size_t k = 0;
+  for (auto _ : state) {
+    Import.lineText.Assign(CrossReferenceLines[k++ % CrossReferenceLines.size()]);
+    SplitGedcomLine();
+    benchmark::DoNotOptimize(Import.value);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(SplitCrossReferenceLines);
+
+// Event lines without a value, of three and four characters: the common split takes both.
+constexpr std::array<std::string_view, 4> EventLines = {"1 CHR", "1 DIV", "1 BIRT", "1 DEAT"};
+
+void SplitEventLines(benchmark::State& state) {
+  std::size_t k = 0;
+  for (auto _ : state) {
+    Import.lineText.Assign(EventLines[k++ % EventLines.size()]);
+    SplitGedcomLine();
+    benchmark::DoNotOptimize(Import.tag);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(SplitEventLines);
+
+// Notes and places of 64 to 200 characters: beyond the first 64 bytes, where the short-line
+// read once stopped, read, trimmed, taken, split and counted as ReadGedcomLinesOfFile does.
+void ReadLongGedcomLinesOfFile(benchmark::State& state) {
+  std::array<std::string, 6> longLines;
+  for (std::size_t k = 0; k < longLines.size(); ++k) {
+    longLines[k] = "1 NOTE " + std::string(60 + 27 * k, static_cast<char>('a' + k));
+  }
+  TestDrive drive;
+  WriteLinesFile(drive, longLines);
+  std::fflush(stdout);
+  const int saved = ::dup(STDOUT_FILENO);
+  const int null = ::open("/dev/null", O_WRONLY);
+  if (saved < 0 || null < 0 || ::dup2(null, STDOUT_FILENO) < 0) {
+    state.SkipWithError("standard output cannot be sent to the null device");
+    return;
+  }
+  ::close(null);
+  ResetImportState();
+  if (OpenTextInput(Files.input, "C:\\LINES.GED") != 0) {
+    state.SkipWithError("the GEDCOM file cannot be opened");
+    return;
+  }
+  for (auto _ : state) {
+    if (!ReadGedcomLine()) {
+      state.PauseTiming();
+      CloseTextInput(Files.input);
+      OpenTextInput(Files.input, "C:\\LINES.GED");
+      state.ResumeTiming();
+      continue;
+    }
+    benchmark::DoNotOptimize(Import.value);
+  }
+  CloseTextInput(Files.input);
+  ConsoleFlush();
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(ReadLongGedcomLinesOfFile);
+
 }  // namespace
 }  // namespace kin::make
 

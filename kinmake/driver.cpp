@@ -1,5 +1,6 @@
 #include "kinmake/driver.h"
 
+#include <array>
 #include <string_view>
 
 #include "common/banner.h"
@@ -224,28 +225,34 @@ int Convert() {
   return ConvertedExit;
 }
 
+void CopyEmptyLine() {
+  CopyUncountedLine({});
+}
+
+// A comment line is copied whole.
+void CopyCommentLine() {
+  CopyUncountedLine(Import.lineText.View());
+}
+
+void ShowInvalidLevel() {
+  ShowLineError("Invalid level");
+}
+
+// What a line of each level character is given to, looked up rather than tested for.
+using LineStep = void (*)();
+constexpr std::array<LineStep, 256> LineSteps = [] {
+  std::array<LineStep, 256> steps{};
+  steps.fill(ShowInvalidLevel);
+  steps[' '] = CopyEmptyLine;
+  steps[static_cast<unsigned char>(CommentLevel)] = CopyCommentLine;
+  steps['0'] = ImportLevel0;
+  steps['1'] = ImportLevel1;
+  steps['2'] = ImportLevel2;
+  return steps;
+}();
+
 void DispatchLine() {
-  switch (Import.level) {
-    case ' ':
-      CopyUncountedLine({});
-      break;
-    case CommentLevel:
-      // A comment line is copied whole.
-      CopyUncountedLine(Import.lineText.View());
-      break;
-    case '0':
-      ImportLevel0();
-      break;
-    case '1':
-      ImportLevel1();
-      break;
-    case '2':
-      ImportLevel2();
-      break;
-    default:
-      ShowLineError("Invalid level");
-      break;
-  }
+  LineSteps[static_cast<unsigned char>(Import.level)]();
 }
 
 void ClearRecordState() {
@@ -265,6 +272,42 @@ void ClearRecordState() {
 void StartRecord() {
   WritePendingFields();
   ClearRecordState();
+}
+
+// The line loop of a pass, one for each way of reading, so that a pass without /G tests
+// for it on no line.
+template <bool LineageLinked>
+[[gnu::always_inline]] inline bool ReadLine() {
+  return LineageLinked ? ReadOtherGedcomLine() : ReadPlainGedcomLine();
+}
+
+template <bool LineageLinked>
+void ConvertLines() {
+  while (!Import.done && ReadLine<LineageLinked>()) {
+    if (Import.dropRecord && Import.level != '0') {
+      CountDroppedRecordLine();
+      continue;
+    }
+    if (Import.level == '0') {
+      StartRecord();
+      if (LineageLinked && TakeLineageRecordLine()) {
+        continue;
+      }
+    }
+    if (Import.skipRecord) {
+      // A submitter record is written back line by line; an empty line stays empty.
+      if (Import.level == ' ') {
+        CopyUncountedLine({});
+      } else {
+        EchoLine();
+      }
+      continue;
+    }
+    if (LineageLinked && TakeLineageLine()) {
+      continue;
+    }
+    DispatchLine();
+  }
 }
 
 }  // namespace
@@ -322,31 +365,9 @@ void ConvertPass() {
   Import.droppedLines.fill(0);
   if (Import.lineageLinked) {
     StartJoinedLines(Import.joinedSource, Files.input, Import.charSet);
-  }
-  while (!Import.done && ReadGedcomLine()) {
-    if (Import.dropRecord && Import.level != '0') {
-      CountDroppedRecordLine();
-      continue;
-    }
-    if (Import.level == '0') {
-      StartRecord();
-      if (Import.lineageLinked && TakeLineageRecordLine()) {
-        continue;
-      }
-    }
-    if (Import.skipRecord) {
-      // A submitter record is written back line by line; an empty line stays empty.
-      if (Import.level == ' ') {
-        CopyUncountedLine({});
-      } else {
-        EchoLine();
-      }
-      continue;
-    }
-    if (Import.lineageLinked && TakeLineageLine()) {
-      continue;
-    }
-    DispatchLine();
+    ConvertLines<true>();
+  } else {
+    ConvertLines<false>();
   }
   if (!Import.done) {
     // A file that ends without a trailer still keeps the alias, note, file and footnote

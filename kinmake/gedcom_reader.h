@@ -25,7 +25,7 @@ void SplitGedcomLine();
 // file, in the loop's own frame. Only the reader and that loop use these.
 
 // ReadGedcomLine for every other line: a long line, one at the end of the buffer, and every
-// line with /G.
+// line with /G. ReadPlainGedcomLine reads the common line of a pass without /G.
 [[gnu::noinline]] bool ReadOtherGedcomLine();
 // A cross-reference the plain reader does not read: see ReadCrossReference.
 [[gnu::noinline]] void ReadAnyCrossReference();
@@ -35,12 +35,16 @@ void SplitGedcomLine();
 [[gnu::noinline]] void SplitAnyLine(std::string_view line);
 
 // The record number of the common cross-reference "@I12@": a kind letter and one to five
-// digits between at signs, for a number from 1 to 65535. Any other value gives false and is
-// read the general way, which gives the same for these. Ten characters from the start of the
-// value can be read, whatever its size.
+// digits between at signs, for a number from 1 to 65535; its five digits one lower go to
+// `lowerDigits`, and the eight bytes there. Any other value gives false and is read the
+// general way, which gives the same for these. Ten characters from the start of the value can
+// be read, whatever its size.
 // The digits are read together as one word: shifted so that they end at its top with zero
-// bytes for leading zeros, tested as digits at once, then joined in pairs and fours.
-inline bool ReadPlainCrossReference(std::string_view value, std::uint16_t& recordNumber) {
+// bytes for leading zeros, tested as digits at once, then joined in pairs and fours. The
+// lower digits come from the same word with the bytes in the other order, so that one less
+// borrows from digit to digit as from byte to byte: a zero that borrows becomes 0xFF, a 9.
+inline bool ReadPlainCrossReference(std::string_view value, std::uint16_t& recordNumber,
+                                    char* lowerDigits) {
   const std::size_t size = value.size();
   if (size < 4 || size > 8 || value.back() != '@') {
     return false;
@@ -61,15 +65,18 @@ inline bool ReadPlainCrossReference(std::string_view value, std::uint16_t& recor
     return false;
   }
   recordNumber = static_cast<std::uint16_t>(number - 1);
+  const std::uint64_t borrowed = __builtin_bswap64(digits) - 1;
+  const std::uint64_t nines = borrowed - ((borrowed & 0x8080808080808080u) >> 7) * 0xF6;
+  const std::uint64_t lower = (__builtin_bswap64(nines) >> 24) + 0x3030303030u;
+  std::memcpy(lowerDigits, &lower, sizeof lower);
   return true;
 }
 
 // A value such as @I12@: the record number one lower in five digits.
 inline void ReadCrossReference() {
   std::uint16_t plainNumber = 0;
-  if (ReadPlainCrossReference(Import.value.View(), plainNumber)) {
+  if (ReadPlainCrossReference(Import.value.View(), plainNumber, Import.value.chars)) {
     Import.referenceNumber = static_cast<std::int16_t>(plainNumber);
-    PutFiveDigits(Import.value.chars, plainNumber);
     Import.value.length = 5;
     return;
   }
@@ -81,35 +88,47 @@ inline void ReadCrossReference() {
   return Import.lineageLinked && TagKeepsAtSigns(tagWords);
 }
 
-// Most lines and values are moved as one block of this size; the bytes after them in the
-// text mean nothing.
+// Most lines and values are moved as one block of this size, nearly all the others as one of
+// twice the size; the bytes after them in the text mean nothing.
 inline constexpr std::size_t TextBlock = 32;
-static_assert(TextBlock <= ShortLineReach);
+static_assert(2 * TextBlock <= ShortLineReach);
 
-// The line as the current line's text, cut at 255. A line of the short read that starts
-// where the read line starts, and fits the block, moves as one: the short read leaves
-// `ShortLineReach` bytes readable from there.
-[[gnu::always_inline]] inline void TakeLineText(std::string_view line, const char* lineStart) {
-  const std::size_t length = std::min<std::size_t>(line.size(), Text::Capacity);
-  Import.lineText.length = static_cast<std::uint8_t>(length);
-  if (line.data() == lineStart && length <= TextBlock) {
-    std::memcpy(Import.lineText.chars, lineStart, TextBlock);
+// Moves a line or value of `length` bytes, cut at 255, as one block or two when it fits them;
+// the text has room for the blocks, and `fromRoom` tells that the bytes of the blocks can be
+// read from `from`.
+[[gnu::always_inline]] inline void MoveTextBlocks(char* to, const char* from, std::size_t length,
+                                                  bool fromRoom) {
+  if (fromRoom && length <= TextBlock) {
+    std::memcpy(to, from, TextBlock);
     return;
   }
-  MoveBytes<Text::Capacity>(Import.lineText.chars, line.data(), length);
+  if (fromRoom && length <= 2 * TextBlock) {
+    std::memcpy(to, from, 2 * TextBlock);
+    return;
+  }
+  MoveBytes<Text::Capacity>(to, from, length);
+}
+
+// The line as the current line's text, cut at 255; `lineStart` is where the line of the
+// short read starts, or null for any other line. A line of the short read that starts where
+// the read line starts moves in blocks: the short read leaves `ShortLineReach` bytes readable
+// from there.
+[[gnu::always_inline]] inline void TakeLineText(std::string_view line, const char* lineStart) {
+  // A line of the short read is never cut: it ended within the reach.
+  static_assert(ShortLineReach <= Text::Capacity + 1);
+  const std::size_t length =
+      lineStart != nullptr ? line.size() : std::min<std::size_t>(line.size(), Text::Capacity);
+  Import.lineText.length = static_cast<std::uint8_t>(length);
+  MoveTextBlocks(Import.lineText.chars, line.data(), length, line.data() == lineStart);
 }
 
 // The value, the end of the current line's text, cut at 255 characters. A short value moves
-// as one block: it starts within the first eight characters of the text, so the block stays
+// in blocks: it starts within the first eight characters of the text, so the blocks stay
 // within the text's 255.
 [[gnu::always_inline]] inline void TakeValue(std::string_view value) {
   const std::size_t length = std::min<std::size_t>(value.size(), Text::Capacity);
   Import.value.length = static_cast<std::uint8_t>(length);
-  if (length <= TextBlock) {
-    std::memcpy(Import.value.chars, value.data(), TextBlock);
-    return;
-  }
-  MoveBytes<Text::Capacity>(Import.value.chars, value.data(), length);
+  MoveTextBlocks(Import.value.chars, value.data(), length, true);
 }
 
 // Splits the first line of a record as nearly every one is: "0 @I12@ INDI", a plain
@@ -132,7 +151,8 @@ static_assert(TextBlock <= ShortLineReach);
   const std::string_view identifier = line.substr(2, size - 3 - kindSize);
   const std::string_view kind = line.substr(size - kindSize);
   std::uint16_t recordNumber = 0;
-  if (KeepsAtSigns(kind) || !ReadPlainCrossReference(identifier, recordNumber)) {
+  if (KeepsAtSigns(kind) ||
+      !ReadPlainCrossReference(identifier, recordNumber, Import.value.chars)) {
     return false;
   }
   Import.level = '0';
@@ -140,7 +160,6 @@ static_assert(TextBlock <= ShortLineReach);
   Import.tag.chars[3] = kindSize == 4 ? kind[3] : ' ';
   Import.tag.length = 4;
   Import.referenceNumber = static_cast<std::int16_t>(recordNumber);
-  PutFiveDigits(Import.value.chars, recordNumber);
   Import.value.length = 5;
   return true;
 }
@@ -149,17 +168,22 @@ static_assert(TextBlock <= ShortLineReach);
 // characters, and the end of the line or a blank and the value; or a record's first line
 // as SplitRecordLine does. False for any other line, which SplitAnyLine splits; the two split
 // alike. The four characters after the level are tested together, as one word in which a
-// blank shows as a zero byte: the lowest such byte is the first blank.
+// blank shows as a zero byte: the lowest such byte is the first blank. In a line shorter than
+// the word ("1 CHR"), the bytes after its end count as blanks, so its end ends the tag.
 [[gnu::always_inline]] inline bool SplitCommonLine(std::string_view line) {
   const std::size_t size = line.size();
-  if (size < 6) {
+  if (size < 3) {
     return false;
   }
   if (line[0] == '0') {
     return SplitRecordLine(line);
   }
   std::uint32_t word;
-  std::memcpy(&word, &line[2], sizeof word);
+  std::memcpy(&word, &line[2], sizeof word);  // within the text, whatever the line's size
+  if (size < 6) {
+    const std::uint32_t inLine = (1u << (8 * (size - 2))) - 1;
+    word = (word & inLine) | (0x20202020u & ~inLine);
+  }
   const std::uint32_t blanks = word ^ 0x20202020u;
   const std::uint32_t zeros = (blanks - 0x01010101u) & ~blanks & 0x80808080u;
   std::size_t tagSize = 4;
@@ -178,14 +202,15 @@ static_assert(TextBlock <= ShortLineReach);
   Import.level = line[0];
   std::memcpy(Import.tag.chars, &word, sizeof word);
   Import.tag.length = 4;
-  if (size == 6 && tagSize == 4) {
+  const std::size_t valueStart = 3 + tagSize;
+  if (size <= valueStart) {
+    // The tag ends the line, or a blank right after it does.
     Import.value.Clear();
     return true;
   }
-  const std::size_t valueStart = 3 + tagSize;
   const std::string_view value(line.data() + valueStart, size - valueStart);
   TakeValue(value);
-  if (!value.empty() && value[0] == '@' && !KeepsAtSigns(line.substr(2, tagSize))) {
+  if (value[0] == '@' && !KeepsAtSigns(line.substr(2, tagSize))) {
     ReadCrossReference();
   }
   return true;
@@ -210,9 +235,10 @@ static_assert(TextBlock <= ShortLineReach);
   }
 }
 
-[[gnu::always_inline]] inline bool ReadGedcomLine() {
+// ReadGedcomLine for a pass without /G, which never joins lines.
+[[gnu::always_inline]] inline bool ReadPlainGedcomLine() {
   std::string_view line;
-  if (Import.lineageLinked || !ReadShortTextLine(Files.input, line)) {
+  if (!ReadShortTextLine(Files.input, line)) {
     return ReadOtherGedcomLine();
   }
   const char* lineStart = line.data();
@@ -223,6 +249,13 @@ static_assert(TextBlock <= ShortLineReach);
   SplitUnlessPassedOver(line);
   ConsoleCounter({}, Import.linesRead);
   return true;
+}
+
+[[gnu::always_inline]] inline bool ReadGedcomLine() {
+  if (Import.lineageLinked) {
+    return ReadOtherGedcomLine();
+  }
+  return ReadPlainGedcomLine();
 }
 
 }  // namespace kin::make

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "common/text_utils.h"
@@ -105,6 +107,85 @@ TEST_F(GedcomReader, SplitsLevelTagValueAndCrossReference) {
     EXPECT_EQ(Import.value.View(), c.value);
     EXPECT_EQ(Import.referenceNumber, c.referenceNumber);
   }
+}
+
+// The plain way reads a cross-reference's number and writes its five digits one lower at
+// once: for every number a record can have, with and without leading zeros, and numbers
+// beside them that it leaves to the general way, both ways must give the same.
+TEST_F(GedcomReader, ReadsEveryPlainCrossReferenceAsTheGeneralWay) {
+  const auto generalWay = [](const std::string& value) {
+    Import.value.Assign(value);
+    Import.referenceNumber = 99;
+    ReadAnyCrossReference();
+    return std::pair(std::string(Import.value.View()), Import.referenceNumber);
+  };
+  std::vector<std::string> values;
+  for (std::uint32_t number = 0; number <= 100000; ++number) {
+    values.push_back("@I" + std::to_string(number) + "@");
+    if (number % 97 == 0) {
+      values.push_back("@F00" + std::to_string(number) + "@");
+    }
+  }
+  for (const std::string value : {"@I@", "@@", "@I0@", "@I00000@", "@I1a@", "@I/1@", "@I1:@"}) {
+    values.push_back(value);
+  }
+  std::size_t plain = 0;
+  for (const std::string& value : values) {
+    SCOPED_TRACE(value);
+    const auto expected = generalWay(value);
+    Import.value.Assign(value);
+    Import.referenceNumber = 99;
+    ReadCrossReference();
+    EXPECT_EQ(std::pair(std::string(Import.value.View()), Import.referenceNumber), expected);
+    std::uint16_t number = 0;
+    char digits[8];
+    plain += ReadPlainCrossReference(value, number, digits) ? 1 : 0;
+  }
+  // Every number from 1 to 65535, and "@F00n@" for n of 97 to 970: a value of at most five
+  // digits.
+  EXPECT_EQ(plain, 65535u + 10u);
+}
+
+// Every short line of a few characters, whatever the bytes after its end in the text: the
+// common split reads a word past the end of a line shorter than it, and must split each line
+// as the general split does.
+TEST_F(GedcomReader, SplitsEveryShortLineAsTheGeneralWay) {
+  constexpr std::string_view Levels = "01 ";
+  constexpr std::string_view Characters = "A @1\t";
+  std::size_t lines = 0;
+  for (std::size_t size = 0; size <= 7; ++size) {
+    std::size_t combinations = Levels.size();
+    for (std::size_t k = 1; k < size; ++k) {
+      combinations *= Characters.size();
+    }
+    for (std::size_t code = 0; code < (size == 0 ? 1 : combinations); ++code) {
+      std::string line;
+      std::size_t rest = code;
+      for (std::size_t k = 0; k < size; ++k) {
+        const std::string_view from = k == 0 ? Levels : Characters;
+        line += from[rest % from.size()];
+        rest /= from.size();
+      }
+      for (const std::string_view after : {"        ", "ABCDEFGH"}) {
+        SCOPED_TRACE(testing::Message() << "[" << line << "] then [" << after << "]");
+        const auto split = [&](void (*how)()) {
+          Import.lineText.Assign(std::string(line) + std::string(after));
+          Import.lineText.Truncate(line.size());
+          Import.tag = "ZZZZZZZZ";
+          Import.value = "stale value of the line before";
+          Import.referenceNumber = 99;
+          Import.level = 'z';
+          how();
+          return std::tuple(Import.level, std::string(Import.tag.View()),
+                            std::string(Import.value.View()), Import.referenceNumber);
+        };
+        const auto expected = split([] { SplitAnyLine(Import.lineText.View()); });
+        EXPECT_EQ(split([] { SplitGedcomLine(); }), expected);
+        ++lines;
+      }
+    }
+  }
+  EXPECT_GT(lines, 10000u);
 }
 
 TEST_F(GedcomReader, KeepsTagAndValueOfTheLineBeforeForAnEmptyLine) {

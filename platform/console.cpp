@@ -16,6 +16,106 @@ LineCounterState LineCounter;
 
 namespace {
 
+void PlacePrefix(std::string_view prefix) {
+  LineCounter.prefix = prefix;
+  LineCounter.start = CounterEnd - LineCounter.digits - prefix.size();
+  LineCounter.length = CounterEnd + 1 - LineCounter.start;
+  if (!prefix.empty()) {
+    std::memcpy(LineCounter.text + LineCounter.start, prefix.data(), prefix.size());
+  }
+}
+
+void FormCounter(std::string_view prefix, std::uint32_t number) {
+  LineCounter.text[CounterEnd] = '\r';
+  LineCounter.digits = 0;
+  std::uint32_t rest = number;
+  do {
+    LineCounter.text[CounterEnd - 1 - LineCounter.digits++] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  LineCounter.lastDigit = LineCounter.text[CounterEnd - 1];
+  LineCounter.number = number;
+  PlacePrefix(prefix);
+}
+
+// Adds one to digits whose last is a 9: the nines become zeros and the digit before them
+// goes up; a carry out of the first digit adds a digit in front.
+void CarryCounter() {
+  std::size_t position = CounterEnd - 1;
+  LineCounter.text[position] = '9';
+  LineCounter.lastDigit = '0';
+  while (LineCounter.text[position] == '9') {
+    LineCounter.text[position] = '0';
+    if (position == CounterEnd - LineCounter.digits) {
+      LineCounter.text[position - 1] = '1';
+      ++LineCounter.digits;
+      PlacePrefix(LineCounter.prefix);
+      return;
+    }
+    --position;
+  }
+  ++LineCounter.text[position];
+}
+
+// Writes the counts the plain steps held back, each as the count before it stepped by one,
+// and ends their run; the buffer has room for them (see BeginRun). Between two carries the
+// block stays the same: it is read once, and only the last digit changes.
+void WriteHeldCounts() {
+  if (LineCounter.plainNext == NoPlainStep) {
+    return;
+  }
+  const auto last = static_cast<std::uint32_t>(LineCounter.plainNext - 1);
+  LineCounter.plainNext = NoPlainStep;
+  char* to = PendingOutput.buffer + PendingOutput.filled;
+  PendingOutput.returnsSinceCheck += last - LineCounter.number;
+  std::uint32_t count = LineCounter.number;
+  while (count != last) {
+    if (LineCounter.lastDigit == '9') {
+      CarryCounter();
+      --LineCounter.lastDigit;  // stepped to '0' below
+    }
+    const std::uint32_t steps = std::min<std::uint32_t>(last - count, '9' - LineCounter.lastDigit);
+    char block[CounterBlock];
+    std::memcpy(block, LineCounter.text + LineCounter.start, CounterBlock);
+    const std::size_t length = LineCounter.length;
+    char digit = LineCounter.lastDigit;
+    std::uint32_t step = 0;
+    // Two counts a turn: the second block goes over what the first wrote after its count.
+    for (; step + 1 < steps; step += 2) {
+      std::memcpy(to, block, CounterBlock);
+      to[length - 2] = static_cast<char>(digit + 1);
+      std::memcpy(to + length, block, CounterBlock);
+      to[2 * length - 2] = static_cast<char>(digit + 2);
+      digit = static_cast<char>(digit + 2);
+      to += 2 * length;
+    }
+    if (step < steps) {
+      ++digit;
+      std::memcpy(to, block, CounterBlock);
+      to[length - 2] = digit;
+      to += length;
+    }
+    LineCounter.lastDigit = digit;
+    count += steps;
+  }
+  LineCounter.number = last;
+  PendingOutput.filled = static_cast<std::size_t>(to - PendingOutput.buffer);
+}
+
+// Lets the plain steps take the counts after `number`, as many as the buffer has room for
+// in whole blocks, each with a digit more than now should a carry add one.
+void BeginRun(std::uint32_t number) {
+  const std::size_t free = ConsoleBufferSize - PendingOutput.filled;
+  const std::size_t room =
+      free < CounterBlock ? 0 : (free - CounterBlock) / (LineCounter.length + 1);
+  const std::uint64_t run = std::min<std::uint64_t>(room, HeldCountLimit);
+  if (run == 0) {
+    return;
+  }
+  LineCounter.plainNext = std::uint64_t{number} + 1;
+  LineCounter.plainLast = std::uint64_t{number} + run;
+}
+
 constexpr long ReturnFlushNanoseconds = 100'000'000;  // a tenth of a second
 
 // The console's settings and the time output was last shown; the output itself waits in
@@ -27,6 +127,7 @@ struct ConsoleState {
   ~ConsoleState() { Flush(); }
 
   void Flush() {
+    WriteHeldCounts();
     if (silent) {
       // Nothing is shown, so no time of showing is kept either.
       PendingOutput.filled = 0;
@@ -52,6 +153,7 @@ struct ConsoleState {
     if (silent) {
       return;
     }
+    WriteHeldCounts();
     // A zero byte never reaches the console: a console log stays text.
     if (std::memchr(text.data(), '\0', text.size()) != nullptr) {
       for (std::size_t zero = text.find('\0'); zero != std::string_view::npos;
@@ -104,47 +206,6 @@ struct KeyboardState {
 
 KeyboardState Keyboard;
 
-void PlacePrefix(std::string_view prefix) {
-  LineCounter.prefix = prefix;
-  LineCounter.start = CounterEnd - LineCounter.digits - prefix.size();
-  LineCounter.length = CounterEnd + 1 - LineCounter.start;
-  if (!prefix.empty()) {
-    std::memcpy(LineCounter.text + LineCounter.start, prefix.data(), prefix.size());
-  }
-}
-
-void FormCounter(std::string_view prefix, std::uint32_t number) {
-  LineCounter.text[CounterEnd] = '\r';
-  LineCounter.digits = 0;
-  std::uint32_t rest = number;
-  do {
-    LineCounter.text[CounterEnd - 1 - LineCounter.digits++] = static_cast<char>('0' + rest % 10);
-    rest /= 10;
-  } while (rest != 0);
-  LineCounter.lastDigit = LineCounter.text[CounterEnd - 1];
-  LineCounter.number = number;
-  PlacePrefix(prefix);
-}
-
-// Adds one to digits whose last is a 9: the nines become zeros and the digit before them
-// goes up; a carry out of the first digit adds a digit in front.
-void CarryCounter() {
-  std::size_t position = CounterEnd - 1;
-  LineCounter.text[position] = '9';
-  LineCounter.lastDigit = '0';
-  while (LineCounter.text[position] == '9') {
-    LineCounter.text[position] = '0';
-    if (position == CounterEnd - LineCounter.digits) {
-      LineCounter.text[position - 1] = '1';
-      ++LineCounter.digits;
-      PlacePrefix(LineCounter.prefix);
-      return;
-    }
-    --position;
-  }
-  ++LineCounter.text[position];
-}
-
 }  // namespace
 
 void ConsoleWrite(std::string_view text) {
@@ -192,6 +253,10 @@ void ConsoleFlush() {
   Console.Flush();
 }
 
+namespace {
+
+// Shows the pending output when a tenth of a second has passed since it was last shown; the
+// clock was due to be asked.
 void FlushWhenTenthPassed() {
   PendingOutput.returnsSinceCheck = 0;
   timespec now{};
@@ -210,12 +275,15 @@ void FlushWhenDue() {
   }
 }
 
+}  // namespace
+
 void ConsoleReturn() {
   Console.Put("\r");
   FlushWhenDue();
 }
 
 void StepConsoleCounter(std::string_view prefix, std::uint32_t number) {
+  WriteHeldCounts();
   // Nearly every call counts one line more with the same prefix: only the last digit
   // changes, unless it was a 9. A number that wraps to 0 is formed anew.
   if (number - 1 == LineCounter.number && number != 0 &&
@@ -236,10 +304,8 @@ void StepConsoleCounter(std::string_view prefix, std::uint32_t number) {
     return;
   }
   if (Console.silent) {
-    LineCounter.plainNext = NoPlainStep;
     return;
   }
-  LineCounter.plainNext = LineCounter.lastDigit == '9' ? NoPlainStep : std::uint64_t{number} + 1;
   // The text ends with the carriage return that lets the next count overwrite it.
   if (ConsoleBufferSize - PendingOutput.filled < CounterBlock) {
     LineCounter.text[CounterEnd - 1] = LineCounter.lastDigit;
@@ -251,6 +317,7 @@ void StepConsoleCounter(std::string_view prefix, std::uint32_t number) {
     PendingOutput.filled += LineCounter.length;
   }
   FlushWhenDue();
+  BeginRun(number);
 }
 
 Text KeyboardReadLine() {

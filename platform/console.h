@@ -51,9 +51,8 @@ bool ConsoleSilent();
 void ErrorWriteLine(std::string_view text);
 
 // What the console and the line counter keep, open here so that the counter's plain step, a
-// count one above the last with the same prefix whose last digit is below 9, is made where
-// the counter is called, once for every line of a file. Only console.cpp and that step use
-// these.
+// count one above the last with the same prefix, is taken where the counter is called, once
+// for every line of a file. Only console.cpp and that step use these.
 
 inline constexpr std::size_t ConsoleBufferSize = 1 << 16;
 // The clock is asked at every sixteenth carriage return only.
@@ -67,7 +66,7 @@ struct ConsoleOutput {
 };
 extern ConsoleOutput PendingOutput;
 
-// The last count shown with its prefix, ending at a fixed place in a block that a single
+// The last count written with its prefix, ending at a fixed place in a block that a single
 // fixed-size copy moves into the console buffer. The last digit is kept on its own and put
 // into the copy: the block is then never read right after one of its bytes was changed,
 // which would keep the processor from handing the fresh byte on to the wider read.
@@ -75,7 +74,12 @@ inline constexpr std::size_t CounterEnd = 32;
 inline constexpr std::size_t CounterBlock = 32;
 
 inline constexpr std::uint64_t NoPlainStep = ~std::uint64_t{0};
+// The most counts a run of plain steps holds back.
+inline constexpr std::uint64_t HeldCountLimit = 64;
 
+// A plain step only takes its count: the counts of a run of plain steps, each one above the
+// one before, are held back and written into the console buffer together, before any other
+// output and when the run ends. The buffer was left room for all of them when the run began.
 struct LineCounterState {
   char text[CounterEnd + CounterBlock] = {};  // the last digit in it may be out of date
   char lastDigit = '0';
@@ -83,39 +87,30 @@ struct LineCounterState {
   std::size_t length = 0;          // prefix, digits and the carriage return
   std::size_t digits = 0;          // 0 until a first number is formed
   std::string_view prefix;
-  std::uint32_t number = 0;
-  // The count a plain step shows next, one above `number`; NoPlainStep, which no count
-  // matches, while the next count goes the general way (a carry, a console that is silent).
+  std::uint32_t number = 0;  // the last count written
+  // The count a plain step takes next; the counts from one above `number` up to the one
+  // below it are held back. NoPlainStep, which no count matches, while none are held and
+  // the next count goes the general way (no run begun, a console that is silent).
   std::uint64_t plainNext = NoPlainStep;
+  // The last count the run takes.
+  std::uint64_t plainLast = 0;
 };
 extern LineCounterState LineCounter;
 
-// The counter the general way: a count formed anew, a carry, a console buffer near full.
+// The counter the general way: the held counts written, then a count formed anew, a carry,
+// a console buffer near full, and the next run begun.
 void StepConsoleCounter(std::string_view prefix, std::uint32_t number);
-// Shows the pending output when a tenth of a second has passed since it was last shown; the
-// clock was due to be asked.
-void FlushWhenTenthPassed();
 
 inline void ConsoleCounter(std::string_view prefix, std::uint32_t number) {
   LineCounterState& counter = LineCounter;
-  if (number != counter.plainNext || prefix.data() != counter.prefix.data() ||
+  // Any empty prefix is the same as another: the test of its place goes when it is known empty.
+  if (number != counter.plainNext || number > counter.plainLast ||
       prefix.size() != counter.prefix.size() ||
-      PendingOutput.filled > ConsoleBufferSize - CounterBlock) {
+      (!prefix.empty() && prefix.data() != counter.prefix.data())) {
     StepConsoleCounter(prefix, number);
     return;
   }
-  const char digit = static_cast<char>(counter.lastDigit + 1);
-  counter.lastDigit = digit;
-  counter.number = number;
-  counter.plainNext = digit == '9' ? NoPlainStep : std::uint64_t{number} + 1;
-  // The text ends with the carriage return that lets the next count overwrite it.
-  char* to = PendingOutput.buffer + PendingOutput.filled;
-  std::memcpy(to, counter.text + counter.start, CounterBlock);
-  to[counter.length - 2] = digit;
-  PendingOutput.filled += counter.length;
-  if (++PendingOutput.returnsSinceCheck >= ReturnsPerClockCheck) {
-    FlushWhenTenthPassed();
-  }
+  counter.plainNext = std::uint64_t{number} + 1;
 }
 
 }  // namespace kin

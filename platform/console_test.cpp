@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace kin {
 namespace {
@@ -103,6 +105,71 @@ TEST(ConsoleCounter, CountsOnThroughASilentStretch) {
   }
   ConsoleFlush();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
+}
+
+// The counts of a run of plain steps are held back and written later: whatever comes
+// between them (other output, a count repeated or skipped, another prefix, a buffer that
+// fills up) must show in the same order and bytes as each count written at once.
+TEST(ConsoleCounter, HeldCountsShowInOrderWithWhateverComesBetween) {
+  struct Step {
+    enum Kind { Count, Text, Flush } kind;
+    std::uint32_t number = 0;
+    std::string_view prefix = "LINE: ";
+  };
+  std::vector<Step> steps;
+  std::uint32_t number = 0;
+  for (std::uint32_t run = 1; run <= 70; ++run) {
+    for (std::uint32_t k = 0; k < run; ++k) {
+      steps.push_back({Step::Count, ++number});
+    }
+    switch (run % 6) {
+      case 0:
+        steps.push_back({Step::Text});
+        break;
+      case 1:
+        steps.push_back({Step::Count, number});  // the same count again
+        break;
+      case 2:
+        number += 2;  // a count skipped
+        break;
+      case 3:
+        // Empty prefixes at two places: the same prefix.
+        steps.push_back({Step::Count, ++number, ""});
+        steps.push_back({Step::Count, ++number, std::string_view{}});
+        steps.push_back({Step::Count, ++number, ""});
+        break;
+      case 4:
+        steps.push_back({Step::Flush});
+        break;
+      default:
+        break;
+    }
+  }
+  // From every place in the buffer: a run must stop short of the buffer's end.
+  for (const std::size_t before : {std::size_t{0}, std::size_t{1000}, ConsoleBufferSize - 100,
+                                   ConsoleBufferSize - 40, ConsoleBufferSize - 1}) {
+    SCOPED_TRACE(before);
+    testing::internal::CaptureStdout();
+    std::string expected(before, 'x');
+    ConsoleWrite(expected);
+    for (const Step& step : steps) {
+      switch (step.kind) {
+        case Step::Count:
+          ConsoleCounter(step.prefix, step.number);
+          expected += std::string(step.prefix) + std::to_string(step.number) + "\r";
+          break;
+        case Step::Text:
+          ConsoleWrite("text");
+          expected += "text";
+          break;
+        case Step::Flush:
+          ConsoleFlush();
+          break;
+      }
+    }
+    ConsoleFlush();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
+  }
 }
 
 }  // namespace

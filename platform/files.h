@@ -35,7 +35,9 @@ struct TextInput {
   std::size_t filled = 0;
   std::uint64_t bufferOffset = 0;  // where in the file the buffer's first byte stands
   bool endOfData = false;          // the host has no more bytes, or code 26 was met
-  bool startOfFile = true;         // the byte-order mark test is still to come
+  // The byte-order mark test is still to come; only while the buffer holds nothing
+  // (`filled` is 0), which the short-line read counts on.
+  bool startOfFile = true;
   // Reads at its own offset from the handle of another input, which it never closes.
   bool sharesHandle = false;
   // A line longer than 255 characters is handed on in pieces of 255 rather than cut;
@@ -73,33 +75,39 @@ inline constexpr char EndOfTextMark = 26;
 // Most lines are short and stand whole in the buffer, their line end with a byte after it
 // among the next bytes read: such a line is found here, where the line is read, sixteen
 // bytes at a time, in the first `ShortLineReach` bytes. Any other goes the general way.
-inline constexpr std::size_t ShortLineReach = 64;
+inline constexpr std::size_t ShortLineReach = 256;
 
 // Reads the next line as ReadTextLineView does when it is a short line that stands whole in
 // the buffer; false, and nothing read, for any other line or at the end of the file.
 inline bool ReadShortTextLine(TextInput& file, std::string_view& line) {
 #if defined(__SSE2__)
-  if (file.position + ShortLineReach < file.filled && !file.startOfFile) {
+  // At the start of the file the buffer holds nothing yet.
+  if (file.position + ShortLineReach < file.filled) {
     const char* start = file.buffer + file.position;
-    const __m128i carriageReturns = _mm_set1_epi8('\r');
-    const __m128i lineFeeds = _mm_set1_epi8('\n');
+    // The codes up to 26 are found at once, 32 bytes at a time, which holds most lines whole;
+    // the few of them that end no line (a tab, most control codes) are passed over one by one.
     const __m128i endMarks = _mm_set1_epi8(EndOfTextMark);
-    for (std::size_t block = 0; block < ShortLineReach; block += 16) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + block));
-      const __m128i found = _mm_or_si128(
-          _mm_or_si128(_mm_cmpeq_epi8(bytes, carriageReturns), _mm_cmpeq_epi8(bytes, lineFeeds)),
-          _mm_cmpeq_epi8(bytes, endMarks));
-      const auto mask = static_cast<unsigned>(_mm_movemask_epi8(found));
-      if (mask != 0) {
+    const auto lowCodes = [&](std::size_t at) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + at));
+      return static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(bytes, endMarks), endMarks)));
+    };
+    for (std::size_t block = 0; block < ShortLineReach; block += 32) {
+      for (unsigned mask = lowCodes(block) | lowCodes(block + 16) << 16; mask != 0;
+           mask &= mask - 1) {
         const char* stop = start + block + __builtin_ctz(mask);
         // A line feed right after the carriage return belongs to the line end.
         std::uint16_t ends;
         std::memcpy(&ends, stop, sizeof ends);
-        std::size_t step = 1;
-        if (ends == ('\r' | '\n' << 8)) {
-          step = 2;
-        } else if (*stop == EndOfTextMark) {
-          break;
+        std::size_t step = 2;
+        if (ends != ('\r' | '\n' << 8)) {
+          if (*stop == EndOfTextMark) {
+            return false;
+          }
+          if (*stop != '\r' && *stop != '\n') {
+            continue;
+          }
+          step = 1;
         }
         const auto length = static_cast<std::size_t>(stop - start);
         line = std::string_view(start, length);

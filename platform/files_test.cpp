@@ -121,8 +121,8 @@ TEST(ReadTextLineView, SplitsLikeTheRulesAroundTheEndOfEveryBufferBlock) {
 }
 
 // Lines of every length up to beyond the reach of the short-line way, with every line end,
-// a line end on either side of a sixteen-byte block, control codes that end no line, and
-// code 26 within the bytes the short way looks at.
+// a line end on either side of a sixteen-byte block, control codes that end no line (codes
+// below 26 and above it), and code 26 within the bytes the short way looks at.
 TEST(ReadTextLineView, ReadsLinesOfEveryLengthInTheBufferAsTheRulesSplitThem) {
   TestDrive drive;
   for (const std::string end : {"\r\n", "\n", "\r", "\n\r"}) {
@@ -132,6 +132,9 @@ TEST(ReadTextLineView, ReadsLinesOfEveryLengthInTheBufferAsTheRulesSplitThem) {
       if (length > 3) {
         line[length / 2] = '\t';
         line[1] = '\0';
+      }
+      if (length > 5) {
+        line[length / 3] = static_cast<char>(length % 2 == 0 ? 25 : 27);
       }
       bytes += line + end;
     }
