@@ -126,7 +126,7 @@ TEST(ConvertPass, FindsTheTextFilesLeftTheSameWithAndWithoutTheFoldersLock) {
     if (locked) {
       EXPECT_TRUE(LockFolders({"C:\\"}, busy));
     }
-    const std::string kin = ConvertWithChangesBetweenPasses(drive, [&drive] {
+    std::string kin = ConvertWithChangesBetweenPasses(drive, [&drive] {
       namespace fs = std::filesystem;
       // PER00000.TXT stays; 1 goes; 2 becomes a folder; 3 is spelled in lower case; 4 is a
       // link to 0 and 5 a link to nothing; 6 stays.
