@@ -348,45 +348,28 @@ BENCHMARK(CreateTextFilesAtHostName);
 // The live line counter as a converter shows it for every line read, one count after the
 // other. Standard output goes to the null device meanwhile, so the console's buffer is
 // written out as in a run, and the benchmark's report is left alone.
-void CountLinesOnConsole(benchmark::State& state) {
-  std::fflush(stdout);
-  const int saved = ::dup(STDOUT_FILENO);
-  const int null = ::open("/dev/null", O_WRONLY);
-  if (saved < 0 || null < 0 || ::dup2(null, STDOUT_FILENO) < 0) {
+// Inlined into each benchmark, so the prefix is a constant there as in the converters.
+[[gnu::always_inline]] inline void CountLines(benchmark::State& state, std::string_view prefix) {
+  const ConsoleToNull console;
+  if (!console.Ready()) {
     state.SkipWithError("standard output cannot be sent to the null device");
     return;
   }
-  ::close(null);
   std::uint32_t number = 0;
   for (auto _ : state) {
-    ConsoleCounter("LINE: ", ++number);
+    ConsoleCounter(prefix, ++number);
   }
-  ConsoleFlush();
-  ::dup2(saved, STDOUT_FILENO);
-  ::close(saved);
   state.SetItemsProcessed(state.iterations());
+}
+
+void CountLinesOnConsole(benchmark::State& state) {
+  CountLines(state, "LINE: ");
 }
 BENCHMARK(CountLinesOnConsole);
 
-// The live line counter without a prefix, as kinmake shows it for every line read: the
-// plain step tests the prefix by its size alone.
+// Without a prefix, as kinmake shows it: the plain step tests the prefix by its size alone.
 void CountLinesWithoutPrefix(benchmark::State& state) {
-  std::fflush(stdout);
-  const int saved = ::dup(STDOUT_FILENO);
-  const int null = ::open("/dev/null", O_WRONLY);
-  if (saved < 0 || null < 0 || ::dup2(null, STDOUT_FILENO) < 0) {
-    state.SkipWithError("standard output cannot be sent to the null device");
-    return;
-  }
-  ::close(null);
-  std::uint32_t number = 0;
-  for (auto _ : state) {
-    ConsoleCounter({}, ++number);
-  }
-  ConsoleFlush();
-  ::dup2(saved, STDOUT_FILENO);
-  ::close(saved);
-  state.SetItemsProcessed(state.iterations());
+  CountLines(state, {});
 }
 BENCHMARK(CountLinesWithoutPrefix);
 

@@ -411,17 +411,15 @@ BENCHMARK(ConvertLevelOneLines);
 // copied into the state record, split, and counted on the console, as ReadGedcomLine does
 // for every line. Standard output goes to the null device meanwhile, so the counter is
 // written out as in a run; the file is opened again at its end, outside the timing.
-void ReadGedcomLinesOfFile(benchmark::State& state) {
+template <typename Lines>
+void ReadLinesOfFile(benchmark::State& state, const Lines& lines) {
   TestDrive drive;
-  WriteLinesFile(drive, GedcomLines);
-  std::fflush(stdout);
-  const int saved = ::dup(STDOUT_FILENO);
-  const int null = ::open("/dev/null", O_WRONLY);
-  if (saved < 0 || null < 0 || ::dup2(null, STDOUT_FILENO) < 0) {
+  WriteLinesFile(drive, lines);
+  const ConsoleToNull console;
+  if (!console.Ready()) {
     state.SkipWithError("standard output cannot be sent to the null device");
     return;
   }
-  ::close(null);
   ResetImportState();
   if (OpenTextInput(Files.input, "C:\\LINES.GED") != 0) {
     state.SkipWithError("the GEDCOM file cannot be opened");
@@ -438,10 +436,11 @@ void ReadGedcomLinesOfFile(benchmark::State& state) {
     benchmark::DoNotOptimize(Import.value);
   }
   CloseTextInput(Files.input);
-  ConsoleFlush();
-  ::dup2(saved, STDOUT_FILENO);
-  ::close(saved);
   state.SetItemsProcessed(state.iterations());
+}
+
+void ReadGedcomLinesOfFile(benchmark::State& state) {
+  ReadLinesOfFile(state, GedcomLines);
 }
 BENCHMARK(ReadGedcomLinesOfFile);
 
@@ -610,36 +609,7 @@ void ReadLongGedcomLinesOfFile(benchmark::State& state) {
   for (std::size_t k = 0; k < longLines.size(); ++k) {
     longLines[k] = "1 NOTE " + std::string(60 + 27 * k, static_cast<char>('a' + k));
   }
-  TestDrive drive;
-  WriteLinesFile(drive, longLines);
-  std::fflush(stdout);
-  const int saved = ::dup(STDOUT_FILENO);
-  const int null = ::open("/dev/null", O_WRONLY);
-  if (saved < 0 || null < 0 || ::dup2(null, STDOUT_FILENO) < 0) {
-    state.SkipWithError("standard output cannot be sent to the null device");
-    return;
-  }
-  ::close(null);
-  ResetImportState();
-  if (OpenTextInput(Files.input, "C:\\LINES.GED") != 0) {
-    state.SkipWithError("the GEDCOM file cannot be opened");
-    return;
-  }
-  for (auto _ : state) {
-    if (!ReadGedcomLine()) {
-      state.PauseTiming();
-      CloseTextInput(Files.input);
-      OpenTextInput(Files.input, "C:\\LINES.GED");
-      state.ResumeTiming();
-      continue;
-    }
-    benchmark::DoNotOptimize(Import.value);
-  }
-  CloseTextInput(Files.input);
-  ConsoleFlush();
-  ::dup2(saved, STDOUT_FILENO);
-  ::close(saved);
-  state.SetItemsProcessed(state.iterations());
+  ReadLinesOfFile(state, longLines);
 }
 BENCHMARK(ReadLongGedcomLinesOfFile);
 
