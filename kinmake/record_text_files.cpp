@@ -89,6 +89,13 @@ TextFileNames& FormedNames(RecordKind kind) {
   return names;
 }
 
+// The handle of the folder's lock, looked up when the folder is found and again whenever the
+// locks were let go since.
+void LookUpFolderHandle(TextFileNames& names) {
+  names.unlockings = FolderUnlockings();
+  names.folderHandle = names.inFolder ? LockedFolderHandle(names.folder) : -1;
+}
+
 // The expansion and the folder's host name, found once for each reading of the drive table.
 // False when the record's names are to be found the general way: a name is not expanded
 // before the first file asks for it, so a run with no current drive fails where it did.
@@ -111,11 +118,9 @@ bool FolderFound(TextFileNames& names) {
       folderLength += folderLength == 2 ? 1 : 0;
       names.inFolder = ResolveHostName(full.substr(0, folderLength), names.folder);
     }
-    names.unlockings = FolderUnlockings() - 1;  // no handle looked up for this folder yet
-  }
-  if (names.inFolder && names.unlockings != FolderUnlockings()) {
-    names.unlockings = FolderUnlockings();
-    names.folderHandle = LockedFolderHandle(names.folder);
+    LookUpFolderHandle(names);
+  } else if (names.unlockings != FolderUnlockings()) {
+    LookUpFolderHandle(names);
   }
   return names.inFolder;
 }
@@ -179,7 +184,7 @@ int CreateRecordTextFile() {
 
 // A listed name PERnnnnn.TXT (or MAR) of a number a KIN file can hold, in any spelling.
 struct ListedName {
-  const std::string_view* spelling;  // the run's spelling of number 0
+  std::string_view spelling;  // the run's spelling of number 0
   ListedTextFiles* listed;
 };
 
@@ -191,8 +196,8 @@ void NoteListedEntry(void* context, std::string_view name, ListedKind kind) {
   }
   const std::string_view prefix = name.substr(0, DigitsAt);
   const std::string_view extension = name.substr(DigitsAt + 5);
-  const std::string_view runPrefix = of.spelling->substr(0, DigitsAt);
-  const std::string_view runExtension = of.spelling->substr(DigitsAt + 5);
+  const std::string_view runPrefix = of.spelling.substr(0, DigitsAt);
+  const std::string_view runExtension = of.spelling.substr(DigitsAt + 5);
   if (!EqualIgnoringCase(prefix, runPrefix) || !EqualIgnoringCase(extension, runExtension)) {
     return;
   }
@@ -230,7 +235,7 @@ bool ListingAnswers(bool& exists) {
   const std::string_view spelling = names.name.View().substr(names.name.Size() - FileNameLength);
   if (!listed.taken) {
     listed.taken = true;
-    ListedName of{&spelling, &listed};
+    ListedName of{spelling, &listed};
     listed.whole = ListFolderAt(names.folderHandle, NoteListedEntry, &of);
   }
   // The name as resolved: the run's spelling but for the digits, or another found there.
