@@ -73,8 +73,9 @@ struct RememberedName {
 RememberedName Remembered[ResolutionSlots];
 // The state of the cache: one more whenever what it gives may change.
 std::uint32_t Generation = 1;
-// Set when a resolution asks the host (a look at an entry, a listing read): its result may
-// change with the disk, so it is not remembered.
+// Set when a resolution read a listing or found an upper-case name missing: what it gave
+// may change once the cache holds the listing, so it is not remembered. A name found as
+// spelled is remembered: it stays so until the layer deletes a name, which forgets it.
 bool AskedHost = false;
 
 void ForgetResolutions() {
@@ -214,7 +215,6 @@ bool FoundAsSpelled(HostName& host, std::string_view component) {
   }
   const std::size_t directoryLength = host.length;
   struct stat status {};
-  AskedHost = true;
   if ((host.length == 1 && host.path[0] == '/') || Append(host, "/")) {
     if (Append(host, component) && Host->lstat(host.CString(), &status) == 0) {
       const std::string_view directory(host.path, directoryLength);
@@ -410,11 +410,11 @@ void NoteCreated(std::string_view hostPath) {
 
 void NoteDeleted(std::string_view hostPath) {
   Names();
+  ForgetResolutions();  // a name remembered as found as spelled may be the one deleted
   const NameInListing file(hostPath);
   if (file.listing == nullptr || !file.mixed) {
     return;
   }
-  ForgetResolutions();
   auto spellings = file.listing->byUpper.find(file.upper);
   if (spellings == file.listing->byUpper.end()) {
     return;
