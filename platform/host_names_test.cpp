@@ -35,6 +35,19 @@ TEST(HostPath, LearnsOfFilesCreatedAndDeletedThroughTheLayer) {
   EXPECT_EQ(HostPath("C:\\NOTE.TXT"), drive.Path("NOTE.TXT"));
 }
 
+// A name found as spelled is remembered; when the layer deletes it, the other spelling
+// beside it is found.
+TEST(HostPath, ForgetsANameFoundAsSpelledOnceTheLayerDeletesIt) {
+  TestDrive drive;
+  drive.Write("IN.KIN", "1");
+  drive.Write("in.kin", "2");
+  EXPECT_EQ(HostPath("C:\\IN.KIN"), drive.Path("IN.KIN"));
+  EXPECT_EQ(HostPath("C:\\IN.KIN"), drive.Path("IN.KIN"));
+  std::filesystem::remove(drive.Path("IN.KIN"));
+  NoteDeleted(drive.Path("IN.KIN"));
+  EXPECT_EQ(HostPath("C:\\IN.KIN"), drive.Path("in.kin"));
+}
+
 // A name that is missing in upper case beside another spelling is not looked up again,
 // until the layer creates it so.
 TEST(HostPath, LearnsOfUpperCaseNamesCreatedBesideAnotherSpelling) {
