@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -87,14 +88,20 @@ constexpr std::array<std::string_view, 9> TextFileLines = {
     "1 NOTE CHR - at the parish church",
     "1 NOTE buried near the church"};
 
-void SplitGedcomLines(benchmark::State& state) {
+// Splits the lines in turn, as the reader does, one an iteration.
+void SplitInTurn(benchmark::State& state, std::span<const std::string_view> lines) {
   std::size_t k = 0;
   for (auto _ : state) {
-    Import.lineText.Assign(GedcomLines[k++ % GedcomLines.size()]);
+    Import.lineText.Assign(lines[k++ % lines.size()]);
     SplitGedcomLine();
+    benchmark::DoNotOptimize(Import.tag);
     benchmark::DoNotOptimize(Import.value);
   }
   state.SetItemsProcessed(state.iterations());
+}
+
+void SplitGedcomLines(benchmark::State& state) {
+  SplitInTurn(state, GedcomLines);
 }
 BENCHMARK(SplitGedcomLines);
 
@@ -466,13 +473,7 @@ constexpr std::array<std::string_view, 4> RecordLines = {"0 @I1@ INDI", "0 @I123
                                                          "0 @F7@ FAM", "0 @F604@ FAM"};
 
 void SplitRecordLines(benchmark::State& state) {
-  std::size_t k = 0;
-  for (auto _ : state) {
-    Import.lineText.Assign(RecordLines[k++ % RecordLines.size()]);
-    SplitGedcomLine();
-    benchmark::DoNotOptimize(Import.value);
-  }
-  state.SetItemsProcessed(state.iterations());
+  SplitInTurn(state, RecordLines);
 }
 BENCHMARK(SplitRecordLines);
 
@@ -578,13 +579,7 @@ constexpr std::array<std::string_view, 4> CrossReferenceLines = {"1 FAMS @F12@",
                                                                  "1 HUSB @I1@", "1 WIFE @I12345@"};
 
 void SplitCrossReferenceLines(benchmark::State& state) {
-  std::size_t k = 0;
-  for (auto _ : state) {
-    Import.lineText.Assign(CrossReferenceLines[k++ % CrossReferenceLines.size()]);
-    SplitGedcomLine();
-    benchmark::DoNotOptimize(Import.value);
-  }
-  state.SetItemsProcessed(state.iterations());
+  SplitInTurn(state, CrossReferenceLines);
 }
 BENCHMARK(SplitCrossReferenceLines);
 
@@ -592,13 +587,7 @@ BENCHMARK(SplitCrossReferenceLines);
 constexpr std::array<std::string_view, 4> EventLines = {"1 CHR", "1 DIV", "1 BIRT", "1 DEAT"};
 
 void SplitEventLines(benchmark::State& state) {
-  std::size_t k = 0;
-  for (auto _ : state) {
-    Import.lineText.Assign(EventLines[k++ % EventLines.size()]);
-    SplitGedcomLine();
-    benchmark::DoNotOptimize(Import.tag);
-  }
-  state.SetItemsProcessed(state.iterations());
+  SplitInTurn(state, EventLines);
 }
 BENCHMARK(SplitEventLines);
 
