@@ -17,6 +17,8 @@
 #include "kinmake/line_errors.h"
 #include "kinmake/lineage_lines.h"
 #include "kinmake/note_records.h"
+#include "kinmake/plain_numbering.h"
+#include "kinmake/record_identifiers.h"
 #include "kinmake/record_text_files.h"
 #include "kinmake/records.h"
 #include "platform/console.h"
@@ -146,6 +148,7 @@ void WriteSummary() {
   ConsoleNewLine();
   if (Import.lineageLinked) {
     WriteDroppedSummary();
+    WriteLinksToNoRecord();
     const std::uint32_t replaced = Import.joinedSource.decoder.replaced;
     if (replaced > 0) {
       ConsoleWrite(" Replaced: ");
@@ -197,13 +200,29 @@ int Convert() {
   if (!CheckInputReadable(Files.input, Import.inputName.View())) {
     return RefusedExit;
   }
+  if (!Import.lineageLinked && !CheckPlainNumbering()) {
+    CheckIo(CloseTextInput(Files.input));
+    return RefusedExit;
+  }
   ProtectFromWriting(Import.inputName.View());
   ProtectFromWriting(Import.outputName.View());
   CheckIo(CreateReplacingOutput(Files.output, Import.outputName.View()));
   Import.textFiles = 0;
   if (Import.lineageLinked) {
-    // The character set and the note records are known before the first line is converted.
-    Import.charSet = SurveyInput().charSet;
+    // The character set, the note records and the numbers of the records are known before
+    // the first line is converted; a file with more records of a kind than a KIN file can
+    // number is refused before any file is written.
+    const InputSurvey survey = SurveyInput();
+    Import.charSet = survey.charSet;
+    Import.gedcom7 = survey.gedcom7;
+    if (RecordsNoted(RecordKind::Individual) > RecordLimit) {
+      Import.limitKind = RecordKind::Individual;
+    } else if (RecordsNoted(RecordKind::Family) > RecordLimit) {
+      Import.limitKind = RecordKind::Family;
+    }
+    if (Import.limitKind != RecordKind::None) {
+      return RefuseOverLimit();
+    }
   }
 
   Import.firstPass = true;
@@ -355,6 +374,12 @@ void ConvertPass() {
   Import.marriages = 0;
   Import.individualRecords = 0;
   Import.familyRecords = 0;
+  Import.individualsMet = 0;
+  Import.familiesMet = 0;
+  Import.individualGapsFilled = 0;
+  Import.familyGapsFilled = 0;
+  Import.linksToNoRecord = 0;
+  Import.submittersMet = 0;
   Import.done = false;
   Import.textOpen = false;
   ClearCarriedFields();

@@ -56,7 +56,7 @@ TEST(RunKinmake, CountsLinesAndRecordsInSixteenBits) {
   for (int i = 0; i < 65536; ++i) {
     gedcom += "1 SEX M\r\n";
   }
-  gedcom += "0 @I1@ INDI\r\n0 TRLR\r\n";
+  gedcom += "0 @I65536@ INDI\r\n0 TRLR\r\n";
   drive.Write("BIG.GED", gedcom);
   RunOn("BIG.GED", "BIG.KIN");
   ConsoleSetSilent(false);

@@ -31,6 +31,7 @@ constexpr RecordKindRow DroppedRecords[] = {
     {"REPO", DroppedKind::RepositoryRecords},
     {"OBJE", DroppedKind::Multimedia},
     {"NOTE", DroppedKind::NoteRecords},
+    {"SNOTE", DroppedKind::NoteRecords},
 };
 
 std::uint32_t& CountOf(DroppedKind kind) {

@@ -78,23 +78,15 @@ void ReadAnyCrossReference() {
     ShowLineError("Invalid number");
     whole = 0;
   }
-  // Only the low 16 bits of the number count.
+  // Only the low 16 bits of the number count; 65536 is the last record number, 65535.
   const auto recordNumber = static_cast<std::uint16_t>(static_cast<std::uint32_t>(whole) - 1);
-  if (recordNumber == 0xFFFF) {
+  if (recordNumber == 0xFFFF && whole != static_cast<std::int32_t>(RecordLimit)) {
     ShowLineError("Invalid number");
     Import.value = number;
     return;
   }
-  Import.referenceNumber = static_cast<std::int16_t>(recordNumber);
+  Import.referenceNumber = recordNumber;
   Import.value.Assign(FiveDigitText(recordNumber).View());
-}
-
-// A tag whose at signs /G reads as text (a note record's identifier, a source or multimedia
-// link, a tag of a program's own): its value keeps them.
-bool TagKeepsAtSigns(std::string_view tagWords) {
-  const std::string_view tag = tagWords.substr(0, tagWords.find(' '));
-  return tag == "NOTE" || tag == "SOUR" || tag == "OBJE" || tag == "REPO" ||
-         (!tag.empty() && tag[0] == '_');
 }
 
 // Splits any line, the current line's text: see SplitGedcomLine.
@@ -122,7 +114,7 @@ void SplitAnyLine(std::string_view line) {
   SetTag(tag);
   Import.value.Assign(value);
   // Only a value that begins with "@" is a cross-reference; "jo@example.org" is text.
-  if (!value.empty() && value[0] == '@' && !KeepsAtSigns(tag)) {
+  if (!value.empty() && value[0] == '@' && !KeepsAtSigns()) {
     ReadCrossReference();
   }
 }

@@ -29,8 +29,6 @@ void SplitGedcomLine();
 [[gnu::noinline]] bool ReadOtherGedcomLine();
 // A cross-reference the plain reader does not read: see ReadCrossReference.
 [[gnu::noinline]] void ReadAnyCrossReference();
-// The tag, or its first word, is one whose value keeps its at signs with /G.
-[[gnu::noinline]] bool TagKeepsAtSigns(std::string_view tagWords);
 // Splits any line, the current line's text: see SplitGedcomLine.
 [[gnu::noinline]] void SplitAnyLine(std::string_view line);
 
@@ -76,16 +74,16 @@ inline bool ReadPlainCrossReference(std::string_view value, std::uint16_t& recor
 inline void ReadCrossReference() {
   std::uint16_t plainNumber = 0;
   if (ReadPlainCrossReference(Import.value.View(), plainNumber, Import.value.chars)) {
-    Import.referenceNumber = static_cast<std::int16_t>(plainNumber);
+    Import.referenceNumber = plainNumber;
     Import.value.length = 5;
     return;
   }
   ReadAnyCrossReference();
 }
 
-// A value of the tag keeps its at signs: only with /G.
-[[gnu::always_inline]] inline bool KeepsAtSigns(std::string_view tagWords) {
-  return Import.lineageLinked && TagKeepsAtSigns(tagWords);
+// A value keeps its at signs with /G, which resolves links through their identifiers.
+[[gnu::always_inline]] inline bool KeepsAtSigns() {
+  return Import.lineageLinked;
 }
 
 // Most lines and values are moved as one block of this size, nearly all the others as one of
@@ -151,15 +149,14 @@ static_assert(2 * TextBlock <= ShortLineReach);
   const std::string_view identifier = line.substr(2, size - 3 - kindSize);
   const std::string_view kind = line.substr(size - kindSize);
   std::uint16_t recordNumber = 0;
-  if (KeepsAtSigns(kind) ||
-      !ReadPlainCrossReference(identifier, recordNumber, Import.value.chars)) {
+  if (KeepsAtSigns() || !ReadPlainCrossReference(identifier, recordNumber, Import.value.chars)) {
     return false;
   }
   Import.level = '0';
   std::memcpy(Import.tag.chars, kind.data(), 4);  // within the text: the line is short
   Import.tag.chars[3] = kindSize == 4 ? kind[3] : ' ';
   Import.tag.length = 4;
-  Import.referenceNumber = static_cast<std::int16_t>(recordNumber);
+  Import.referenceNumber = recordNumber;
   Import.value.length = 5;
   return true;
 }
@@ -210,7 +207,7 @@ static_assert(2 * TextBlock <= ShortLineReach);
   }
   const std::string_view value(line.data() + valueStart, size - valueStart);
   TakeValue(value);
-  if (value[0] == '@' && !KeepsAtSigns(line.substr(2, tagSize))) {
+  if (value[0] == '@' && !KeepsAtSigns()) {
     ReadCrossReference();
   }
   return true;

@@ -40,7 +40,7 @@ TEST_F(GedcomReader, SplitsLevelTagValueAndCrossReference) {
     bool lineageLinked;
     char level;
     std::string_view tag, value;
-    std::int16_t referenceNumber;
+    std::int32_t referenceNumber;
   };
   const Case cases[] = {
       {"1 NAME Ann /Smith/", false, '1', "NAME", "Ann /Smith/", -1},
@@ -64,16 +64,16 @@ TEST_F(GedcomReader, SplitsLevelTagValueAndCrossReference) {
       {"1 FAMS @F1@", false, '1', "FAMS", "00000", 0},
       {"1 FAMC @F00012@", false, '1', "FAMC", "00011", 11},
       {"1 FAMC @F0012@", false, '1', "FAMC", "00011", 11},
-      {"1 FAMC @F65535@", false, '1', "FAMC", "65534", -2},
+      {"1 FAMC @F65535@", false, '1', "FAMC", "65534", 65534},
       {"1 FAMC @F65537@", false, '1', "FAMC", "00000", 0},  // the low 16 bits count
-      {"1 FAMC @F123456@", false, '1', "FAMC", "57919", -7617},
+      {"1 FAMC @F123456@", false, '1', "FAMC", "57919", 57919},
       {"1 FAM @F7@", false, '1', "FAM ", "00006", 6},
       {"1 NOTE @N1@", false, '1', "NOTE", "00000", 0},
       {"0 @I1@ INDI", false, '0', "INDI", "00000", 0},
       {"0 @I12345@ INDI", false, '0', "INDI", "12344", 12344},
       {"0 @F2@ FAM", false, '0', "FAM ", "00001", 1},
-      {"0 @I65535@ INDI", false, '0', "INDI", "65534", -2},
-      {"0 @I123456@ INDI", false, '0', "INDI", "57919", -7617},
+      {"0 @I65535@ INDI", false, '0', "INDI", "65534", 65534},
+      {"0 @I123456@ INDI", false, '0', "INDI", "57919", 57919},
       {"0 @F1@ FA", false, '0', "FA  ", "00000", 0},
       {"0 @I1@ INDIV", false, '0', "INDIV", "00000", 0},
       {"0 @I1@ A BC", false, '0', "A BC", "00000", 0},
@@ -88,11 +88,12 @@ TEST_F(GedcomReader, SplitsLevelTagValueAndCrossReference) {
       {"1 NOTE @N1@", true, '1', "NOTE", "@N1@", -1},
       {"1 SOUR @S2@", true, '1', "SOUR", "@S2@", -1},
       {"1 _UID @X@", true, '1', "_UID", "@X@", -1},
-      {"1 FAMS @F3@", true, '1', "FAMS", "00002", 2},
+      {"1 FAMS @F3@", true, '1', "FAMS", "@F3@", -1},  // resolved by its identifier
       {"0 @N1@ NOTE", true, '0', "NOTE", "@N1@", -1},
       {"0 @S12@ SOUR", true, '0', "SOUR", "@S12@", -1},
       {"0 @X1@ _UID", true, '0', "_UID", "@X1@", -1},
-      {"0 @F2@ FAM", true, '0', "FAM ", "00001", 1},
+      {"0 @F2@ FAM", true, '0', "FAM ", "@F2@", -1},
+      {"1 FAMC @F65536@", false, '1', "FAMC", "65535", 65535},  // the last record number
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -205,7 +206,7 @@ struct SplitLine {
   std::string text;
   char level;
   std::string tag, value;
-  std::int16_t referenceNumber;
+  std::int32_t referenceNumber;
   std::uint16_t lineNumber;
 };
 

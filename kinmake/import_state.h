@@ -65,7 +65,7 @@ struct ImportState {
   char level = ' ';
   Text tag;  // padded with blanks to at least four characters
   Text value;
-  std::int16_t referenceNumber = -1;
+  std::int32_t referenceNumber = -1;
 
   // Record state, cleared at every level-0 line.
   bool inHeader = false;
@@ -126,6 +126,17 @@ struct ImportState {
   std::uint32_t individualRecords = 0;
   std::uint32_t familyRecords = 0;
   RecordKind limitKind = RecordKind::None;
+  // /G: the records of each kind met in the pass, in file order; the number below which
+  // every gap of a kind has its placeholder; the links that named no record; the submitter
+  // records met, numbered in file order.
+  std::uint32_t individualsMet = 0;
+  std::uint32_t familiesMet = 0;
+  std::uint32_t individualGapsFilled = 0;
+  std::uint32_t familyGapsFilled = 0;
+  std::uint32_t linksToNoRecord = 0;
+  std::uint32_t submittersMet = 0;
+  // /G: the header names GEDCOM 7, in which only a leading @@ of a value is an escape.
+  bool gedcom7 = false;
 
   // 16 bits on purpose: the summary shows counts that wrap past 65535.
   std::uint16_t linesRead = 0;

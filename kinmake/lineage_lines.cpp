@@ -22,10 +22,14 @@ bool TargetWritesInThisPass(NoteTarget target) {
   return target == NoteTarget::Header ? !Import.firstPass : Import.firstPass;
 }
 
-// GEDCOM doubles an at sign in a text ("jo@@example.org"): the note keeps one.
+// GEDCOM 5 doubles an at sign in a text ("jo@@example.org"): the note keeps one. GEDCOM 7
+// doubles only an at sign that begins a value ("@@me"), and keeps every other as it is.
 char UnescapedText[JoinedLineCapacity];
 
 std::string_view WithSingleAtSigns(std::string_view text) {
+  if (Import.gedcom7) {
+    return text.starts_with("@@") ? text.substr(1) : text;
+  }
   if (text.find("@@") == std::string_view::npos) {
     return text;
   }
@@ -205,7 +209,8 @@ bool TakeLineageLine() {
     CountDroppedLines(kind, lines);
     return true;
   }
-  if (tag == "NOTE") {
+  if (tag == "NOTE" || tag == "SNOTE") {
+    // GEDCOM 7 points to a shared note with SNOTE, as GEDCOM 5 does with NOTE.
     OpenNote(level);
     return true;
   }

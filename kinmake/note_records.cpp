@@ -7,6 +7,7 @@
 #include "common/text_utils.h"
 #include "kinmake/import_state.h"
 #include "kinmake/joined_lines.h"
+#include "kinmake/record_identifiers.h"
 #include "platform/files.h"
 #include "platform/runtime_error.h"
 
@@ -62,21 +63,55 @@ void AddNoteRecord(std::string_view identifier, std::uint64_t offset) {
   Index.entries[Index.count++] = {HashOf(identifier), static_cast<std::uint32_t>(offset)};
 }
 
+// Where in the header the survey is: the GEDC structure names the version.
+struct SurveyPlace {
+  bool inHeader = false;
+  bool inFormat = false;  // below 1 GEDC
+};
+
+// A level-0 line: a record of a kind numbered (its identifier noted) or a note record (its
+// place indexed); "0 INDI" without an identifier is a record too.
+void SurveyRecordLine(std::string_view line, std::size_t at, std::uint64_t offset,
+                      SurveyPlace& place, InputSurvey& survey) {
+  std::string_view identifier = WordAt(line, at);
+  std::string_view kind = identifier;
+  if (!identifier.empty() && identifier[0] == '@') {
+    kind = WordAt(line, at);
+  } else {
+    identifier = {};
+  }
+  place.inHeader = kind == "HEAD";
+  place.inFormat = false;
+  if (kind == "INDI") {
+    NoteRecordIdentifier(RecordKind::Individual, identifier);
+  } else if (kind == "FAM") {
+    NoteRecordIdentifier(RecordKind::Family, identifier);
+  } else if (!identifier.empty() && (kind == "NOTE" || kind == "SNOTE")) {
+    ++survey.noteRecords;
+    AddNoteRecord(identifier, offset);
+  }
+}
+
 // One line of the input as the survey sees it (its first piece only).
-void SurveyLine(std::string_view line, std::uint64_t offset, bool& inHeader, InputSurvey& survey) {
+void SurveyLine(std::string_view line, std::uint64_t offset, SurveyPlace& place,
+                InputSurvey& survey) {
   std::size_t at = 0;
   const std::string_view level = WordAt(line, at);
   if (level == "0") {
-    const std::string_view first = WordAt(line, at);
-    inHeader = first == "HEAD";
-    if (!first.empty() && first[0] == '@' && WordAt(line, at) == "NOTE") {
-      ++survey.noteRecords;
-      AddNoteRecord(first, offset);
-    }
+    SurveyRecordLine(line, at, offset, place, survey);
     return;
   }
-  if (inHeader && level == "1" && WordAt(line, at) == "CHAR" && !survey.namedCharSet) {
-    survey.namedCharSet = CharSetOfName(TrimmedView(line.substr(at)), survey.charSet);
+  if (!place.inHeader) {
+    return;
+  }
+  const std::string_view tag = WordAt(line, at);
+  if (level == "1") {
+    place.inFormat = tag == "GEDC";
+    if (tag == "CHAR" && !survey.namedCharSet) {
+      survey.namedCharSet = CharSetOfName(TrimmedView(line.substr(at)), survey.charSet);
+    }
+  } else if (level == "2" && place.inFormat && tag == "VERS") {
+    survey.gedcom7 = WordAt(line, at).starts_with('7');
   }
 }
 
@@ -112,9 +147,10 @@ const NoteIndexEntry* FindNoteRecord(std::string_view identifier) {
 
 InputSurvey SurveyInput() {
   ResetNoteRecords();
+  ResetRecordIdentifiers();
   InputSurvey survey;
   Utf8Scan utf8;
-  bool inHeader = false;
+  SurveyPlace place;
   bool lineStart = true;
   TextInput& input = Files.input;
   input.longLinesInPieces = true;
@@ -125,15 +161,20 @@ InputSurvey SurveyInput() {
       break;
     }
     if (lineStart) {
-      SurveyLine(piece, offset, inHeader, survey);
+      SurveyLine(piece, offset, place, survey);
     }
     ScanUtf8(utf8, piece, input.lineGoesOn);
     lineStart = !input.lineGoesOn;
   }
   CheckIo(RewindTextInput(input));
-  if (!survey.namedCharSet) {
+  if (survey.gedcom7) {
+    // GEDCOM 7 is UTF-8 whatever the file holds; a byte that is no UTF-8 is read as
+    // Windows-1252, as in any UTF-8 file.
+    survey.charSet = GedcomCharSet::Utf8;
+  } else if (!survey.namedCharSet) {
     survey.charSet = utf8.valid ? GedcomCharSet::Utf8 : GedcomCharSet::Cp437;
   }
+  NumberRecords();
   survey.tooManyNoteRecords = Index.full;
   std::sort(Index.entries.begin(), Index.entries.begin() + static_cast<std::ptrdiff_t>(Index.count),
             [](const NoteIndexEntry& a, const NoteIndexEntry& b) {

@@ -21,9 +21,11 @@ struct InputSurvey {
   bool namedCharSet = false;  // the header has a CHAR line of a known name
   std::uint32_t noteRecords = 0;
   bool tooManyNoteRecords = false;
+  bool gedcom7 = false;  // the header's GEDC names version 7 (7.0, 7.1)
 };
 
-// Reads the open input from its start, then rewinds it; the index is kept for the run.
+// Reads the open input from its start, then rewinds it; the index is kept for the run, and
+// the identifier of every individual and family is noted in file order (record_identifiers.h).
 InputSurvey SurveyInput();
 
 enum class NoteFound : std::uint8_t { Found, Missing, BeyondLimit };

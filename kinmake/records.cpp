@@ -1,5 +1,6 @@
 #include "kinmake/records.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -14,7 +15,9 @@
 #include "kinmake/lineage_lines.h"
 #include "kinmake/personal_names.h"
 #include "kinmake/places.h"
+#include "kinmake/record_identifiers.h"
 #include "kinmake/record_text_files.h"
+#include "platform/console.h"
 
 namespace kin::make {
 
@@ -162,6 +165,22 @@ void DropRecord() {
   Import.dropRecord = true;
 }
 
+// /G: a link names its record by identifier, and its value becomes that record's number. A
+// pointer to no record (@VOID@, or an identifier no record of the kind has) is no link: it is
+// counted, and no line is written for it.
+bool LinkResolved(RecordKind kind) {
+  if (!Import.lineageLinked) {
+    return true;
+  }
+  std::uint16_t number = 0;
+  if (!FindRecordNumber(kind, Import.value.View(), number)) {
+    ++Import.linksToNoRecord;
+    return false;
+  }
+  Import.value.Assign(FiveDigitText(number).View());
+  return true;
+}
+
 // The GEDCOM events, their KIN tags, the carried fields of their notes and the markers of
 // those fields.
 struct Event {
@@ -223,16 +242,24 @@ void ConvertLevelOneTag(std::uint32_t tag) {
       WriteTextLine();
       return;
     case TagWord("FAMS"):
-      EchoWithTag(SpouseInTag);
+      if (LinkResolved(RecordKind::Family)) {
+        EchoWithTag(SpouseInTag);
+      }
       return;
     case TagWord("FAMC"):
-      EchoWithTag(ChildInTag);
+      if (LinkResolved(RecordKind::Family)) {
+        EchoWithTag(ChildInTag);
+      }
       return;
-    case TagWord("SEX "):
-    case TagWord("TITL"):
     case TagWord("HUSB"):
     case TagWord("WIFE"):
     case TagWord("CHIL"):
+      if (LinkResolved(RecordKind::Individual)) {
+        EchoLine();
+      }
+      return;
+    case TagWord("SEX "):
+    case TagWord("TITL"):
       EchoLine();
       return;
     default:
@@ -246,6 +273,60 @@ void ConvertLevelOneTag(std::uint32_t tag) {
     ShowIllegalTag('1');
     Import.levelOneIllegal = true;
   }
+}
+
+// The placeholders of the gaps below a record's number that have none yet, in runs of
+// numbers no record took.
+void FillGapsBelow(RecordKind kind, std::uint32_t number) {
+  const bool individual = kind == RecordKind::Individual;
+  std::uint32_t& filled = individual ? Import.individualGapsFilled : Import.familyGapsFilled;
+  while (filled < number) {
+    if (NumberTaken(kind, filled)) {
+      ++filled;
+      continue;
+    }
+    std::uint32_t end = filled;
+    while (end < number && !NumberTaken(kind, end)) {
+      ++end;
+    }
+    const auto first = static_cast<std::uint16_t>(filled);
+    const auto last = static_cast<std::uint16_t>(end);
+    if (individual) {
+      WritePlaceholders(IndividualRecordLine, PlaceholderSurnameLine, first, last);
+      Import.individualRecords += end - filled;
+      Import.persons = static_cast<std::uint16_t>(Import.persons + (end - filled));
+    } else {
+      WritePlaceholders(PlaceholderFamilyLine, {}, first, last);
+      Import.familyRecords += end - filled;
+      Import.marriages = static_cast<std::uint16_t>(Import.marriages + (end - filled));
+    }
+    filled = end;
+  }
+  filled = std::max(filled, number + 1);
+}
+
+// /G: a record takes the number the look through the file gave it, whatever its identifier.
+// A second record with the identifier of an earlier one is a data error, named once; it has a
+// number of its own, and links name the earlier one.
+void StartNumberedRecord(RecordKind kind) {
+  const bool individual = kind == RecordKind::Individual;
+  const std::uint32_t order = individual ? Import.individualsMet++ : Import.familiesMet++;
+  const std::uint16_t number = NumberInFileOrder(kind, order);
+  if (Import.firstPass && RepeatsIdentifier(kind, order)) {
+    ShowLineError(individual ? "An earlier individual has this identifier: links name that one"
+                             : "An earlier family has this identifier: links name that one");
+  }
+  FillGapsBelow(kind, number);
+  if (individual) {
+    ++Import.individualRecords;
+    ++Import.persons;
+  } else {
+    ++Import.familyRecords;
+    ++Import.marriages;
+  }
+  WriteRecordLine(individual ? IndividualRecordLine : FamilyRecordLine, number);
+  UseRecordTextFile(kind, number);
+  LoadCarriedFields();
 }
 
 }  // namespace
@@ -264,6 +345,11 @@ void ImportLevel0() {
       return;
     case TagWord("SUBM"):
     case TagWord("SUBN"):
+      if (Import.lineageLinked) {
+        // Numbered in file order, as a file with identifiers from @U1@ on numbers them.
+        Import.value.Assign(
+            FiveDigitText(static_cast<std::uint16_t>(Import.submittersMet++)).View());
+      }
       EchoLine();
       Import.skipRecord = true;
       return;
@@ -339,6 +425,10 @@ void StartIndividual() {
   if (BeyondRecordLimit(Import.individualRecords, RecordKind::Individual)) {
     return;
   }
+  if (Import.lineageLinked) {
+    StartNumberedRecord(RecordKind::Individual);
+    return;
+  }
   const std::uint16_t number = RecordNumber();
   if (Import.persons < number) {
     WritePlaceholders(IndividualRecordLine, PlaceholderSurnameLine, Import.persons, number);
@@ -354,6 +444,10 @@ void StartIndividual() {
 
 void StartFamily() {
   if (BeyondRecordLimit(Import.familyRecords, RecordKind::Family)) {
+    return;
+  }
+  if (Import.lineageLinked) {
+    StartNumberedRecord(RecordKind::Family);
     return;
   }
   const std::uint16_t number = RecordNumber();
@@ -391,6 +485,15 @@ void WriteEventLine(std::string_view kinTag, CarriedField noteField) {
   EchoWithTag(kinTag);
   WriteFieldLine(EventNoteLine, Carried(noteField).View());
   Import.eventNotesWritten |= static_cast<std::uint16_t>(1u << static_cast<unsigned>(noteField));
+}
+
+void WriteLinksToNoRecord() {
+  if (Import.linksToNoRecord == 0) {
+    return;
+  }
+  ConsoleWrite("  Dropped: ");
+  ConsoleWrite(GroupedDecimalText(Import.linksToNoRecord).View());
+  ConsoleWriteLine(Import.linksToNoRecord == 1 ? " link to no record" : " links to no record");
 }
 
 }  // namespace kin::make

@@ -257,7 +257,8 @@ def check_file(bin_dir, source, work):
     env = {k: v for k, v in os.environ.items() if not k.startswith("KIN_DRIVE_")}
     env.update(KIN_DRIVE_C=drive, KIN_TODAY="2026-12-22")
     code, out, err = run([os.path.join(bin_dir, "kinmake"), "SOURCE.GED", "FIRST.KIN"], folder, env)
-    if code == 1 and b"UTF-16" in out:
+    if code == 1 and (b"UTF-16" in out or b"convert with /G" in out):
+        # Refused by design: UTF-16, or identifiers whose links would name other records.
         return None
     if code != 0:
         return [f"kinmake exit {code}"], []
@@ -340,7 +341,7 @@ def main():
     for source, result in zip(sources, results):
         label = os.path.relpath(source, os.path.dirname(os.path.dirname(source)))
         if result is None:
-            print(f"skip {label} (kinmake refuses UTF-16)")
+            print(f"skip {label} (kinmake refuses it: UTF-16, or numbered for /G only)")
             continue
         problems, notices = result
         for notice in notices:

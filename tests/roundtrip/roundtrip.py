@@ -30,6 +30,8 @@ SKIPPED = 77
 
 # Differences the converters make by design; each normalisation below names one of them.
 DIFFERENCES = {
+    "refused without /G": "identifiers that are no record numbers in file order: links would "
+                          "name other records, so kinmake refuses the file without /G",
     "header": "the header lines: source, file names and date are those of the last run",
     "submitter": "submitter records: kinmake reads its own record line of a submitter back as an unknown record",
     "event value": "the values of event lines: kinexpt drops them",
@@ -447,6 +449,11 @@ def round_trip(bin_dir, source, label):
         before = snapshot(first_dir)
         code, out, err = run(kinmake, ["SOURCE.GED", "FIRST.KIN"] + (["/G"] if LINEAGE else []),
                              first_dir, drive)
+        if code == 1 and b"convert with /G" in out and not LINEAGE:
+            # Identifiers that are no record numbers in order: refused, and nothing is left.
+            if set(os.listdir(first_dir)) != {"SOURCE.GED"}:
+                problems.append("a file numbered out of order is not refused cleanly")
+            return problems, {"refused without /G"}
         if code != 0 or err:
             return [f"kinmake exit {code} {err[:200]!r}"], set()
         if snapshot(first_dir)["SOURCE.GED"] != before["SOURCE.GED"]:

@@ -632,7 +632,8 @@ def record_numbers(data, kind):
 def kinmake_over_limit(group):
     # The first pass stops at the first record beyond the limit: no KIN file, no backup, and
     # the record text files this run made are removed again; one an earlier run left stays.
-    # Placeholders for the numbers skipped count as records.
+    # Placeholders for the numbers skipped count as records; a record below the count is
+    # refused before that, since links to it would name another record.
     placeholders = gedcom(0, extra=b"0 @I1@ INDI\n1 NOTE first\n0 @I65535@ INDI\n1 NOTE last\n"
                                    b"0 @F1@ FAM\n1 NOTE family\n0 @I2@ INDI\n1 NOTE 65536th\n"
                                    b"0 @I3@ INDI\n1 NOTE beyond\n")
@@ -641,7 +642,8 @@ def kinmake_over_limit(group):
          TOO_MANY_INDIVIDUALS),
         ("65,537 families", gedcom(2, families=LIMIT + 1, noted={1}, noted_families={1, 2, 3}),
          TOO_MANY_FAMILIES),
-        ("65,537 individuals counting placeholders", placeholders, TOO_MANY_INDIVIDUALS),
+        ("a record after a higher one", placeholders,
+         "@I2@ stands after @I65535@: links to it would name another individual; convert with /G"),
     ]
     for label, data, message in cases:
         case = group.case(f"kinmake refuses {label}")
@@ -654,9 +656,9 @@ def kinmake_over_limit(group):
 
 
 def kinmake_at_limit(group):
-    # GEDCOM identifiers go up to 65535 (65536 counts as 0, no number); the 65,536th record of
-    # each kind repeats an identifier, and still gets a KIN record and a text file of its own.
-    extra = b"0 @I1@ INDI\n1 NOTE the 65536th\n0 @F1@ FAM\n1 NOTE the 65536th family\n"
+    # GEDCOM identifiers go up to 65536, the KIN number 65535: the 65,536th record of each
+    # kind gets a KIN record and a text file of its own.
+    extra = b"0 @I65536@ INDI\n1 NOTE the 65536th\n0 @F65536@ FAM\n1 NOTE the 65536th family\n"
     case = group.case("kinmake converts 65,536 individuals and 65,536 families")
     case.write("FAMILY.GED", gedcom(LIMIT - 1, families=LIMIT - 1, noted={1}, extra=extra))
     case.write("FAMILY.KIN", EARLIER_KIN)

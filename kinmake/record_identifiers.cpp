@@ -1,0 +1,282 @@
+#include "kinmake/record_identifiers.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "kinformat/record_marks.h"
+
+namespace kin::make {
+
+namespace {
+
+// An identifier without its at signs is held as one number. One of up to seven characters is
+// packed into it, its length in the top byte; a longer one is kept in the pool of long
+// identifiers, and its number (the top bit set) tells where, its length in the byte above.
+constexpr std::size_t LongestPacked = 7;
+constexpr std::uint64_t LongMark = std::uint64_t{1} << 63;
+
+// Room for every identifier of two full kinds at 64 characters each; a file whose long
+// identifiers need more has its further ones noted as no identifier, so links to them are
+// links to no record.
+constexpr std::size_t PoolSize = 2 * RecordLimit * 64;
+char LongIdentifiers[PoolSize];
+std::size_t PoolUsed = 0;
+
+struct KindRecords {
+  std::uint32_t noted = 0;
+  std::array<std::uint64_t, RecordLimit> keys;     // by file order
+  std::array<std::uint16_t, RecordLimit> numbers;  // by file order
+  std::array<std::uint16_t, RecordLimit> sorted;   // file orders, by identifier and then order
+  RecordMarks taken;                               // by number
+  RecordMarks kept;     // by file order: the number its identifier implies
+  RecordMarks repeats;  // by file order
+  std::uint32_t spanned = 0;
+};
+
+KindRecords Individuals;
+KindRecords Families;
+
+KindRecords& RecordsOf(RecordKind kind) {
+  return kind == RecordKind::Family ? Families : Individuals;
+}
+
+std::string_view WithoutAtSigns(std::string_view identifier) {
+  if (!identifier.empty() && identifier.front() == '@') {
+    identifier.remove_prefix(1);
+  }
+  if (!identifier.empty() && identifier.back() == '@') {
+    identifier.remove_suffix(1);
+  }
+  return identifier;
+}
+
+std::uint64_t PackedKey(std::string_view inner) {
+  std::uint64_t key = static_cast<std::uint64_t>(inner.size()) << 56;
+  for (std::size_t at = 0; at < inner.size(); ++at) {
+    key |= static_cast<std::uint64_t>(static_cast<unsigned char>(inner[at])) << (8 * at);
+  }
+  return key;
+}
+
+bool IsLong(std::uint64_t key) {
+  return (key & LongMark) != 0;
+}
+
+std::string_view LongText(std::uint64_t key) {
+  const auto offset = static_cast<std::size_t>(key & 0xFFFFFFFFu);
+  const auto length = static_cast<std::size_t>((key >> 32) & 0xFFu);
+  return {LongIdentifiers + offset, length};
+}
+
+// The key of a record's identifier; a long one is put into the pool. 0 is no identifier.
+std::uint64_t NotedKey(std::string_view inner) {
+  if (inner.size() <= LongestPacked) {
+    return PackedKey(inner);
+  }
+  inner = inner.substr(0, 255);
+  if (PoolUsed + inner.size() > PoolSize) {
+    return 0;
+  }
+  std::memcpy(LongIdentifiers + PoolUsed, inner.data(), inner.size());
+  const std::uint64_t key = LongMark | static_cast<std::uint64_t>(inner.size()) << 32 |
+                            static_cast<std::uint64_t>(PoolUsed);
+  PoolUsed += inner.size();
+  return key;
+}
+
+// The order of identifiers: packed ones before long ones, packed ones by their number, long
+// ones by their text. `probe` is the text of a long key that is not in the pool.
+int CompareKeys(std::uint64_t key, std::uint64_t other, std::string_view otherText) {
+  if (IsLong(key) && IsLong(other)) {
+    const int order = LongText(key).compare(otherText);
+    return order;
+  }
+  return key < other ? -1 : (key > other ? 1 : 0);
+}
+
+int CompareNoted(std::uint64_t key, std::uint64_t other) {
+  return CompareKeys(key, other, IsLong(other) ? LongText(other) : std::string_view{});
+}
+
+bool IsAsciiLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// The number n of an identifier of letters and a number (I12 and F0012 give 12), or -1 for
+// any other identifier and for a number beyond RecordLimit.
+std::int32_t IdentifierNumber(std::string_view inner) {
+  std::size_t at = 0;
+  while (at < inner.size() && IsAsciiLetter(inner[at])) {
+    ++at;
+  }
+  if (at == 0 || at == inner.size()) {
+    return -1;
+  }
+  std::uint32_t number = 0;
+  for (; at < inner.size(); ++at) {
+    if (inner[at] < '0' || inner[at] > '9') {
+      return -1;
+    }
+    number = std::min<std::uint32_t>(number * 10 + static_cast<std::uint32_t>(inner[at] - '0'),
+                                     RecordLimit + 1);
+  }
+  return number > RecordLimit ? -1 : static_cast<std::int32_t>(number);
+}
+
+std::int32_t IdentifierNumberOfKey(std::uint64_t key) {
+  if (IsLong(key)) {
+    return -1;
+  }
+  char inner[LongestPacked];
+  const auto length = static_cast<std::size_t>(key >> 56);
+  for (std::size_t at = 0; at < length; ++at) {
+    inner[at] = static_cast<char>((key >> (8 * at)) & 0xFFu);
+  }
+  return IdentifierNumber({inner, length});
+}
+
+std::uint32_t RecordsNumbered(const KindRecords& records) {
+  return std::min(records.noted, RecordLimit);
+}
+
+void SortByIdentifier(KindRecords& records, std::uint32_t count) {
+  for (std::uint32_t order = 0; order < count; ++order) {
+    records.sorted[order] = static_cast<std::uint16_t>(order);
+  }
+  std::sort(records.sorted.begin(), records.sorted.begin() + count,
+            [&records](std::uint16_t a, std::uint16_t b) {
+              const int order = CompareNoted(records.keys[a], records.keys[b]);
+              return order < 0 || (order == 0 && a < b);
+            });
+}
+
+// A record whose identifier an earlier record of its kind has is a repeat; records without
+// an identifier repeat nothing.
+void MarkRepeats(KindRecords& records, std::uint32_t count) {
+  for (std::uint32_t at = 1; at < count; ++at) {
+    const std::uint16_t order = records.sorted[at];
+    const std::uint64_t key = records.keys[order];
+    if (key != 0 && CompareNoted(records.keys[records.sorted[at - 1]], key) == 0) {
+      records.repeats.set(order);
+    }
+  }
+}
+
+void NumberKind(KindRecords& records) {
+  const std::uint32_t count = RecordsNumbered(records);
+  SortByIdentifier(records, count);
+  MarkRepeats(records, count);
+  // Identifiers count from 1 (@I1@ is 0), or from 0 in a kind that has the number 0
+  // (@I0000@ is 0, as some programs count). A number implied so is kept when it does not
+  // make placeholders of more than half of the numbers.
+  std::int32_t first = 1;
+  for (std::uint32_t order = 0; order < count; ++order) {
+    if (IdentifierNumberOfKey(records.keys[order]) == 0) {
+      first = 0;
+      break;
+    }
+  }
+  const std::uint32_t keptBelow = std::min(2 * count, RecordLimit);
+  for (std::uint32_t order = 0; order < count; ++order) {
+    if (records.repeats.test(order)) {
+      continue;
+    }
+    const std::int32_t implied = IdentifierNumberOfKey(records.keys[order]) - first;
+    if (implied >= 0 && static_cast<std::uint32_t>(implied) < keptBelow &&
+        !records.taken.test(static_cast<std::size_t>(implied))) {
+      records.taken.set(static_cast<std::size_t>(implied));
+      records.kept.set(order);
+      records.numbers[order] = static_cast<std::uint16_t>(implied);
+    }
+  }
+  std::size_t free = 0;
+  for (std::uint32_t order = 0; order < count; ++order) {
+    if (records.kept.test(order)) {
+      continue;
+    }
+    while (records.taken.test(free)) {
+      ++free;
+    }
+    records.taken.set(free);
+    records.numbers[order] = static_cast<std::uint16_t>(free);
+  }
+  records.spanned = 0;
+  for (std::uint32_t order = 0; order < count; ++order) {
+    records.spanned = std::max<std::uint32_t>(records.spanned, records.numbers[order] + 1u);
+  }
+}
+
+void ResetKind(KindRecords& records) {
+  records.noted = 0;
+  records.spanned = 0;
+  records.taken.reset();
+  records.kept.reset();
+  records.repeats.reset();
+}
+
+}  // namespace
+
+void ResetRecordIdentifiers() {
+  ResetKind(Individuals);
+  ResetKind(Families);
+  PoolUsed = 0;
+}
+
+void NoteRecordIdentifier(RecordKind kind, std::string_view identifier) {
+  KindRecords& records = RecordsOf(kind);
+  if (records.noted < RecordLimit) {
+    records.keys[records.noted] = NotedKey(WithoutAtSigns(identifier));
+  }
+  ++records.noted;
+}
+
+void NumberRecords() {
+  NumberKind(Individuals);
+  NumberKind(Families);
+}
+
+std::uint32_t RecordsNoted(RecordKind kind) {
+  return RecordsOf(kind).noted;
+}
+
+std::uint16_t NumberInFileOrder(RecordKind kind, std::uint32_t order) {
+  const KindRecords& records = RecordsOf(kind);
+  return order < RecordsNumbered(records) ? records.numbers[order] : 0;
+}
+
+bool RepeatsIdentifier(RecordKind kind, std::uint32_t order) {
+  return order < RecordLimit && RecordsOf(kind).repeats.test(order);
+}
+
+bool FindRecordNumber(RecordKind kind, std::string_view identifier, std::uint16_t& number) {
+  const std::string_view inner = WithoutAtSigns(identifier).substr(0, 255);
+  if (inner.empty()) {
+    return false;
+  }
+  const KindRecords& records = RecordsOf(kind);
+  const std::uint64_t probe = inner.size() <= LongestPacked
+                                  ? PackedKey(inner)
+                                  : LongMark | std::uint64_t{inner.size()} << 32;
+  const std::string_view probeText = IsLong(probe) ? inner : std::string_view{};
+  const auto begin = records.sorted.begin();
+  const auto end = begin + RecordsNumbered(records);
+  const auto found = std::partition_point(begin, end, [&](std::uint16_t order) {
+    return CompareKeys(records.keys[order], probe, probeText) < 0;
+  });
+  if (found == end || CompareKeys(records.keys[*found], probe, probeText) != 0) {
+    return false;
+  }
+  number = records.numbers[*found];
+  return true;
+}
+
+std::uint32_t NumbersSpanned(RecordKind kind) {
+  return RecordsOf(kind).spanned;
+}
+
+bool NumberTaken(RecordKind kind, std::uint32_t number) {
+  return number < RecordLimit && RecordsOf(kind).taken.test(number);
+}
+
+}  // namespace kin::make
