@@ -18,6 +18,16 @@ std::string_view WithoutLeadingBlanks(std::string_view text) {
   return text.substr(at);
 }
 
+bool IsDelimiter(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// The value of a CONT or CONC line is its text: every blank after the one that ends the tag
+// is part of it.
+bool ValueKeepsBlanks(std::string_view tag) {
+  return tag == "CONT" || tag == "CONC";
+}
+
 // The next piece of a line of the file: the one read ahead first.
 bool NextPiece(JoinedLineSource& source, std::string_view& piece, bool& goesOn) {
   if (source.ahead) {
@@ -66,15 +76,21 @@ bool ContinuesLevel(char lineLevel, char concLevel) {
   return concLevel == lineLevel + 1 || (concLevel == lineLevel && lineLevel >= '1');
 }
 
-// The value of a CONC line that continues a line of `lineLevel`, or false.
+// The value of a CONC line that continues a line of `lineLevel`, or false. Blanks or tabs
+// may stand before the level and between the level and the tag.
 bool ConcValue(std::string_view piece, char lineLevel, std::string_view& value, char& level) {
   const std::string_view line = WithoutLeadingBlanks(piece);
-  if (line.size() < 6 || line[1] != ' ' || line.substr(2, 4) != "CONC" ||
-      (line.size() > 6 && line[6] != ' ') || !ContinuesLevel(lineLevel, line[0])) {
+  std::size_t tag = 1;
+  while (tag < line.size() && IsDelimiter(line[tag])) {
+    ++tag;
+  }
+  if (tag == 1 || line.size() < tag + 4 || line.substr(tag, 4) != "CONC" ||
+      (line.size() > tag + 4 && !IsDelimiter(line[tag + 4])) ||
+      !ContinuesLevel(lineLevel, line[0])) {
     return false;
   }
   level = line[0];
-  value = line.size() > 7 ? line.substr(7) : std::string_view{};
+  value = line.size() > tag + 5 ? line.substr(tag + 5) : std::string_view{};
   return true;
 }
 
@@ -111,6 +127,7 @@ bool ReadJoinedLine(JoinedLineSource& source, JoinedLine& line) {
     }
     ++line.physicalLines;
     AppendDecoded(source, line, WithoutLeadingBlanks(piece));
+    line.size = TidyFieldBlanks(line.chars, line.size);
   }
   const char level = line.size > 0 ? line.chars[0] : ' ';
   bool whole = AppendRestOfLine(source, line, goesOn, level);
@@ -142,6 +159,51 @@ bool ReadJoinedLine(JoinedLineSource& source, JoinedLine& line) {
     TrimTrailingBlanks(line);
   }
   return true;
+}
+
+std::size_t TidyFieldBlanks(char* chars, std::size_t size) {
+  std::size_t read = 0;
+  std::size_t write = 0;
+  const auto copyWord = [&] {
+    while (read < size && !IsDelimiter(chars[read])) {
+      chars[write++] = chars[read++];
+    }
+  };
+  const auto passBlanks = [&] {
+    while (read < size && IsDelimiter(chars[read])) {
+      ++read;
+    }
+  };
+  copyWord();  // the level
+  for (bool identifierMayCome = true; read < size;) {
+    passBlanks();
+    if (read == size) {
+      break;
+    }
+    chars[write++] = ' ';
+    const bool identifier = identifierMayCome && chars[read] == '@';
+    identifierMayCome = false;
+    const std::size_t wordStart = write;
+    copyWord();
+    if (identifier || read == size) {
+      continue;
+    }
+    // The tag: the value starts after one blank, or after all of them.
+    const std::string_view tag(chars + wordStart, write - wordStart);
+    if (ValueKeepsBlanks(tag)) {
+      ++read;
+    } else {
+      passBlanks();
+    }
+    if (read < size) {
+      chars[write++] = ' ';
+    }
+    break;
+  }
+  if (write != read) {
+    std::memmove(chars + write, chars + read, size - read);
+  }
+  return write + (size - read);
 }
 
 std::string_view JoinedValue(std::string_view line) {

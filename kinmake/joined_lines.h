@@ -40,6 +40,12 @@ void StartJoinedLines(JoinedLineSource& source, TextInput& input, GedcomCharSet 
 // The next line, its CONC lines joined, trimmed at both ends; false at the end of the input.
 bool ReadJoinedLine(JoinedLineSource& source, JoinedLine& line);
 
+// The line with one blank between its level, identifier and tag and before its value, however
+// many blanks or tabs stood there ("1   NAME Edward /Wettin/" gives "1 NAME Edward /Wettin/");
+// the value keeps its own blanks, and a CONT or CONC value every blank after the first. The
+// line starts at its level; its new size.
+std::size_t TidyFieldBlanks(char* chars, std::size_t size);
+
 // The value of a split line as it stands in the joined line: everything after the blank that
 // follows the tag (after the identifier and the record kind of a level-0 line).
 std::string_view JoinedValue(std::string_view line);

@@ -92,5 +92,31 @@ TEST(JoinedValue, IsWhatFollowsTheTagAndTheIdentifier) {
   EXPECT_EQ(JoinedValue("2 CONT"), "");
 }
 
+// Blanks and tabs between the parts of a line, as older programs wrote them, are read as
+// one blank; a value keeps its own.
+TEST(TidyFieldBlanks, LeavesOneBlankBetweenTheParts) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"1   NAME Edward /Wettin/", "1 NAME Edward /Wettin/"},
+      {"0   @I1@   INDI", "0 @I1@ INDI"},
+      {"1\tSEX\tM", "1 SEX M"},
+      {"1 NOTE   two  blanks  inside", "1 NOTE two  blanks  inside"},
+      {"2  CONT   indented", "2 CONT   indented"},
+      {"2 CONC  more", "2 CONC  more"},
+      {"1 FAMS   @F1@", "1 FAMS @F1@"},
+      {"0 HEAD", "0 HEAD"},
+      {"1   BIRT", "1 BIRT"},
+      {"0 @N1@ NOTE text", "0 @N1@ NOTE text"},
+      {"1 NAME Ann /Lee/", "1 NAME Ann /Lee/"},
+      {"1 EMAIL jo@example.org", "1 EMAIL jo@example.org"},
+  };
+  for (const auto& [line, tidy] : cases) {
+    std::string chars = line;
+    chars.resize(TidyFieldBlanks(chars.data(), chars.size()));
+    EXPECT_EQ(chars, tidy) << line;
+  }
+  // And as read: a CONC line with blanks after its level joins its line.
+  EXPECT_EQ(JoinedLines("1   NOTE abc\n2   CONC def\n"), std::vector<std::string>{"1 NOTE abcdef"});
+}
+
 }  // namespace
 }  // namespace kin::make
