@@ -1,8 +1,8 @@
 // Writes GEDCOM files for measuring and for round-trip checks, the same bytes for the
 // same seed on every machine:
-//   gedcom_gen --bench N [--seed S] [--families F] [--family-notes P] [-o FILE]
-//     a large family file of N individuals (at most 65535) and F families (N / 2 unless
-//     given): names of one to five words, SEX, the four events with dates and places of
+//   gedcom_gen --bench N [--seed S] [--families F] [--family-notes P] [--ids SCHEME] [-o FILE]
+//     a large family file of N individuals and F families (N / 2 unless given; each at
+//     most 65536): names of one to five words, SEX, the four events with dates and places of
 //     every form the converter reads, notes with continuation lines for about a third of
 //     the individuals, OCCU, REFN and links; families with HUSB, WIFE, CHIL, MARR, DIV.
 //     With --family-notes, P percent of the families also end in notes: half of them a
@@ -15,6 +15,16 @@
 //     converter reads, names of one to eight words and letters of codes 128-255; its lines
 //     end in CR LF, LF or CR, or in a mix of them, by the seed unless --line-ends says.
 //     The line ends never change the lines themselves.
+//   --ids SCHEME, with --bench or --corpus, names the individuals and families as today's
+//     programs do; the records and every link (FAMS, FAMC, HUSB, WIFE, CHIL) stay those of the
+//     plain file, only their identifiers or their order change:
+//       plain     @I1@ @I2@ ... @F1@ ..., in order (the default)
+//       zero      @I0000@ @I0001@ ... @F0000@ ...: from 0, at least four digits
+//       large     @I282853372@: 6 to 12 digits drawn from the seed, in no order
+//       letters   @KWCJ-QN7@: four letters or digits, a dash and three more, drawn from
+//                 the seed
+//       shuffled  @I1@ ... as plain, each kind's records in an order drawn from the seed
+//     Identifiers never repeat in a file; the submitter records keep @U1@ and @S1@.
 // Without -o the file goes to standard output.
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +32,8 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -63,6 +75,9 @@ struct Output {
   Random endRandom;  // its own stream, so the line ends do not change the content
   bool lastEndedInCr = false;
   std::string buffer;
+  // While set, each line goes to the last record there instead, one '\n' after each, to be
+  // written later in another order.
+  std::vector<std::string>* heldRecords = nullptr;
 };
 
 void Flush(Output& out) {
@@ -75,6 +90,10 @@ void Flush(Output& out) {
 }
 
 void Line(Output& out, std::string_view text) {
+  if (out.heldRecords != nullptr) {
+    out.heldRecords->back().append(text).push_back('\n');
+    return;
+  }
   out.buffer.append(text);
   LineEnds end = out.lineEnds;
   if (end == LineEnds::Mixed) {
@@ -107,8 +126,111 @@ void Line(Output& out, std::string_view head, std::string_view value) {
   Line(out, text);
 }
 
-std::string Reference(char kind, std::uint32_t number) {
-  return "@" + std::string(1, kind) + std::to_string(number) + "@";
+// ---- Identifiers ---------------------------------------------------------------------
+
+// The identifiers of individuals and families as today's programs write them. Every scheme
+// names the same records, so each link points at the same record in all of them.
+enum class IdScheme {
+  Plain,     // @I1@, @F1@, in order
+  Zero,      // @I0000@, @F0000@: zero-based, four digits or more
+  Large,     // @I282853372@: 6 to 12 digits, in no order
+  Letters,   // @KWCJ-QN7@: letters, digits and a dash
+  Shuffled,  // @I1@, @F1@, the records of each kind written in a shuffled order
+};
+
+constexpr std::string_view IdSchemeNames[] = {"plain", "zero", "large", "letters", "shuffled"};
+
+// Drawn identifiers come from streams of their own, one per kind, so the content of the
+// file is that of the plain one and the individuals' identifiers do not depend on the
+// number of families.
+struct Identifiers {
+  IdScheme scheme = IdScheme::Plain;
+  Random kindRandom[2];                  // individuals, families
+  std::vector<std::string> drawn[2];     // the identifiers of numbers 1 up, drawn so far
+  std::unordered_set<std::string> used;  // every one drawn, so none comes twice in a file
+  Random orderRandom;                    // the order of shuffled records
+};
+
+Identifiers MakeIdentifiers(IdScheme scheme, std::uint64_t seed) {
+  Identifiers ids;
+  ids.scheme = scheme;
+  ids.kindRandom[0].state = seed ^ 0x6A09E667F3BCC908ull;
+  ids.kindRandom[1].state = seed ^ 0xBB67AE8584CAA73Bull;
+  ids.orderRandom.state = seed ^ 0x3C6EF372FE94F82Bull;
+  return ids;
+}
+
+std::string LargeIdentifier(Random& random, char kind) {
+  const std::uint32_t digits = 6 + Below(random, 7);
+  std::uint64_t lowest = 1;
+  for (std::uint32_t k = 1; k < digits; ++k) {
+    lowest *= 10;
+  }
+  return kind + std::to_string(lowest + NextRandom(random) % (9 * lowest));
+}
+
+// Four letters or digits, a dash and three more; no vowels, so no words come out.
+std::string LetterIdentifier(Random& random) {
+  constexpr std::string_view Signs = "0123456789BCDFGHJKLMNPQRSTVWXYZ";
+  std::string id;
+  for (std::uint32_t k = 0; k < 7; ++k) {
+    if (k == 4) {
+      id.push_back('-');
+    }
+    id.push_back(Signs[Below(random, static_cast<std::uint32_t>(Signs.size()))]);
+  }
+  return id;
+}
+
+// The identifier of individual ('I') or family ('F') number `number`, from 1.
+std::string Identifier(Identifiers& ids, char kind, std::uint32_t number) {
+  if (ids.scheme == IdScheme::Zero) {
+    std::string digits = std::to_string(number - 1);
+    return kind + std::string(digits.size() < 4 ? 4 - digits.size() : 0, '0') + digits;
+  }
+  if (ids.scheme != IdScheme::Large && ids.scheme != IdScheme::Letters) {
+    return kind + std::to_string(number);
+  }
+  // Drawn in the order of the numbers, whichever number is asked for first.
+  const int k = kind == 'I' ? 0 : 1;
+  std::vector<std::string>& drawn = ids.drawn[k];
+  while (drawn.size() < number) {
+    std::string id = ids.scheme == IdScheme::Large ? LargeIdentifier(ids.kindRandom[k], kind)
+                                                   : LetterIdentifier(ids.kindRandom[k]);
+    if (ids.used.insert(id).second) {
+      drawn.push_back(std::move(id));
+    }
+  }
+  return drawn[number - 1];
+}
+
+std::string Reference(Identifiers& ids, char kind, std::uint32_t number) {
+  return "@" + Identifier(ids, kind, number) + "@";
+}
+
+// Records of one kind go out as they are made, or with shuffled identifiers are kept back
+// until all of that kind are made, then written in a shuffled order.
+void StartRecord(Output& out, const Identifiers& ids, std::vector<std::string>& held) {
+  if (ids.scheme == IdScheme::Shuffled) {
+    held.emplace_back();
+    out.heldRecords = &held;
+  }
+}
+
+void WriteHeldRecords(Output& out, Identifiers& ids, std::vector<std::string>& held) {
+  out.heldRecords = nullptr;
+  for (std::size_t k = held.size(); k > 1; --k) {
+    const std::uint32_t other = Below(ids.orderRandom, static_cast<std::uint32_t>(k));
+    std::swap(held[k - 1], held[other]);
+  }
+  for (const std::string& record : held) {
+    for (std::size_t start = 0; start < record.size();) {
+      const std::size_t end = record.find('\n', start);
+      Line(out, std::string_view(record).substr(start, end - start));
+      start = end + 1;
+    }
+  }
+  held.clear();
 }
 
 // ---- Word tables ---------------------------------------------------------------------
@@ -588,8 +710,9 @@ void BenchEvent(Output& out, Random& random, std::string_view tag, std::uint32_t
   EventLines(out, tag, date, place);
 }
 
-void WriteBenchIndividual(Output& out, Random& random, const Links& links, std::uint32_t i) {
-  Line(out, "0 " + Reference('I', i) + " INDI");
+void WriteBenchIndividual(Output& out, Random& random, const Links& links, Identifiers& ids,
+                          std::uint32_t i) {
+  Line(out, "0 " + Reference(ids, 'I', i) + " INDI");
   const std::uint32_t words = 1 + Below(random, 5);
   Line(out, "1 NAME ", MakeName(random, words, false));
   Line(out, "1 SEX ", i % 2 == 1 ? "M" : "F");
@@ -613,10 +736,10 @@ void WriteBenchIndividual(Output& out, Random& random, const Links& links, std::
     Line(out, "1 REFN ", ReferenceValue(random, Chance(random, 10)));
   }
   for (const std::uint32_t f : links.spouseIn[i]) {
-    Line(out, "1 FAMS ", Reference('F', f));
+    Line(out, "1 FAMS ", Reference(ids, 'F', f));
   }
   if (links.childIn[i] != 0) {
-    Line(out, "1 FAMC ", Reference('F', links.childIn[i]));
+    Line(out, "1 FAMC ", Reference(ids, 'F', links.childIn[i]));
   }
   if (Below(random, 3) == 0) {
     // Some records come from an earlier export and carry KIN fields in their notes; a
@@ -658,17 +781,17 @@ void BenchFamilyNotes(Output& out, FamilyNotes& notes) {
   }
 }
 
-void WriteBenchFamily(Output& out, Random& random, const Links& links, std::uint32_t f,
-                      FamilyNotes& notes) {
-  Line(out, "0 " + Reference('F', f) + " FAM");
+void WriteBenchFamily(Output& out, Random& random, const Links& links, Identifiers& ids,
+                      std::uint32_t f, FamilyNotes& notes) {
+  Line(out, "0 " + Reference(ids, 'F', f) + " FAM");
   if (links.husband[f] != 0) {
-    Line(out, "1 HUSB ", Reference('I', links.husband[f]));
+    Line(out, "1 HUSB ", Reference(ids, 'I', links.husband[f]));
   }
   if (links.wife[f] != 0) {
-    Line(out, "1 WIFE ", Reference('I', links.wife[f]));
+    Line(out, "1 WIFE ", Reference(ids, 'I', links.wife[f]));
   }
   for (const std::uint32_t child : links.children[f]) {
-    Line(out, "1 CHIL ", Reference('I', child));
+    Line(out, "1 CHIL ", Reference(ids, 'I', child));
   }
   const std::uint32_t married = 1720 + Below(random, 270);
   BenchEvent(out, random, "MARR", married, Chance(random, 80) ? Pick(random, Cities) : "");
@@ -679,17 +802,23 @@ void WriteBenchFamily(Output& out, Random& random, const Links& links, std::uint
 }
 
 void WriteBenchFile(Output& out, std::uint64_t seed, std::uint32_t individuals,
-                    std::uint32_t families, std::uint32_t familyNotePercent) {
+                    std::uint32_t families, std::uint32_t familyNotePercent, IdScheme scheme) {
   Random random{seed};
   FamilyNotes notes{familyNotePercent, Random{seed ^ 0xA0761D6478BD642Full}};
+  Identifiers ids = MakeIdentifiers(scheme, seed);
   const Links links = MakeLinks(random, individuals, families);
   WriteHeader(out, "GEDGEN");
+  std::vector<std::string> held;
   for (std::uint32_t i = 1; i <= individuals; ++i) {
-    WriteBenchIndividual(out, random, links, i);
+    StartRecord(out, ids, held);
+    WriteBenchIndividual(out, random, links, ids, i);
   }
+  WriteHeldRecords(out, ids, held);
   for (std::uint32_t f = 1; f <= families; ++f) {
-    WriteBenchFamily(out, random, links, f, notes);
+    StartRecord(out, ids, held);
+    WriteBenchFamily(out, random, links, ids, f, notes);
   }
+  WriteHeldRecords(out, ids, held);
   Line(out, "0 TRLR");
 }
 
@@ -886,9 +1015,9 @@ void CorpusNotes(Output& out, Random& random, CorpusCycles& cycles, std::uint32_
   }
 }
 
-void WriteCorpusIndividual(Output& out, Random& random, CorpusCycles& cycles, std::uint32_t number,
-                           std::uint32_t families) {
-  Line(out, "0 " + Reference('I', number) + " INDI");
+void WriteCorpusIndividual(Output& out, Random& random, CorpusCycles& cycles, Identifiers& ids,
+                           std::uint32_t number, std::uint32_t families) {
+  Line(out, "0 " + Reference(ids, 'I', number) + " INDI");
   const std::uint32_t nameForm = NextForm(cycles.names, random);
   const std::string name = CorpusName(random, nameForm);
   Line(out, name.empty() ? "1 NAME" : "1 NAME " + name);
@@ -915,28 +1044,28 @@ void WriteCorpusIndividual(Output& out, Random& random, CorpusCycles& cycles, st
     (longOne ? cycles.longReference : cycles.shortReference) = true;
   }
   if (Chance(random, 60)) {
-    Line(out, "1 FAMS ", Reference('F', 1 + Below(random, families)));
+    Line(out, "1 FAMS ", Reference(ids, 'F', 1 + Below(random, families)));
     cycles.spouseLink = true;
   }
   if (Chance(random, 60)) {
-    Line(out, "1 FAMC ", Reference('F', 1 + Below(random, families)));
+    Line(out, "1 FAMC ", Reference(ids, 'F', 1 + Below(random, families)));
     cycles.childLink = true;
   }
   CorpusNotes(out, random, cycles, number);
 }
 
-void WriteCorpusFamily(Output& out, Random& random, CorpusCycles& cycles, std::uint32_t number,
-                       std::uint32_t individuals) {
-  Line(out, "0 " + Reference('F', number) + " FAM");
+void WriteCorpusFamily(Output& out, Random& random, CorpusCycles& cycles, Identifiers& ids,
+                       std::uint32_t number, std::uint32_t individuals) {
+  Line(out, "0 " + Reference(ids, 'F', number) + " FAM");
   if (Chance(random, 90)) {
-    Line(out, "1 HUSB ", Reference('I', 1 + Below(random, individuals)));
+    Line(out, "1 HUSB ", Reference(ids, 'I', 1 + Below(random, individuals)));
   }
   if (Chance(random, 90)) {
-    Line(out, "1 WIFE ", Reference('I', 1 + Below(random, individuals)));
+    Line(out, "1 WIFE ", Reference(ids, 'I', 1 + Below(random, individuals)));
   }
   const std::uint32_t children = Below(random, 4);
   for (std::uint32_t k = 0; k < children; ++k) {
-    Line(out, "1 CHIL ", Reference('I', 1 + Below(random, individuals)));
+    Line(out, "1 CHIL ", Reference(ids, 'I', 1 + Below(random, individuals)));
   }
   if (Chance(random, 85)) {
     CorpusEvent(out, random, cycles, "MARR");
@@ -972,8 +1101,9 @@ void WriteSubmitter(Output& out, Random& random, bool submission) {
   Line(out, "2 CONT Springfield");
 }
 
-void WriteCorpusFile(Output& out, std::uint64_t seed) {
+void WriteCorpusFile(Output& out, std::uint64_t seed, IdScheme scheme) {
   Random random{seed * 0x2545F4914F6CDD1Dull + 17};
+  Identifiers ids = MakeIdentifiers(scheme, seed);
   CorpusCycles cycles;
   cycles.dates.next = Below(random, DateFormCount);
   cycles.places.next = Below(random, PlaceFormCount);
@@ -988,18 +1118,23 @@ void WriteCorpusFile(Output& out, std::uint64_t seed) {
   }
   // Identifiers with gaps now and then, so placeholders fill them.
   std::uint32_t number = 0;
+  std::vector<std::string> held;
   for (std::uint32_t k = 0; k < individuals || !IndividualsComplete(cycles); ++k) {
     number += Chance(random, 15) ? 2 + Below(random, 2) : 1;
-    WriteCorpusIndividual(out, random, cycles, number, families);
+    StartRecord(out, ids, held);
+    WriteCorpusIndividual(out, random, cycles, ids, number, families);
     if (Chance(random, 5)) {
       Line(out, "");
     }
   }
+  WriteHeldRecords(out, ids, held);
   std::uint32_t family = 0;
   for (std::uint32_t k = 0; k < families || !FamiliesComplete(cycles); ++k) {
     family += Chance(random, 15) ? 2 : 1;
-    WriteCorpusFamily(out, random, cycles, family, number);
+    StartRecord(out, ids, held);
+    WriteCorpusFamily(out, random, cycles, ids, family, number);
   }
+  WriteHeldRecords(out, ids, held);
   Line(out, "0 TRLR");
 }
 
@@ -1007,8 +1142,10 @@ void WriteCorpusFile(Output& out, std::uint64_t seed) {
 
 [[noreturn]] void Usage() {
   std::fputs(
-      "usage: gedcom_gen --bench N [--seed S] [--families F] [--family-notes P] [-o FILE]\n"
-      "       gedcom_gen --corpus SEED [--line-ends crlf|lf|cr|mixed] [-o FILE]\n",
+      "usage: gedcom_gen --bench N [--seed S] [--families F] [--family-notes P] [--ids SCHEME]\n"
+      "                  [-o FILE]\n"
+      "       gedcom_gen --corpus SEED [--line-ends crlf|lf|cr|mixed] [--ids SCHEME] [-o FILE]\n"
+      "       SCHEME: plain (the default), zero, large, letters or shuffled\n",
       stderr);
   std::exit(2);
 }
@@ -1022,15 +1159,18 @@ std::uint64_t NumberArgument(const char* text, std::uint64_t limit) {
   return value;
 }
 
-int LineEndsArgument(std::string_view text) {
-  constexpr std::string_view Names[] = {"crlf", "lf", "cr", "mixed"};
-  for (int k = 0; k < 4; ++k) {
-    if (text == Names[k]) {
+// The place of a name in its table.
+template <typename Table>
+int NameArgument(std::string_view text, const Table& names) {
+  for (int k = 0; k < static_cast<int>(std::size(names)); ++k) {
+    if (text == names[k]) {
       return k;
     }
   }
   Usage();
 }
+
+constexpr std::string_view LineEndsNames[] = {"crlf", "lf", "cr", "mixed"};
 
 }  // namespace
 
@@ -1043,23 +1183,26 @@ int main(int argc, char** argv) {
   std::uint64_t familyNotePercent = 0;
   const char* outputName = nullptr;
   int lineEnds = -1;
+  auto scheme = IdScheme::Plain;
   for (int k = 1; k < argc; ++k) {
     const std::string_view argument = argv[k];
     const bool hasValue = k + 1 < argc;
     if (argument == "--bench" && hasValue) {
       bench = true;
-      size = NumberArgument(argv[++k], 65535);
+      size = NumberArgument(argv[++k], 65536);
     } else if (argument == "--corpus" && hasValue) {
       corpus = true;
       seed = NumberArgument(argv[++k], UINT64_MAX);
     } else if (argument == "--seed" && hasValue) {
       seed = NumberArgument(argv[++k], UINT64_MAX);
     } else if (argument == "--families" && hasValue) {
-      families = static_cast<std::int64_t>(NumberArgument(argv[++k], 65535));
+      families = static_cast<std::int64_t>(NumberArgument(argv[++k], 65536));
     } else if (argument == "--family-notes" && hasValue) {
       familyNotePercent = NumberArgument(argv[++k], 100);
     } else if (argument == "--line-ends" && hasValue) {
-      lineEnds = LineEndsArgument(argv[++k]);
+      lineEnds = NameArgument(argv[++k], LineEndsNames);
+    } else if (argument == "--ids" && hasValue) {
+      scheme = static_cast<IdScheme>(NameArgument(argv[++k], IdSchemeNames));
     } else if (argument == "-o" && hasValue) {
       outputName = argv[++k];
     } else {
@@ -1079,11 +1222,11 @@ int main(int argc, char** argv) {
     const auto individuals = static_cast<std::uint32_t>(size);
     const auto familyCount = static_cast<std::uint32_t>(families < 0 ? individuals / 2 : families);
     WriteBenchFile(out, seed, individuals, familyCount,
-                   static_cast<std::uint32_t>(familyNotePercent));
+                   static_cast<std::uint32_t>(familyNotePercent), scheme);
   } else {
     out.lineEnds = static_cast<LineEnds>(lineEnds < 0 ? static_cast<int>(seed % 4) : lineEnds);
     out.endRandom.state = seed ^ 0x5DEECE66Dull;
-    WriteCorpusFile(out, seed);
+    WriteCorpusFile(out, seed, scheme);
   }
   Flush(out);
   if (std::fclose(out.file) != 0) {
