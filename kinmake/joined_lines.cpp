@@ -178,6 +178,8 @@ std::size_t TidyFieldBlanks(char* chars, std::size_t size) {
   for (bool identifierMayCome = true; read < size;) {
     passBlanks();
     if (read == size) {
+      // Blanks at the end stay as one: the decoder may still hold the character after them.
+      chars[write++] = ' ';
       break;
     }
     chars[write++] = ' ';
@@ -195,9 +197,7 @@ std::size_t TidyFieldBlanks(char* chars, std::size_t size) {
     } else {
       passBlanks();
     }
-    if (read < size) {
-      chars[write++] = ' ';
-    }
+    chars[write++] = ' ';
     break;
   }
   if (write != read) {

@@ -12,13 +12,14 @@ namespace {
 
 JoinedLine Line;  // too large for the stack of a test
 
-std::vector<std::string> JoinedLines(const std::string& bytes) {
+std::vector<std::string> JoinedLines(const std::string& bytes,
+                                     GedcomCharSet charSet = GedcomCharSet::Cp437) {
   TestDrive drive;
   drive.Write("in.ged", bytes);
   TextInput input;
   EXPECT_EQ(OpenTextInput(input, "IN.GED"), 0);
   JoinedLineSource source;
-  StartJoinedLines(source, input, GedcomCharSet::Cp437);
+  StartJoinedLines(source, input, charSet);
   std::vector<std::string> lines;
   while (ReadJoinedLine(source, Line)) {
     lines.emplace_back(Line.View());
@@ -105,6 +106,8 @@ TEST(TidyFieldBlanks, LeavesOneBlankBetweenTheParts) {
       {"1 FAMS   @F1@", "1 FAMS @F1@"},
       {"0 HEAD", "0 HEAD"},
       {"1   BIRT", "1 BIRT"},
+      {"1 SEX   ", "1 SEX "},  // the decoder may hold back the value's last letter
+      {"1   ", "1 "},
       {"0 @N1@ NOTE text", "0 @N1@ NOTE text"},
       {"1 NAME Ann /Lee/", "1 NAME Ann /Lee/"},
       {"1 EMAIL jo@example.org", "1 EMAIL jo@example.org"},
@@ -115,7 +118,11 @@ TEST(TidyFieldBlanks, LeavesOneBlankBetweenTheParts) {
     EXPECT_EQ(chars, tidy) << line;
   }
   // And as read: a CONC line with blanks after its level joins its line.
-  EXPECT_EQ(JoinedLines("1   NOTE abc\n2   CONC def\n"), std::vector<std::string>{"1 NOTE abcdef"});
+  EXPECT_EQ(JoinedLines("1   NOTE abc\n2   CONC def\n1 SEX   U\n1 BIRT  \n"),
+            (std::vector<std::string>{"1 NOTE abcdef", "1 SEX U", "1 BIRT"}));
+  // UTF-8 holds a letter back until it knows that no combining mark follows it.
+  EXPECT_EQ(JoinedLines("1 SEX U\n1   NAME Zo\xC3\xAB /L/\n", GedcomCharSet::Utf8),
+            (std::vector<std::string>{"1 SEX U", "1 NAME Zo\x89 /L/"}));
 }
 
 }  // namespace
