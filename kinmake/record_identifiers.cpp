@@ -10,11 +10,19 @@ namespace kin::make {
 
 namespace {
 
-// An identifier without its at signs is held as one number. One of up to seven characters is
-// packed into it, its length in the top byte; a longer one is kept in the pool of long
-// identifiers, and its number (the top bit set) tells where, its length in the byte above.
-constexpr std::size_t LongestPacked = 7;
+// An identifier without its at signs is held as one number. One of up to eight characters
+// is packed into it, the first in the lowest byte, zeros after the last; a longer one, or one
+// whose eighth character would set the top bit, is kept in the pool of long identifiers, and
+// its number (the top bit set) tells where, its length in the byte above that.
+constexpr std::size_t LongestPacked = 8;
 constexpr std::uint64_t LongMark = std::uint64_t{1} << 63;
+
+bool Packs(std::string_view inner) {
+  if (inner.size() > LongestPacked || inner.find('\0') != std::string_view::npos) {
+    return false;
+  }
+  return inner.size() < LongestPacked || static_cast<unsigned char>(inner.back()) < 0x80;
+}
 
 // Room for every identifier of two full kinds at 64 characters each; a file whose long
 // identifiers need more has its further ones noted as no identifier, so links to them are
@@ -52,7 +60,7 @@ std::string_view WithoutAtSigns(std::string_view identifier) {
 }
 
 std::uint64_t PackedKey(std::string_view inner) {
-  std::uint64_t key = static_cast<std::uint64_t>(inner.size()) << 56;
+  std::uint64_t key = 0;
   for (std::size_t at = 0; at < inner.size(); ++at) {
     key |= static_cast<std::uint64_t>(static_cast<unsigned char>(inner[at])) << (8 * at);
   }
@@ -71,7 +79,7 @@ std::string_view LongText(std::uint64_t key) {
 
 // The key of a record's identifier; a long one is put into the pool. 0 is no identifier.
 std::uint64_t NotedKey(std::string_view inner) {
-  if (inner.size() <= LongestPacked) {
+  if (Packs(inner)) {
     return PackedKey(inner);
   }
   inner = inner.substr(0, 255);
@@ -86,11 +94,11 @@ std::uint64_t NotedKey(std::string_view inner) {
 }
 
 // The order of identifiers: packed ones before long ones, packed ones by their number, long
-// ones by their text. `probe` is the text of a long key that is not in the pool.
+// ones by their text; `otherText` is the text of `other` when it is long (a long identifier
+// looked for need not be in the pool).
 int CompareKeys(std::uint64_t key, std::uint64_t other, std::string_view otherText) {
   if (IsLong(key) && IsLong(other)) {
-    const int order = LongText(key).compare(otherText);
-    return order;
+    return LongText(key).compare(otherText);
   }
   return key < other ? -1 : (key > other ? 1 : 0);
 }
@@ -129,9 +137,9 @@ std::int32_t IdentifierNumberOfKey(std::uint64_t key) {
     return -1;
   }
   char inner[LongestPacked];
-  const auto length = static_cast<std::size_t>(key >> 56);
-  for (std::size_t at = 0; at < length; ++at) {
-    inner[at] = static_cast<char>((key >> (8 * at)) & 0xFFu);
+  std::size_t length = 0;
+  for (; length < LongestPacked && ((key >> (8 * length)) & 0xFFu) != 0; ++length) {
+    inner[length] = static_cast<char>((key >> (8 * length)) & 0xFFu);
   }
   return IdentifierNumber({inner, length});
 }
@@ -255,9 +263,7 @@ bool FindRecordNumber(RecordKind kind, std::string_view identifier, std::uint16_
     return false;
   }
   const KindRecords& records = RecordsOf(kind);
-  const std::uint64_t probe = inner.size() <= LongestPacked
-                                  ? PackedKey(inner)
-                                  : LongMark | std::uint64_t{inner.size()} << 32;
+  const std::uint64_t probe = Packs(inner) ? PackedKey(inner) : LongMark;
   const std::string_view probeText = IsLong(probe) ? inner : std::string_view{};
   const auto begin = records.sorted.begin();
   const auto end = begin + RecordsNumbered(records);
