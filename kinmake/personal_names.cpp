@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <limits>
 
 #include "kinformat/carried_fields.h"
 #include "kinmake/import_state.h"
@@ -186,6 +187,120 @@ NamePart WithoutSlashesInSteps(const NamePart& part) {
   return kept;
 }
 
+// The next word of a piece of a name from `at`, which moves past it; empty at the end.
+std::string_view NextWord(std::string_view piece, std::size_t& at) {
+  while (at < piece.size() && piece[at] == ' ') {
+    ++at;
+  }
+  const std::size_t start = at;
+  while (at < piece.size() && piece[at] != ' ') {
+    ++at;
+  }
+  return piece.substr(start, at - start);
+}
+
+int CountWords(std::string_view piece) {
+  int count = 0;
+  std::size_t at = 0;
+  while (!NextWord(piece, at).empty()) {
+    ++count;
+  }
+  return count;
+}
+
+// Appends the words of a piece from word `from` on, up to word `to`, joined by single
+// blanks; false when they do not all fit.
+template <int N>
+bool AppendWords(BoundedText<N>& part, std::string_view piece, int from = 0,
+                 int to = std::numeric_limits<int>::max()) {
+  std::size_t length = part.Size();
+  std::size_t at = 0;
+  for (int k = 0; k < to; ++k) {
+    const std::string_view word = NextWord(piece, at);
+    if (word.empty()) {
+      break;
+    }
+    if (k < from) {
+      continue;
+    }
+    if (length > 0) {
+      part.Append(' ');
+      ++length;
+    }
+    part.Append(word);
+    length += word.size();
+  }
+  return length <= N;
+}
+
+// The pieces of a NAME value at its first two slashes.
+struct SlashPieces {
+  std::string_view given;
+  std::string_view surname;
+  std::string_view suffix;
+  bool hasSurname = false;
+  bool closed = false;  // the surname has its closing slash
+};
+
+SlashPieces PiecesAtSlashes(std::string_view name) {
+  SlashPieces pieces;
+  const std::size_t open = name.find('/');
+  pieces.given = name.substr(0, open);
+  if (open == std::string_view::npos) {
+    return pieces;
+  }
+  pieces.hasSurname = true;
+  const std::string_view rest = name.substr(open + 1);
+  const std::size_t close = rest.find('/');
+  pieces.surname = rest.substr(0, close);
+  if (close != std::string_view::npos) {
+    pieces.closed = true;
+    pieces.suffix = rest.substr(close + 1);
+  }
+  return pieces;
+}
+
+// The name as today's programs write it: single blanks, one before the surname's opening
+// slash and one after its closing slash when a suffix follows.
+Text CleanedLineageLinkedName(const SlashPieces& pieces) {
+  Text cleaned;
+  AppendWords(cleaned, pieces.given);
+  if (pieces.hasSurname) {
+    if (!cleaned.Empty()) {
+      cleaned.Append(' ');
+    }
+    cleaned.Append('/');
+    Text surname;
+    AppendWords(surname, pieces.surname);
+    cleaned.Append(surname.View());
+    if (pieces.closed) {
+      cleaned.Append('/');
+    }
+  }
+  Text suffix;
+  AppendWords(suffix, pieces.suffix);
+  if (!suffix.Empty()) {
+    cleaned.Append(' ');
+    cleaned.Append(suffix.View());
+  }
+  return cleaned;
+}
+
+// The title line: KIN keeps a suffix of the name (Jr., III) there, apart from the surname.
+constexpr std::string_view SuffixLine = "1 TITL ";
+
+void ConvertLineageLinkedName() {
+  const LineageLinkedName parts = SplitLineageLinkedName(Import.value.View());
+  if (parts.warning) {
+    ShowLineError("Possible invalid name");
+  }
+  WriteFieldLine(AliasLine, parts.whole.View());
+  WriteFieldLine(GivenNameLine, parts.first.View());
+  WriteFieldLine(MiddleNameLine, parts.middle.View());
+  WriteFieldLine(SurnameLine, parts.last.View());
+  WriteFieldLine(SuffixLine, parts.suffix.View());
+}
+
 }  // namespace
 
 NamePart WithoutSlashes(const NamePart& part) {
@@ -259,6 +374,30 @@ NameParts SplitName(std::string_view name) {
   return parts;
 }
 
+LineageLinkedName SplitLineageLinkedName(std::string_view name) {
+  LineageLinkedName parts;
+  const SlashPieces pieces = PiecesAtSlashes(name);
+  const int givenCount = CountWords(pieces.given);
+  const bool secondSurname = pieces.suffix.find('/') != std::string_view::npos;
+  parts.warning = (givenCount == 0 && !pieces.hasSurname) ||
+                  (pieces.hasSurname && !pieces.closed) || secondSurname;
+  // One given name is the first; of four or more, the first two are.
+  const int firstCount = givenCount >= 4 ? 2 : 1;
+  bool fits = AppendWords(parts.first, pieces.given, 0, firstCount);
+  fits = AppendWords(parts.middle, pieces.given, firstCount) && fits;
+  fits = AppendWords(parts.last, pieces.surname) && fits;
+  AppendWords(parts.suffix, pieces.suffix);
+  if (!fits || secondSurname) {
+    // KIN's form of a name its lines cannot hold: the whole name as the alias, and an
+    // unknown surname in place of the lines.
+    parts = LineageLinkedName{};
+    parts.last.Assign(UnknownSurname);
+    parts.whole.Assign(CleanedLineageLinkedName(pieces).View());
+    parts.warning = secondSurname;
+  }
+  return parts;
+}
+
 void ConvertName() {
   if (!Import.isIndividual) {
     ShowLineError("NAME is invalid for MARR");
@@ -270,6 +409,10 @@ void ConvertName() {
     return;
   }
   Import.nameSeen = true;
+  if (Import.lineageLinked) {
+    ConvertLineageLinkedName();
+    return;
+  }
   const NameParts parts = SplitName(Import.value.View());
   if (parts.warning) {
     ShowLineError("Possible invalid name");

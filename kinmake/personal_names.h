@@ -1,5 +1,6 @@
 // Personal names: a GEDCOM NAME value (John Henry /Smith/) split into the KIN given,
-// middle and last names.
+// middle and last names, and with /G a suffix after the surname (John /Smith/ Jr.) into
+// the title.
 #pragma once
 
 #include <cstddef>
@@ -23,9 +24,28 @@ struct NameParts {
 };
 
 NameParts SplitName(std::string_view name);
+
+// /G: a NAME value as today's programs write it. The surname is the text between the first
+// two slashes, the given names stand before it and a suffix (Jr., III) after it; blanks
+// around the slashes are optional, and the words of each piece are joined by single blanks.
+struct LineageLinkedName {
+  BoundedText<NamePartCapacity> first;
+  BoundedText<NamePartCapacity> middle;
+  BoundedText<NamePartCapacity> last;  // without its slashes
+  Text suffix;                         // the words after the surname: the title line
+  // A name whose given names or surname do not fit their lines whole, or that has a second
+  // surname, has none of the above: only the cleaned name here and "*UNKNOWN" as the last.
+  BoundedText<AliasFromNameCapacity> whole;
+  // The name is blank, its surname has no closing slash, or a second surname follows.
+  bool warning = false;
+};
+
+LineageLinkedName SplitLineageLinkedName(std::string_view name);
+
 // A name part with its slashes left out: the surname as the LAST line gives it.
 BoundedText<NamePartCapacity> WithoutSlashes(const BoundedText<NamePartCapacity>& part);
-// The current NAME line as AKA, FIRS, MIDD and LAST lines, with its warnings.
+// The current NAME line as AKA, FIRS, MIDD and LAST lines, with /G a TITL line for its
+// suffix, and with its warnings.
 void ConvertName();
 
 }  // namespace kin::make

@@ -240,6 +240,77 @@ TEST(SplitName, GivesWhatTheStepsGiveAroundTheLengthOfShortNames) {
   }
 }
 
+TEST(SplitLineageLinkedName, SplitsAtTheSlashesIntoGivenNamesSurnameAndSuffix) {
+  struct Case {
+    std::string_view name, first, middle, last, suffix, whole;
+    bool warning;
+  };
+  const Case cases[] = {
+      {"John /Smith/", "John", "", "Smith", "", "", false},
+      {"John Quincy /Adams/ Jr.", "John", "Quincy", "Adams", "Jr.", "", false},
+      {"Thomas /Ashdown/ Sr.", "Thomas", "", "Ashdown", "Sr.", "", false},
+      {"Henry /Ford/ III", "Henry", "", "Ford", "III", "", false},
+      // A suffix right after the closing slash is not glued to the surname.
+      {"John/Young/II", "John", "", "Young", "II", "", false},
+      {"/Kamanawa/I", "", "", "Kamanawa", "I", "", false},
+      {"John /Smith/ Esquire", "John", "", "Smith", "Esquire", "", false},
+      {"John /Smith/ Jr.  M.D.", "John", "", "Smith", "Jr. M.D.", "", false},
+      {"/Smith/", "", "", "Smith", "", "", false},
+      {"John /van der Berg/", "John", "", "van der Berg", "", "", false},
+      {"John / van  der Berg / Jr.", "John", "", "van der Berg", "Jr.", "", false},
+      {"Jean-Paul /Dupont/", "Jean-Paul", "", "Dupont", "", "", false},
+      {"Jos\xE9 /Mu\xF1oz/", "Jos\xE9", "", "Mu\xF1oz", "", "", false},
+      // Without slashes the surname is not known: the words are given names.
+      {"Ann", "Ann", "", "", "", "", false},
+      {"Ann Lee", "Ann", "Lee", "", "", "", false},
+      {"Mary //", "Mary", "", "", "", "", false},
+      {"//", "", "", "", "", "", false},
+      {"  John   Henry   /Smith/   Jr.  ", "John", "Henry", "Smith", "Jr.", "", false},
+      {"John Paul George /Smith/", "John", "Paul George", "Smith", "", "", false},
+      {"Mary Ann Elizabeth Louise /Smith-Jones/", "Mary Ann", "Elizabeth Louise", "Smith-Jones", "",
+       "", false},
+      {"A B C D E /F/", "A B", "C D E", "F", "", "", false},
+      // Given names or a surname that do not fit their lines whole: the whole name is the
+      // alias and the surname unknown, as for a name the lines cannot hold.
+      {"John Christopherson Maximilianus /Smith/ Jr.", "", "", "*UNKNOWN", "",
+       "John Christopherson Maximilianus /Smith/ Jr.", false},
+      {"Christopherson  Maximilianus Bartholomew /Walker/", "", "", "*UNKNOWN", "",
+       "Christopherson Maximilianus Bartholomew /Walker/", false},
+      {"Maria /Garcia de la Fuente y Rodriguez/", "", "", "*UNKNOWN", "",
+       "Maria /Garcia de la Fuente y Rodriguez/", false},
+      {"Abcdefghijklmnopqrstuvwxyz", "", "", "*UNKNOWN", "", "Abcdefghijklmnopqrstuvwxyz", false},
+      {"Abcdefghijkl Mnopqrstuvwx Yz Ab /Smith/", "", "", "*UNKNOWN", "",
+       "Abcdefghijkl Mnopqrstuvwx Yz Ab /Smith/", false},
+      // Up to 23 characters each fit.
+      {"Abcdefghijk Lmnopqrstuv Wxyzabcdefg Hijklmnopqr /Abcdefghijklmnopqrstuvw/",
+       "Abcdefghijk Lmnopqrstuv", "Wxyzabcdefg Hijklmnopqr", "Abcdefghijklmnopqrstuvw", "", "",
+       false},
+      // Names no program writes.
+      {"", "", "", "", "", "", true},
+      {"   ", "", "", "", "", "", true},
+      {"John /Smith", "John", "", "Smith", "", "", true},
+      {"John /Smith/ /Jones/", "", "", "*UNKNOWN", "", "John /Smith/ /Jones/", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const LineageLinkedName parts = SplitLineageLinkedName(c.name);
+    EXPECT_EQ(parts.first.View(), c.first);
+    EXPECT_EQ(parts.middle.View(), c.middle);
+    EXPECT_EQ(parts.last.View(), c.last);
+    EXPECT_EQ(parts.suffix.View(), c.suffix);
+    EXPECT_EQ(parts.whole.View(), c.whole);
+    EXPECT_EQ(parts.warning, c.warning);
+  }
+}
+
+TEST(SplitLineageLinkedName, CutsTheWholeNameToSixtyThreeCharacters) {
+  const std::string_view name =
+      "Aaaaaaaaaaaaaaaaaaaaaaaaa Bbbbbbbbbb Cccccccccc Dddddddddd /Eeeeeeeeee/ Jr.";
+  const LineageLinkedName parts = SplitLineageLinkedName(name);
+  EXPECT_EQ(parts.whole.View(), name.substr(0, 63));
+  EXPECT_EQ(parts.last.View(), "*UNKNOWN");
+}
+
 // Every part of up to 23 characters from slashes, letters and a blank, as many as a small
 // generator gives, and the parts of each length around the masks' two blocks: the slashes
 // leave as they do one by one.
