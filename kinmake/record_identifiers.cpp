@@ -39,6 +39,11 @@ struct KindRecords {
   RecordMarks taken;                               // by number
   RecordMarks kept;     // by file order: the number its identifier implies
   RecordMarks repeats;  // by file order
+  // The record that keeps the number its identifier implies, by number; only those numbers
+  // are written, so a file whose identifiers imply none leaves these pages untouched.
+  std::array<std::uint16_t, RecordLimit> keptOrders;
+  RecordMarks keptNumbers;
+  std::int32_t firstNumber = 1;  // the identifier number that stands for 0
   std::uint32_t spanned = 0;
 };
 
@@ -178,10 +183,10 @@ void NumberKind(KindRecords& records) {
   // Identifiers count from 1 (@I1@ is 0), or from 0 in a kind that has the number 0
   // (@I0000@ is 0, as some programs count). A number implied so is kept when it does not
   // make placeholders of more than half of the numbers.
-  std::int32_t first = 1;
+  records.firstNumber = 1;
   for (std::uint32_t order = 0; order < count; ++order) {
     if (IdentifierNumberOfKey(records.keys[order]) == 0) {
-      first = 0;
+      records.firstNumber = 0;
       break;
     }
   }
@@ -190,12 +195,14 @@ void NumberKind(KindRecords& records) {
     if (records.repeats.test(order)) {
       continue;
     }
-    const std::int32_t implied = IdentifierNumberOfKey(records.keys[order]) - first;
-    if (implied >= 0 && static_cast<std::uint32_t>(implied) < keptBelow &&
-        !records.taken.test(static_cast<std::size_t>(implied))) {
-      records.taken.set(static_cast<std::size_t>(implied));
+    const std::int32_t implied = IdentifierNumberOfKey(records.keys[order]) - records.firstNumber;
+    const auto number = static_cast<std::size_t>(implied);
+    if (implied >= 0 && number < keptBelow && !records.taken.test(number)) {
+      records.taken.set(number);
       records.kept.set(order);
-      records.numbers[order] = static_cast<std::uint16_t>(implied);
+      records.numbers[order] = static_cast<std::uint16_t>(number);
+      records.keptOrders[number] = static_cast<std::uint16_t>(order);
+      records.keptNumbers.set(number);
     }
   }
   std::size_t free = 0;
@@ -221,6 +228,7 @@ void ResetKind(KindRecords& records) {
   records.taken.reset();
   records.kept.reset();
   records.repeats.reset();
+  records.keptNumbers.reset();
 }
 
 }  // namespace
@@ -264,6 +272,16 @@ bool FindRecordNumber(RecordKind kind, std::string_view identifier, std::uint16_
   }
   const KindRecords& records = RecordsOf(kind);
   const std::uint64_t probe = Packs(inner) ? PackedKey(inner) : LongMark;
+  if (!IsLong(probe)) {
+    // Most links name a record that kept the number its identifier implies: found at once.
+    const std::int32_t implied = IdentifierNumber(inner) - records.firstNumber;
+    const auto kept = static_cast<std::size_t>(implied);
+    if (implied >= 0 && kept < RecordLimit && records.keptNumbers.test(kept) &&
+        records.keys[records.keptOrders[kept]] == probe) {
+      number = static_cast<std::uint16_t>(kept);
+      return true;
+    }
+  }
   const std::string_view probeText = IsLong(probe) ? inner : std::string_view{};
   const auto begin = records.sorted.begin();
   const auto end = begin + RecordsNumbered(records);

@@ -477,6 +477,22 @@ int OpenTextInputAt(TextInput& file, std::string_view dosName, const HostName& h
   return 0;
 }
 
+bool ReadTextBlock(TextInput& file, std::string_view& block) {
+  Start(file);
+  if (file.position == file.filled && !Refill(file)) {
+    return false;
+  }
+  const char* start = file.buffer + file.position;
+  std::size_t size = file.filled - file.position;
+  if (const void* mark = std::memchr(start, CtrlZ, size); mark != nullptr) {
+    size = static_cast<std::size_t>(static_cast<const char*>(mark) - start);
+    file.endOfData = true;
+  }
+  file.position = file.filled;
+  block = std::string_view(start, size);
+  return true;
+}
+
 bool AtEndOfText(TextInput& file) {
   Start(file);
   if (file.position == file.filled && !Refill(file)) {

@@ -130,6 +130,10 @@ inline bool ReadTextLineView(TextInput& file, std::string_view& line) {
   return ReadShortTextLine(file, line) || ReadAnyTextLineView(file, line);
 }
 
+// The bytes of the file from where it stands, one buffer at a time and with no line read (the
+// byte-order mark at the start passed over, code 26 ending them); false at the end. The block
+// is valid until the next read of the file.
+bool ReadTextBlock(TextInput& file, std::string_view& block);
 // True when no further line can be read.
 bool AtEndOfText(TextInput& file);
 // The file begins with a UTF-16 byte-order mark, or its first line has a zero byte in every
