@@ -22,9 +22,17 @@ enum class RecordKind : std::uint8_t { Other, Individual, Family };
 struct Candidate {
   RecordKind kind = RecordKind::Other;
   std::uint16_t number = 0;
-  bool placeholder = false;  // no line yet that a placeholder does not have
+  // A placeholder individual has the placeholder surname and no other line, a placeholder
+  // family no line at all; an individual without lines is a person of whom nothing is known.
+  bool placeholderSurname = false;
+  bool otherLine = false;
   bool deleted = false;
 };
+
+bool IsPlaceholder(const Candidate& record) {
+  return !record.otherLine &&
+         (record.kind == RecordKind::Family || record.placeholderSurname);
+}
 
 void Close(const Candidate& record) {
   if (record.kind == RecordKind::Individual) {
@@ -32,7 +40,7 @@ void Close(const Candidate& record) {
   } else if (record.kind == RecordKind::Family) {
     SetRecordMark(Export.usedFamilies, record.number);
   }
-  if (record.kind == RecordKind::Other || !(record.placeholder || record.deleted)) {
+  if (record.kind == RecordKind::Other || !(IsPlaceholder(record) || record.deleted)) {
     return;
   }
   if (record.kind == RecordKind::Individual) {
@@ -50,7 +58,6 @@ void ReadRecordLine(Candidate& record) {
   }
   record.kind = individual ? RecordKind::Individual : RecordKind::Family;
   record.number = NextNumber(RecordNumberValue(StrippedNumber(Export.value)));
-  record.placeholder = true;
 }
 
 void ReadFieldLine(Candidate& record) {
@@ -60,8 +67,10 @@ void ReadFieldLine(Candidate& record) {
   const bool placeholderSurname = record.kind == RecordKind::Individual && Export.level == '1' &&
                                   Export.tag == "LAST" &&
                                   TrimmedView(Export.value) == PlaceholderSurname;
-  if (!placeholderSurname) {
-    record.placeholder = false;
+  if (placeholderSurname) {
+    record.placeholderSurname = true;
+  } else {
+    record.otherLine = true;
   }
 }
 
