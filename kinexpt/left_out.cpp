@@ -30,8 +30,7 @@ struct Candidate {
 };
 
 bool IsPlaceholder(const Candidate& record) {
-  return !record.otherLine &&
-         (record.kind == RecordKind::Family || record.placeholderSurname);
+  return !record.otherLine && (record.kind == RecordKind::Family || record.placeholderSurname);
 }
 
 void Close(const Candidate& record) {

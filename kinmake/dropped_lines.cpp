@@ -27,10 +27,8 @@ struct RecordKindRow {
   DroppedKind kind;
 };
 constexpr RecordKindRow DroppedRecords[] = {
-    {"SOUR", DroppedKind::SourceRecords},
-    {"REPO", DroppedKind::RepositoryRecords},
-    {"OBJE", DroppedKind::Multimedia},
-    {"NOTE", DroppedKind::NoteRecords},
+    {"SOUR", DroppedKind::SourceRecords}, {"REPO", DroppedKind::RepositoryRecords},
+    {"OBJE", DroppedKind::Multimedia},    {"NOTE", DroppedKind::NoteRecords},
     {"SNOTE", DroppedKind::NoteRecords},
 };
 
