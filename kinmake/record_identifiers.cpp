@@ -222,13 +222,21 @@ void NumberKind(KindRecords& records) {
   }
 }
 
+// The marks below `end`, cleared a word at a time: a run clears only as far as the run
+// before marked, so a small file costs little.
+void ClearMarksBelow(RecordMarks& marks, std::uint32_t end) {
+  const std::size_t words = std::min<std::size_t>((end + 63) / 64, RecordMarks::Numbers / 64);
+  std::memset(marks.words, 0, words * sizeof marks.words[0]);
+}
+
 void ResetKind(KindRecords& records) {
+  const std::uint32_t orders = RecordsNumbered(records);
+  ClearMarksBelow(records.taken, records.spanned);
+  ClearMarksBelow(records.keptNumbers, records.spanned);
+  ClearMarksBelow(records.kept, orders);
+  ClearMarksBelow(records.repeats, orders);
   records.noted = 0;
   records.spanned = 0;
-  records.taken.reset();
-  records.kept.reset();
-  records.repeats.reset();
-  records.keptNumbers.reset();
 }
 
 }  // namespace
