@@ -27,7 +27,7 @@ bool Packs(std::string_view inner) {
 // Room for every identifier of two full kinds at 64 characters each; a file whose long
 // identifiers need more has its further ones noted as no identifier, so links to them are
 // links to no record.
-constexpr std::size_t PoolSize = 2 * RecordLimit * 64;
+constexpr std::size_t PoolSize = std::size_t{2} * RecordLimit * 64;
 char LongIdentifiers[PoolSize];
 std::size_t PoolUsed = 0;
 
