@@ -221,7 +221,8 @@ def name_key(value):
     """A NAME value as it is compared: the part before the first slash and the part between
     the slashes, accents dropped, case folded and blanks collapsed."""
     given, _, rest = value.partition("/")
-    text = unicodedata.normalize("NFKD", given + " " + rest.partition("/")[0])
+    # An acute accent of its own is a look-alike apostrophe in code page 437.
+    text = unicodedata.normalize("NFKD", (given + " " + rest.partition("/")[0]).replace("´", "'"))
     text = "".join(ch for ch in text if not unicodedata.combining(ch)).translate(FOLDS)
     return " ".join(text.casefold().split())
 
@@ -243,6 +244,20 @@ def same_but_question(original, back):
                                      for p in pieces))
         QUESTION_PATTERNS[back] = pattern
     return pattern.fullmatch(original) is not None
+
+
+# A name too long for the KIN fields comes back as the first characters of the whole name,
+# the 63 that an alias holds; what stands beyond them is counted apart, as cut.
+CUT_NAME_LENGTH = 50
+
+
+def same_name(original, back):
+    """True when `back` is `original` with `?` for letters (see same_but_question), or the
+    beginning of a name too long for the KIN fields."""
+    if same_but_question(original, back):
+        return True
+    return (original is not None and back is not None and len(back) >= CUT_NAME_LENGTH
+            and original.startswith(back))
 
 
 def pair_up(originals, backs, loosely):
@@ -273,12 +288,28 @@ def pair_up(originals, backs, loosely):
 def same_family(original, back):
     """Husband, wife and children the same, names with a `?` for a letter allowed."""
     for a, b in zip(original[:2], back[:2]):
-        if a != b and not same_but_question(a, b):
+        if a != b and not same_name(a, b):
             return False
     if len(original[2]) != len(back[2]):
         return False
-    _, _, unmatched, _ = pair_up(original[2], back[2], same_but_question)
-    return not unmatched
+    return all_paired(original[2], back[2], lambda a, b: a == b or same_name(a, b))
+
+
+def all_paired(originals, backs, alike):
+    """True when every original can be paired with a back of its own that is `alike`: a
+    matching, not a first fit, since names with `?` fit several."""
+    partner = {}
+
+    def place(i, seen):
+        for j, back in enumerate(backs):
+            if j not in seen and alike(originals[i], back):
+                seen.add(j)
+                if j not in partner or place(partner[j], seen):
+                    partner[j] = i
+                    return True
+        return False
+
+    return all(place(i, set()) for i in range(len(originals)))
 
 
 def family_keys(people, families):
@@ -310,7 +341,7 @@ def compare(original_path, back_path):
     back_people, back_families = read_gedcom(back_path)
     names = [name_key(v) for v in people.values()]
     back_names = [name_key(v) for v in back_people.values()]
-    equal, loose, unmatched, left = pair_up(names, back_names, same_but_question)
+    equal, loose, unmatched, left = pair_up(names, back_names, same_name)
     result = {"persons": (equal + loose, len(names), loose), "lost": []}
     if unmatched:
         result["lost"].append(f"persons not back {examples(unmatched, repr)}")
