@@ -156,6 +156,7 @@ void WriteSummary() {
       ConsoleWriteLine(replaced == 1 ? " character that code page 437 lacks"
                                      : " characters that code page 437 lacks");
     }
+    WriteErrorSummary();
   } else if (Import.noteRecordsSeen) {
     ConsoleWriteLine(NoteRecordsHint);
   }

@@ -18,6 +18,15 @@ constexpr DroppedKindRow DroppedKindRows[] = {
     {DroppedKind::SourceRecords, "of source records"},
     {DroppedKind::RepositoryRecords, "of repository records"},
     {DroppedKind::Multimedia, "of multimedia"},
+    {DroppedKind::OtherRecords, "of other records"},
+    {DroppedKind::OtherEvents, "of other events and attributes"},
+    {DroppedKind::EventDetails, "of details below events and links"},
+    {DroppedKind::NameParts, "of name parts"},
+    {DroppedKind::Addresses, "of addresses"},
+    {DroppedKind::ChangeDates, "of change dates"},
+    {DroppedKind::Identifiers, "of identifiers"},
+    {DroppedKind::Associations, "of associations and aliases"},
+    {DroppedKind::OtherTags, "of other tags"},
     {DroppedKind::CustomTags, "of tags that begin with _"},
     {DroppedKind::NoteRecords, {}},
 };
@@ -31,6 +40,167 @@ constexpr RecordKindRow DroppedRecords[] = {
     {"OBJE", DroppedKind::Multimedia},    {"NOTE", DroppedKind::NoteRecords},
     {"SNOTE", DroppedKind::NoteRecords},
 };
+
+struct TagKindRow {
+  std::string_view tag;
+  DroppedKind kind;
+};
+// The standard tags of GEDCOM 5.5, 5.5.1 and 7.0 by what their lines hold. The others (HEAD,
+// GEDC, CHAR, LANG, MIME, TRAN, SCHMA, NAME, SEX, NOTE, SNOTE, CONT, REPO, SUBM, ANCI, DESI,
+// SUBN and the rest) are of other tags, as a well-formed tag of no standard is.
+constexpr TagKindRow UnheldTags[] = {
+    // Events, attributes and ordinances of individuals and families.
+    {"ADOP", DroppedKind::OtherEvents},
+    {"ANUL", DroppedKind::OtherEvents},
+    {"BAPL", DroppedKind::OtherEvents},
+    {"BAPM", DroppedKind::OtherEvents},
+    {"BARM", DroppedKind::OtherEvents},
+    {"BASM", DroppedKind::OtherEvents},
+    {"BIRT", DroppedKind::OtherEvents},
+    {"BLES", DroppedKind::OtherEvents},
+    {"BURI", DroppedKind::OtherEvents},
+    {"CAST", DroppedKind::OtherEvents},
+    {"CENS", DroppedKind::OtherEvents},
+    {"CHR", DroppedKind::OtherEvents},
+    {"CHRA", DroppedKind::OtherEvents},
+    {"CONF", DroppedKind::OtherEvents},
+    {"CONL", DroppedKind::OtherEvents},
+    {"CREM", DroppedKind::OtherEvents},
+    {"DEAT", DroppedKind::OtherEvents},
+    {"DIV", DroppedKind::OtherEvents},
+    {"DIVF", DroppedKind::OtherEvents},
+    {"DSCR", DroppedKind::OtherEvents},
+    {"EDUC", DroppedKind::OtherEvents},
+    {"EMIG", DroppedKind::OtherEvents},
+    {"ENDL", DroppedKind::OtherEvents},
+    {"ENGA", DroppedKind::OtherEvents},
+    {"EVEN", DroppedKind::OtherEvents},
+    {"FACT", DroppedKind::OtherEvents},
+    {"FCOM", DroppedKind::OtherEvents},
+    {"GRAD", DroppedKind::OtherEvents},
+    {"IDNO", DroppedKind::OtherEvents},
+    {"IMMI", DroppedKind::OtherEvents},
+    {"INIL", DroppedKind::OtherEvents},
+    {"MARB", DroppedKind::OtherEvents},
+    {"MARC", DroppedKind::OtherEvents},
+    {"MARL", DroppedKind::OtherEvents},
+    {"MARR", DroppedKind::OtherEvents},
+    {"MARS", DroppedKind::OtherEvents},
+    {"NATI", DroppedKind::OtherEvents},
+    {"NATU", DroppedKind::OtherEvents},
+    {"NCHI", DroppedKind::OtherEvents},
+    {"NMR", DroppedKind::OtherEvents},
+    {"NO", DroppedKind::OtherEvents},  // an event that did not happen
+    {"OCCU", DroppedKind::OtherEvents},
+    {"ORDI", DroppedKind::OtherEvents},
+    {"ORDN", DroppedKind::OtherEvents},
+    {"PROB", DroppedKind::OtherEvents},
+    {"PROP", DroppedKind::OtherEvents},
+    {"RELI", DroppedKind::OtherEvents},
+    {"RESI", DroppedKind::OtherEvents},
+    {"RETI", DroppedKind::OtherEvents},
+    {"SLGC", DroppedKind::OtherEvents},
+    {"SLGS", DroppedKind::OtherEvents},
+    {"SSN", DroppedKind::OtherEvents},
+    {"TITL", DroppedKind::OtherEvents},
+    {"WILL", DroppedKind::OtherEvents},
+    // What is told of an event, and of a link to a family.
+    {"AGE", DroppedKind::EventDetails},
+    {"AGNC", DroppedKind::EventDetails},
+    {"CAUS", DroppedKind::EventDetails},
+    {"CHIL", DroppedKind::EventDetails},
+    {"DATE", DroppedKind::EventDetails},
+    {"FAMC", DroppedKind::EventDetails},
+    {"FAMS", DroppedKind::EventDetails},
+    {"HUSB", DroppedKind::EventDetails},
+    {"LATI", DroppedKind::EventDetails},
+    {"LONG", DroppedKind::EventDetails},
+    {"MAP", DroppedKind::EventDetails},
+    {"PEDI", DroppedKind::EventDetails},
+    {"PHRASE", DroppedKind::EventDetails},
+    {"PLAC", DroppedKind::EventDetails},
+    {"RESN", DroppedKind::EventDetails},
+    {"SDATE", DroppedKind::EventDetails},
+    {"STAT", DroppedKind::EventDetails},
+    {"TEMP", DroppedKind::EventDetails},
+    {"TIME", DroppedKind::EventDetails},
+    {"TYPE", DroppedKind::EventDetails},
+    {"WIFE", DroppedKind::EventDetails},
+    // The pieces of a name, which the NAME line holds whole.
+    {"FONE", DroppedKind::NameParts},
+    {"GIVN", DroppedKind::NameParts},
+    {"NICK", DroppedKind::NameParts},
+    {"NPFX", DroppedKind::NameParts},
+    {"NSFX", DroppedKind::NameParts},
+    {"ROMN", DroppedKind::NameParts},
+    {"SPFX", DroppedKind::NameParts},
+    {"SURN", DroppedKind::NameParts},
+    {"ADDR", DroppedKind::Addresses},
+    {"ADR1", DroppedKind::Addresses},
+    {"ADR2", DroppedKind::Addresses},
+    {"ADR3", DroppedKind::Addresses},
+    {"CITY", DroppedKind::Addresses},
+    {"CTRY", DroppedKind::Addresses},
+    {"EMAIL", DroppedKind::Addresses},
+    {"FAX", DroppedKind::Addresses},
+    {"PHON", DroppedKind::Addresses},
+    {"POST", DroppedKind::Addresses},
+    {"STAE", DroppedKind::Addresses},
+    {"WWW", DroppedKind::Addresses},
+    {"CHAN", DroppedKind::ChangeDates},
+    {"CREA", DroppedKind::ChangeDates},
+    {"AFN", DroppedKind::Identifiers},
+    {"EXID", DroppedKind::Identifiers},
+    {"REFN", DroppedKind::Identifiers},
+    {"RFN", DroppedKind::Identifiers},
+    {"RIN", DroppedKind::Identifiers},
+    {"UID", DroppedKind::Identifiers},
+    {"ALIA", DroppedKind::Associations},
+    {"ASSO", DroppedKind::Associations},
+    {"RELA", DroppedKind::Associations},
+    {"ROLE", DroppedKind::Associations},
+    // The parts of a source citation or a source, and of a multimedia link or file.
+    {"ABBR", DroppedKind::SourceCitations},
+    {"AUTH", DroppedKind::SourceCitations},
+    {"CALN", DroppedKind::SourceCitations},
+    {"DATA", DroppedKind::SourceCitations},
+    {"PAGE", DroppedKind::SourceCitations},
+    {"PUBL", DroppedKind::SourceCitations},
+    {"QUAY", DroppedKind::SourceCitations},
+    {"SOUR", DroppedKind::SourceCitations},
+    {"TEXT", DroppedKind::SourceCitations},
+    {"BLOB", DroppedKind::Multimedia},
+    {"CROP", DroppedKind::Multimedia},
+    {"FILE", DroppedKind::Multimedia},
+    {"FORM", DroppedKind::Multimedia},
+    {"HEIGHT", DroppedKind::Multimedia},
+    {"LEFT", DroppedKind::Multimedia},
+    {"MEDI", DroppedKind::Multimedia},
+    {"OBJE", DroppedKind::Multimedia},
+    {"TOP", DroppedKind::Multimedia},
+    {"WIDTH", DroppedKind::Multimedia},
+};
+
+bool IsCapital(char c) {
+  return c >= 'A' && c <= 'Z';
+}
+
+bool IsTagChar(char c) {
+  return IsCapital(c) || (c >= '0' && c <= '9') || c == '_';
+}
+
+// A capital letter or "_", then capital letters, digits and underscores ("_" alone is none).
+bool WellFormedTag(std::string_view tag) {
+  if (tag.empty() || (!IsCapital(tag[0]) && (tag[0] != '_' || tag.size() == 1))) {
+    return false;
+  }
+  for (const char c : tag) {
+    if (!IsTagChar(c)) {
+      return false;
+    }
+  }
+  return true;
+}
 
 std::uint32_t& CountOf(DroppedKind kind) {
   return Import.droppedLines[static_cast<std::size_t>(kind)];
@@ -61,6 +231,45 @@ DroppedKind DroppedBranchKind(char level, std::string_view tag, bool inHeader) {
     return DroppedKind::SourceCitations;
   }
   return DroppedKind::None;
+}
+
+DroppedKind UnheldTagKind(std::string_view tag) {
+  if (!WellFormedTag(tag)) {
+    return DroppedKind::None;
+  }
+  if (tag[0] == '_') {
+    return DroppedKind::CustomTags;
+  }
+  for (const TagKindRow& row : UnheldTags) {
+    if (row.tag == tag) {
+      return row.kind;
+    }
+  }
+  return DroppedKind::OtherTags;
+}
+
+bool KeepsNotesBelow(DroppedKind kind) {
+  return kind >= DroppedKind::OtherEvents && kind <= DroppedKind::OtherTags;
+}
+
+bool DropUnheldLine(char level) {
+  // The level is one character and a blank follows it ("1BIRT" is no GEDCOM line); the tag
+  // is the first word after it, padded with blanks, and at level 0 the record's kind.
+  const std::string_view line = Import.lineText.View();
+  const std::string_view tag = Import.tag.View().substr(0, Import.tag.View().find(' '));
+  DroppedKind kind = line.size() > 1 && line[1] == ' ' ? UnheldTagKind(tag) : DroppedKind::None;
+  if (kind == DroppedKind::None) {
+    return false;
+  }
+  if (level == '0') {
+    kind = DroppedKind::OtherRecords;
+    Import.droppedRecordKind = kind;
+  } else {
+    Import.droppedLevel = level;
+    Import.droppedKind = kind;
+  }
+  CountDroppedLines(kind, Import.joinedLine.physicalLines);
+  return true;
 }
 
 void CountDroppedLines(DroppedKind kind, std::uint32_t lines) {

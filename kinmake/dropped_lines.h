@@ -15,6 +15,17 @@ enum class DroppedKind : std::uint8_t {
   SourceRecords,
   RepositoryRecords,
   Multimedia,
+  OtherRecords,  // level-0 records of any other kind that is not converted
+  // Lines of a standard tag, or of a well-formed tag of no standard, where the KIN file has
+  // no field for them; a note below one of them stays a note of the record.
+  OtherEvents,
+  EventDetails,
+  NameParts,
+  Addresses,
+  ChangeDates,
+  Identifiers,
+  Associations,
+  OtherTags,
   CustomTags,
   NoteRecords,  // consumed: their text stands where they are pointed to
   Count,
@@ -29,6 +40,20 @@ DroppedKind DroppedRecordKind(std::string_view recordKind);
 // and 2, outside the header), a multimedia link, a tag that begins with "_"; None otherwise.
 DroppedKind DroppedBranchKind(char level, std::string_view tag, bool inHeader);
 
+// The kind of a tag that the KIN file has no field for where it stands: the standard tags
+// of GEDCOM 5.5, 5.5.1 and 7.0 by what they hold, any other well-formed tag (a capital
+// letter, then capital letters, digits and underscores) of other tags, one that begins with
+// "_" of custom tags. None for a tag that is not well formed: its line is no GEDCOM.
+DroppedKind UnheldTagKind(std::string_view tag);
+// True for the kinds whose lines a note below them does not belong to: it stays a note.
+bool KeepsNotesBelow(DroppedKind kind);
+// The current line, of the level, has a tag the KIN file has no field for there: when it
+// is a line of GEDCOM, it is dropped with the lines below it (a level-0 line with its whole
+// record) and counted, and true is returned; false for a line that is no GEDCOM.
+bool DropUnheldLine(char level);
+
+// Every dropped line comes here, the current line with the `lines` of the file it was joined
+// from, so that the lines of each kind are taken in one place.
 void CountDroppedLines(DroppedKind kind, std::uint32_t lines);
 // "Dropped: 1,769 lines of source citations", a line for each kind met.
 void WriteDroppedSummary();

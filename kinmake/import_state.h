@@ -97,6 +97,13 @@ struct ImportState {
   DroppedKind droppedKind = DroppedKind::None;
   DroppedKind droppedRecordKind = DroppedKind::None;  // of the record dropped whole
   std::array<std::uint32_t, DroppedKindCount> droppedLines{};
+  // The level of the line before, so that a level more than one below it is told.
+  char levelBefore = '0';
+  // The lines shown with a data error (in the first pass: /G shows each once), the last of
+  // them as its number and text, so that a line with two errors counts once.
+  std::uint32_t errorLines = 0;
+  std::uint16_t lastErrorLineNumber = 0;
+  Text lastErrorLine;
   // Without /G: the file keeps notes in note records, which only /G reads.
   bool noteRecordsSeen = false;
 

@@ -1,11 +1,33 @@
 #include "kinmake/line_errors.h"
 
+#include "common/text_utils.h"
 #include "kinmake/import_state.h"
 #include "platform/console.h"
 
 namespace kin::make {
 
+namespace {
+
+// A line with two errors (a name both doubtful and with a suffix) counts once.
+void CountErrorLine() {
+  if (Import.errorLines != 0 && Import.lastErrorLineNumber == Import.lineNumber &&
+      Import.lastErrorLine.View() == Import.lineText.View()) {
+    return;
+  }
+  ++Import.errorLines;
+  Import.lastErrorLineNumber = Import.lineNumber;
+  Import.lastErrorLine = Import.lineText;
+}
+
+}  // namespace
+
 void ShowLineError(std::string_view message) {
+  if (Import.lineageLinked) {
+    if (!Import.firstPass) {
+      return;
+    }
+    CountErrorLine();
+  }
   ConsoleWriteLine(Import.lineText.View());
   ConsoleWrite("Error at line: ");
   ConsoleWriteNumber(Import.lineNumber);
@@ -14,6 +36,25 @@ void ShowLineError(std::string_view message) {
   ConsoleWrite("Press enter to continue ");
   KeyboardReadLine();
   ConsoleNewLine();
+}
+
+bool PassOverLevelJump(char level) {
+  const char before = Import.levelBefore;
+  Import.levelBefore = level;
+  if (level <= before + 1) {
+    return false;
+  }
+  ShowLineError("Invalid level: more than one below the line before");
+  return true;
+}
+
+void WriteErrorSummary() {
+  if (Import.errorLines == 0) {
+    return;
+  }
+  ConsoleWrite("   Errors: ");
+  ConsoleWrite(GroupedDecimalText(Import.errorLines).View());
+  ConsoleWriteLine(Import.errorLines == 1 ? " line" : " lines");
 }
 
 }  // namespace kin::make

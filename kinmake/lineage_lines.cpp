@@ -99,7 +99,9 @@ void WriteNoteRecordLine(std::string_view text, bool first) {
 // A pointer to a note record, the open note's text: the record's text, read from the input
 // where it stands.
 void WritePointedNote(NoteTarget target, std::string_view identifier) {
-  if (!TargetWritesInThisPass(target)) {
+  // A header note is written in the second pass, but is looked for in the first too, where
+  // a missing record is reported, as every data error under /G is.
+  if (!TargetWritesInThisPass(target) && target != NoteTarget::Header) {
     return;
   }
   const NoteFound found = ReadNoteRecord(identifier, WriteNoteRecordLine);
@@ -163,6 +165,12 @@ std::string_view RecordKindWord(std::string_view line) {
   return line.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
 }
 
+// Below a line dropped for want of a KIN field, a note and its lines stay a note.
+bool KeptBelowDroppedLine(char level) {
+  return KeepsNotesBelow(Import.droppedKind) &&
+         (Import.tag.View() == "NOTE" || Import.tag.View() == "SNOTE" || ContinuesNote(level));
+}
+
 }  // namespace
 
 bool TakeLineageRecordLine() {
@@ -188,13 +196,18 @@ bool TakeLineageLine() {
   if (level < '1' || level > '9') {
     return false;
   }
+  if (PassOverLevelJump(level)) {
+    return true;
+  }
   const std::uint32_t lines = Import.joinedLine.physicalLines;
   if (Import.droppedLevel != 0) {
-    if (level > Import.droppedLevel) {
+    if (level <= Import.droppedLevel) {
+      Import.droppedLevel = 0;
+    } else if (!KeptBelowDroppedLine(level)) {
+      Import.noteTarget = NoteTarget::None;
       CountDroppedLines(Import.droppedKind, lines);
       return true;
     }
-    Import.droppedLevel = 0;
   }
   if (ContinuesNote(level)) {
     WriteNoteText(Import.noteTarget, {}, Import.wholeValue);
@@ -253,6 +266,7 @@ void WriteLongTextLine(std::string_view lineStart, std::string_view marker, std:
 }
 
 void ClearLineageState() {
+  Import.levelBefore = '0';
   Import.noteLevel = 0;
   Import.noteTarget = NoteTarget::None;
   Import.droppedLevel = 0;

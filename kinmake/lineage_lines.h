@@ -17,7 +17,8 @@ void CountDroppedRecordLine();
 // First pass: a record text file line of any length: the line start, the marker and the text,
 // and what a line cannot hold in further note lines, split at a blank.
 void WriteLongTextLine(std::string_view lineStart, std::string_view marker, std::string_view text);
-// Every level-0 line closes the open note and the dropped line.
+// Every level-0 line closes the open note and the dropped line, and is the level that the
+// next line's is told against.
 void ClearLineageState();
 
 }  // namespace kin::make

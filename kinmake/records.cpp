@@ -8,6 +8,7 @@
 #include "common/text_utils.h"
 #include "kinformat/kin_lines.h"
 #include "kinformat/record_text_file.h"
+#include "kinmake/dropped_lines.h"
 #include "kinmake/gedcom_dates.h"
 #include "kinmake/import_state.h"
 #include "kinmake/kin_writer.h"
@@ -23,7 +24,13 @@ namespace kin::make {
 
 namespace {
 
+// A tag not converted where it stands. Under /G a line of GEDCOM that the KIN file has no
+// field for is dropped and counted with the lines below it; only a line that is no GEDCOM
+// is a data error, as every such tag is without /G.
 void ShowIllegalTag(char level) {
+  if (Import.lineageLinked && DropUnheldLine(level)) {
+    return;
+  }
   Text message("The ID: ");
   message.Append(Import.tag.View());
   message.Append(" is illegal for level ");

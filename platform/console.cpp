@@ -234,11 +234,7 @@ void ConsoleWriteNumber(std::uint32_t number, int width) {
 }
 
 void ConsoleNewLine() {
-  if (Console.silent) {
-    return;
-  }
   Console.Put("\n");
-  Console.Flush();
 }
 
 void ConsoleWriteLine(std::string_view text) {

@@ -1,6 +1,8 @@
 // The text console: standard output, where a line end is LF, and the keyboard,
-// standard input. Output is buffered; it is shown before every keyboard read, after
-// every line end, at exit, and for the live line counter at least every tenth of a second.
+// standard input. Output is buffered, so that a message of many pieces and lines (a data
+// error with its prompt) reaches the console in one write; it is shown before every keyboard
+// read and every line on standard error, when the buffer is full, on ConsoleFlush (at the
+// end of a run) and at exit, and with the live line counter at least every tenth of a second.
 #pragma once
 
 #include <cstddef>
@@ -17,7 +19,7 @@ void ConsoleWrite(std::string_view text);
 void ConsoleWrite(char c);
 // A decimal number, right-aligned in a field of `width` characters (0: no field).
 void ConsoleWriteNumber(std::uint32_t number, int width = 0);
-// A line end; the pending output is shown at once.
+// A line end. It is shown with the output after it, at the next of the times above.
 void ConsoleNewLine();
 void ConsoleWriteLine(std::string_view text);
 // Shows the pending output at once.

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/machine.h"
+
 namespace kin {
 namespace {
 
@@ -32,6 +34,7 @@ TEST(ConsoleWriteNumber, RightAlignsInItsField) {
   ConsoleWriteNumber(123456, 5);
   ConsoleWrite(BoxHorizontal);
   ConsoleNewLine();
+  ConsoleFlush();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "   12|123456\xE2\x94\x80\n");
 }
 
@@ -52,7 +55,59 @@ TEST(ConsoleSetSilent, DropsEveryKindOfTextUntilTheConsoleSpeaksAgain) {
   EXPECT_FALSE(ConsoleSilent());
   ConsoleWriteNumber(7, 2);
   ConsoleWriteLine("!");
+  ConsoleFlush();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), " 7!\n");
+}
+
+// The writes that reach the host, with their handles: a machine of the disk whose console
+// keeps them, and whose keyboard is at its end.
+struct HostWrite {
+  int handle;
+  std::string bytes;
+  bool operator==(const HostWrite&) const = default;
+};
+std::vector<HostWrite> HostWrites;
+
+Machine KeptWritesMachine() {
+  Machine machine = DiskMachine;
+  machine.write = [](int handle, const void* bytes, std::size_t count) -> ssize_t {
+    HostWrites.push_back({handle, std::string(static_cast<const char*>(bytes), count)});
+    return static_cast<ssize_t>(count);
+  };
+  machine.read = [](int, void*, std::size_t) -> ssize_t { return 0; };
+  return machine;
+}
+
+// A message of many pieces and lines, a data error with its prompt, is one write: the
+// console shows what it holds before the keyboard is read and before standard error is
+// written, and the line end after the answer waits for the next of these.
+TEST(ConsoleFlush, GathersAMessageIntoOneWriteUntilTheKeyboardOrStandardError) {
+  const Machine machine = KeptWritesMachine();
+  SetMachine(machine);
+  HostWrites.clear();
+  ConsoleWriteLine("1 RESI Leeds");
+  ConsoleWrite("Error at line: ");
+  ConsoleWriteNumber(12);
+  ConsoleWrite(' ');
+  ConsoleWriteLine("The ID: RESI is illegal for level 1");
+  ConsoleWrite("Press enter to continue ");
+  KeyboardReadLine();
+  ConsoleNewLine();
+  ConsoleWriteLine("Please stand-by...");
+  ErrorWriteLine("kinmake: a cause");
+  ConsoleWriteLine("     Read: 3 lines");
+  ConsoleFlush();
+  SetMachine(DiskMachine);
+
+  const std::vector<HostWrite> expected = {
+      {STDOUT_FILENO,
+       "1 RESI Leeds\nError at line: 12 The ID: RESI is illegal for level 1\n"
+       "Press enter to continue "},
+      {STDOUT_FILENO, "\nPlease stand-by...\n"},
+      {STDERR_FILENO, "kinmake: a cause\n"},
+      {STDOUT_FILENO, "     Read: 3 lines\n"},
+  };
+  EXPECT_EQ(HostWrites, expected);
 }
 
 TEST(ConsoleCounter, WritesEveryCountAsItsDecimalDigits) {
