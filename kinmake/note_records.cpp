@@ -8,6 +8,7 @@
 #include "kinmake/import_state.h"
 #include "kinmake/joined_lines.h"
 #include "kinmake/record_identifiers.h"
+#include "kinmake/words.h"
 #include "platform/files.h"
 #include "platform/runtime_error.h"
 
@@ -44,17 +45,6 @@ std::uint32_t HashOf(std::string_view identifier) {
   return hash;
 }
 
-std::string_view WordAt(std::string_view line, std::size_t& at) {
-  while (at < line.size() && IsBlank(line[at])) {
-    ++at;
-  }
-  const std::size_t start = at;
-  while (at < line.size() && !IsBlank(line[at])) {
-    ++at;
-  }
-  return line.substr(start, at - start);
-}
-
 void AddNoteRecord(std::string_view identifier, std::uint64_t offset) {
   if (Index.count == Index.entries.size() || offset > UINT32_MAX) {
     Index.full = true;
@@ -73,13 +63,7 @@ struct SurveyPlace {
 // place indexed); "0 INDI" without an identifier is a record too.
 void SurveyRecordLine(std::string_view line, std::size_t at, std::uint64_t offset,
                       SurveyPlace& place, InputSurvey& survey) {
-  std::string_view identifier = WordAt(line, at);
-  std::string_view kind = identifier;
-  if (!identifier.empty() && identifier[0] == '@') {
-    kind = WordAt(line, at);
-  } else {
-    identifier = {};
-  }
+  const auto [identifier, kind] = ReadRecordLineWords(line, at);
   place.inHeader = kind == "HEAD";
   place.inFormat = false;
   if (kind == "INDI") {
@@ -96,7 +80,7 @@ void SurveyRecordLine(std::string_view line, std::size_t at, std::uint64_t offse
 void SurveyLine(std::string_view line, std::uint64_t offset, SurveyPlace& place,
                 InputSurvey& survey) {
   std::size_t at = 0;
-  const std::string_view level = WordAt(line, at);
+  const std::string_view level = NextBlankWord(line, at);
   if (level == "0") {
     SurveyRecordLine(line, at, offset, place, survey);
     return;
@@ -104,14 +88,14 @@ void SurveyLine(std::string_view line, std::uint64_t offset, SurveyPlace& place,
   if (!place.inHeader) {
     return;
   }
-  const std::string_view tag = WordAt(line, at);
+  const std::string_view tag = NextBlankWord(line, at);
   if (level == "1") {
     place.inFormat = tag == "GEDC";
     if (tag == "CHAR" && !survey.namedCharSet) {
       survey.namedCharSet = CharSetOfName(TrimmedView(line.substr(at)), survey.charSet);
     }
   } else if (level == "2" && place.inFormat && tag == "VERS") {
-    survey.gedcom7 = WordAt(line, at).starts_with('7');
+    survey.gedcom7 = NextBlankWord(line, at).starts_with('7');
   }
 }
 
@@ -135,8 +119,8 @@ const NoteIndexEntry* FindNoteRecord(std::string_view identifier) {
     }
     std::size_t at = 0;
     const std::string_view line = NoteRecordLine.View();
-    WordAt(line, at);
-    if (WordAt(line, at) == identifier) {
+    NextBlankWord(line, at);
+    if (NextBlankWord(line, at) == identifier) {
       return entry;  // else another identifier of the same hash
     }
   }
@@ -204,8 +188,8 @@ NoteFound ReadNoteRecord(std::string_view identifier,
       break;
     }
     std::size_t at = 0;
-    WordAt(line, at);
-    const std::string_view tag = WordAt(line, at);
+    NextBlankWord(line, at);
+    const std::string_view tag = NextBlankWord(line, at);
     if (tag == "CONT" || tag == "CONC") {
       sink(JoinedValue(line), false);
     }

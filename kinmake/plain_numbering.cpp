@@ -8,6 +8,7 @@
 #include "common/messages.h"
 #include "common/text_utils.h"
 #include "kinmake/import_state.h"
+#include "kinmake/words.h"
 #include "platform/console.h"
 #include "platform/diagnostics.h"
 #include "platform/files.h"
@@ -26,17 +27,6 @@ struct KindNumbering {
   std::uint32_t count = 0;
   Text highestIdentifier;
 };
-
-std::string_view WordAt(std::string_view line, std::size_t& at) {
-  while (at < line.size() && IsBlank(line[at])) {
-    ++at;
-  }
-  const std::size_t start = at;
-  while (at < line.size() && !IsBlank(line[at])) {
-    ++at;
-  }
-  return line.substr(start, at - start);
-}
 
 // The number an identifier gives a record when it is read as a cross-reference: the kind
 // letter and the closing at sign go, the rest is a whole number, of which the low 16 bits
@@ -134,16 +124,10 @@ std::size_t LineEndIn(std::string_view block, std::size_t at) {
 
 bool CheckRecordLine(std::string_view line, KindNumbering& individuals, KindNumbering& families) {
   std::size_t at = 0;
-  if (WordAt(line, at) != "0") {
+  if (NextBlankWord(line, at) != "0") {
     return true;
   }
-  std::string_view identifier = WordAt(line, at);
-  std::string_view kind = identifier;
-  if (!identifier.empty() && identifier[0] == '@') {
-    kind = WordAt(line, at);
-  } else {
-    identifier = {};
-  }
+  const auto [identifier, kind] = ReadRecordLineWords(line, at);
   if (kind == "INDI") {
     return TakeRecord(identifier, individuals);
   }

@@ -25,4 +25,25 @@ int SplitWords(std::string_view text, const CharSet& delimiters, std::string_vie
   return count;
 }
 
+std::string_view NextBlankWord(std::string_view line, std::size_t& at) {
+  while (at < line.size() && IsBlank(line[at])) {
+    ++at;
+  }
+  const std::size_t start = at;
+  while (at < line.size() && !IsBlank(line[at])) {
+    ++at;
+  }
+  return line.substr(start, at - start);
+}
+
+RecordLineWords ReadRecordLineWords(std::string_view line, std::size_t at) {
+  RecordLineWords words;
+  words.kind = NextBlankWord(line, at);
+  if (!words.kind.empty() && words.kind[0] == '@') {
+    words.identifier = words.kind;
+    words.kind = NextBlankWord(line, at);
+  }
+  return words;
+}
+
 }  // namespace kin::make
