@@ -26,6 +26,8 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 
+from gedcom_pm import joined_messages, validate_command
+
 SKIPPED = 77
 TIME_BOUND = 300
 NS = "{http://gramps-project.org/xml/1.7.1/}"
@@ -46,21 +48,6 @@ def run(args, cwd, env=None):
     return result.returncode, result.stdout, result.stderr
 
 
-# The grammar of the version the file's header names: 5.5.1 for OUT.GED, mostly 5.5 for the
-# originals.
-VALIDATE = r"""
-use Gedcom;
-my $ged = Gedcom->new(gedcom_file => $ARGV[0], grammar_version => $ARGV[1], read_only => 1);
-$ged->validate;
-"""
-
-
-def declared_version(path):
-    with open(path, "rb") as f:
-        head = f.read(4000)
-    return "5.5.1" if re.search(rb"\n\s*2 VERS 5\.5\.1", head) else "5.5"
-
-
 def normalise_message(text):
     """A message without file names, line numbers and identifiers, which differ by design."""
     text = re.sub(r"@[^@ ]*@", "@X@", text)
@@ -70,17 +57,8 @@ def normalise_message(text):
 
 def validator_messages(path, cwd):
     """Each message of the validator, with the line it proposes to add joined to it."""
-    code, out, err = run(["perl", "-e", VALIDATE, path, declared_version(path)], cwd)
-    messages = []
-    for line in (out + err).decode("utf-8", "replace").splitlines():
-        line = re.sub(r"^\S*:\d+:\s*", "", line).strip()
-        if not line:
-            continue
-        if messages and messages[-1].endswith("Add the line:"):
-            messages[-1] += " " + line
-        else:
-            messages.append(line)
-    return messages
+    code, out, err = run(validate_command(path), cwd)
+    return joined_messages(out + err)
 
 
 LINK_MESSAGE = re.compile(r"^(FAMC|FAMS) F(\d+) does not reference INDI I(\d+)|"

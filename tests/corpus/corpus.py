@@ -35,6 +35,9 @@ import sys
 import tempfile
 import unicodedata
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "clients"))
+from gedcom_pm import joined_messages, validate_command  # noqa: E402
+
 SKIPPED = 77
 CONVERTER_TIME_BOUND = 120  # seconds for one run of kinmake or kinexpt
 CLIENT_TIME_BOUND = 600  # seconds for one Gramps import or Gedcom.pm validation
@@ -385,13 +388,6 @@ def stop_messages(console):
 
 # ---------------------------------------------------------------- the client checks
 
-VALIDATE = r"""
-use Gedcom;
-my $ged = Gedcom->new(gedcom_file => $ARGV[0], grammar_version => $ARGV[1], read_only => 1);
-$ged->validate;
-"""
-
-
 def have_gramps():
     return shutil.which("gramps") is not None
 
@@ -400,29 +396,13 @@ def have_gedcom_pm():
     return subprocess.run(["perl", "-MGedcom", "-e", "1"], capture_output=True).returncode == 0
 
 
-def declared_version(path):
-    with open(path, "rb") as f:
-        head = f.read(4000)
-    return "5.5.1" if re.search(rb"\n\s*2 VERS 5\.5\.1", head) else "5.5"
-
-
 def validator_messages(path, cwd):
     """The count of the validator's messages, a proposed line joined to its message; None when
     it ran out of time."""
-    code, out = run(["perl", "-e", VALIDATE, path, declared_version(path)], cwd, None,
-                    CLIENT_TIME_BOUND)
+    code, out = run(validate_command(path), cwd, None, CLIENT_TIME_BOUND)
     if code is None:
         return None
-    messages = []
-    for line in out.decode("utf-8", "replace").splitlines():
-        line = re.sub(r"^\S*:\d+:\s*", "", line).strip()
-        if not line:
-            continue
-        if messages and messages[-1].endswith("Add the line:"):
-            messages[-1] += " " + line
-        else:
-            messages.append(line)
-    return len(messages)
+    return len(joined_messages(out))
 
 
 def gramps_report_lines(path, work, name):
