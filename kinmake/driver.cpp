@@ -11,6 +11,7 @@
 #include "common/text_utils.h"
 #include "kinformat/kin_lines.h"
 #include "kinformat/record_text_file.h"
+#include "kinmake/dropped_lines.h"
 #include "kinmake/gedcom_reader.h"
 #include "kinmake/import_state.h"
 #include "kinmake/kin_writer.h"
@@ -148,15 +149,12 @@ void WriteSummary() {
   ConsoleNewLine();
   if (Import.lineageLinked) {
     WriteDroppedSummary();
-    WriteLinksToNoRecord();
-    const std::uint32_t replaced = Import.joinedSource.decoder.replaced;
-    if (replaced > 0) {
-      ConsoleWrite(" Replaced: ");
-      ConsoleWrite(GroupedDecimalText(replaced).View());
-      ConsoleWriteLine(replaced == 1 ? " character that code page 437 lacks"
-                                     : " characters that code page 437 lacks");
-    }
-    WriteErrorSummary();
+    WriteSummaryCount("  Dropped: ", Import.linksToNoRecord, " link to no record",
+                      " links to no record");
+    WriteSummaryCount(" Replaced: ", Import.joinedSource.decoder.replaced,
+                      " character that code page 437 lacks",
+                      " characters that code page 437 lacks");
+    WriteSummaryCount("   Errors: ", Import.errorLines, " line", " lines");
   } else if (Import.noteRecordsSeen) {
     ConsoleWriteLine(NoteRecordsHint);
   }

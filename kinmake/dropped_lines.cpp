@@ -276,15 +276,26 @@ void CountDroppedLines(DroppedKind kind, std::uint32_t lines) {
   CountOf(kind) += lines;
 }
 
+void WriteSummaryCount(std::string_view label, std::uint32_t count, std::string_view one,
+                       std::string_view more) {
+  if (count == 0) {
+    return;
+  }
+  ConsoleWrite(label);
+  ConsoleWrite(GroupedDecimalText(count).View());
+  ConsoleWriteLine(count == 1 ? one : more);
+}
+
 void WriteDroppedSummary() {
   for (const DroppedKindRow& row : DroppedKindRows) {
     if (row.what.empty() || CountOf(row.kind) == 0) {
       continue;
     }
-    ConsoleWrite("  Dropped: ");
-    ConsoleWrite(GroupedDecimalText(CountOf(row.kind)).View());
-    ConsoleWrite(CountOf(row.kind) == 1 ? " line " : " lines ");
-    ConsoleWriteLine(row.what);
+    Text one(" line ");
+    one.Append(row.what);
+    Text more(" lines ");
+    more.Append(row.what);
+    WriteSummaryCount("  Dropped: ", CountOf(row.kind), one.View(), more.View());
   }
 }
 

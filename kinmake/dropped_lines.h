@@ -55,6 +55,10 @@ bool DropUnheldLine(char level);
 // Every dropped line comes here, the current line with the `lines` of the file it was joined
 // from, so that the lines of each kind are taken in one place.
 void CountDroppedLines(DroppedKind kind, std::uint32_t lines);
+// A count of the summary, when it is not 0: the label, the count with its thousands grouped
+// and the noun of one or of more ("  Dropped: 3 links to no record").
+void WriteSummaryCount(std::string_view label, std::uint32_t count, std::string_view one,
+                       std::string_view more);
 // "Dropped: 1,769 lines of source citations", a line for each kind met.
 void WriteDroppedSummary();
 

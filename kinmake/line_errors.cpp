@@ -1,6 +1,5 @@
 #include "kinmake/line_errors.h"
 
-#include "common/text_utils.h"
 #include "kinmake/import_state.h"
 #include "platform/console.h"
 
@@ -46,15 +45,6 @@ bool PassOverLevelJump(char level) {
   }
   ShowLineError("Invalid level: more than one below the line before");
   return true;
-}
-
-void WriteErrorSummary() {
-  if (Import.errorLines == 0) {
-    return;
-  }
-  ConsoleWrite("   Errors: ");
-  ConsoleWrite(GroupedDecimalText(Import.errorLines).View());
-  ConsoleWriteLine(Import.errorLines == 1 ? " line" : " lines");
 }
 
 }  // namespace kin::make

@@ -12,7 +12,5 @@ void ShowLineError(std::string_view message);
 // /G: a line whose level is more than one below the line before it is no GEDCOM; it is
 // reported and passed over (true). Each line of level 1 and more comes here.
 bool PassOverLevelJump(char level);
-// /G: "   Errors: 12 lines" when a line had a data error.
-void WriteErrorSummary();
 
 }  // namespace kin::make

@@ -18,7 +18,6 @@
 #include "kinmake/places.h"
 #include "kinmake/record_identifiers.h"
 #include "kinmake/record_text_files.h"
-#include "platform/console.h"
 
 namespace kin::make {
 
@@ -492,15 +491,6 @@ void WriteEventLine(std::string_view kinTag, CarriedField noteField) {
   EchoWithTag(kinTag);
   WriteFieldLine(EventNoteLine, Carried(noteField).View());
   Import.eventNotesWritten |= static_cast<std::uint16_t>(1u << static_cast<unsigned>(noteField));
-}
-
-void WriteLinksToNoRecord() {
-  if (Import.linksToNoRecord == 0) {
-    return;
-  }
-  ConsoleWrite("  Dropped: ");
-  ConsoleWrite(GroupedDecimalText(Import.linksToNoRecord).View());
-  ConsoleWriteLine(Import.linksToNoRecord == 1 ? " link to no record" : " links to no record");
 }
 
 }  // namespace kin::make

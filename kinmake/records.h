@@ -18,8 +18,5 @@ void StartFamily();
 void WriteHeaderBlock();
 // The event line with the KIN tag, then the event's carried note when there is one.
 void WriteEventLine(std::string_view kinTag, CarriedField note);
-// /G: "  Dropped: 3 links to no record", when a link named @VOID@ or an identifier no record
-// has.
-void WriteLinksToNoRecord();
 
 }  // namespace kin::make
