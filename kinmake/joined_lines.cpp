@@ -32,7 +32,7 @@ bool ValueKeepsBlanks(std::string_view tag) {
 bool NextPiece(JoinedLineSource& source, std::string_view& piece, bool& goesOn) {
   if (source.ahead) {
     source.ahead = false;
-    piece = source.aheadPiece.View();
+    piece = source.aheadPiece;
     goesOn = source.aheadGoesOn;
     return true;
   }
@@ -139,7 +139,7 @@ bool ReadJoinedLine(JoinedLineSource& source, JoinedLine& line) {
     std::string_view value;
     char concLevel = 0;
     if (!ConcValue(piece, level, value, concLevel)) {
-      source.aheadPiece.Assign(piece);
+      source.aheadPiece = piece;
       source.ahead = true;
       source.aheadGoesOn = goesOn;
       break;
@@ -161,7 +161,43 @@ bool ReadJoinedLine(JoinedLineSource& source, JoinedLine& line) {
   return true;
 }
 
+namespace {
+
+// The end of the word that starts at `at`: the first delimiter after it, or the size.
+std::size_t WordEnd(const char* chars, std::size_t size, std::size_t at) {
+  while (at < size && !IsDelimiter(chars[at])) {
+    ++at;
+  }
+  return at;
+}
+
+// Nearly every line is tidy already: a one-character level, one blank, an identifier and one
+// blank, the tag, and the end or one blank and a value that does not begin with a blank.
+bool IsTidy(const char* chars, std::size_t size) {
+  if (size < 3 || IsDelimiter(chars[0]) || chars[1] != ' ' || IsDelimiter(chars[2])) {
+    return false;
+  }
+  std::size_t tag = 2;
+  if (chars[2] == '@') {
+    tag = WordEnd(chars, size, 2) + 1;
+    if (tag >= size || chars[tag - 1] != ' ' || IsDelimiter(chars[tag])) {
+      return tag > size;  // a line that ends at its identifier
+    }
+  }
+  const std::size_t end = WordEnd(chars, size, tag);
+  if (end + 1 >= size) {
+    return end == size || chars[end] == ' ';
+  }
+  return chars[end] == ' ' && (!IsDelimiter(chars[end + 1]) ||
+                               ValueKeepsBlanks(std::string_view(chars + tag, end - tag)));
+}
+
+}  // namespace
+
 std::size_t TidyFieldBlanks(char* chars, std::size_t size) {
+  if (IsTidy(chars, size)) {
+    return size;
+  }
   std::size_t read = 0;
   std::size_t write = 0;
   const auto copyWord = [&] {

@@ -27,7 +27,9 @@ struct JoinedLine {
 struct JoinedLineSource {
   TextInput* input = nullptr;
   Cp437Decoder decoder;
-  Text aheadPiece;  // the first piece of the line read ahead, as read
+  // The first piece of the line read ahead, as read: a view into the input, which is read no
+  // further until that piece is taken.
+  std::string_view aheadPiece;
   bool ahead = false;
   bool aheadGoesOn = false;
   // A joined line ran full in the middle of a line: the rest of that line comes next, as

@@ -108,6 +108,11 @@ TEST(TidyFieldBlanks, LeavesOneBlankBetweenTheParts) {
       {"1   BIRT", "1 BIRT"},
       {"1 SEX   ", "1 SEX "},  // the decoder may hold back the value's last letter
       {"1   ", "1 "},
+      {"0 @I1@", "0 @I1@"},
+      {"0 @I1@ ", "0 @I1@ "},
+      {"0 @I1@  INDI", "0 @I1@ INDI"},
+      {"1 BIRT ", "1 BIRT "},
+      {"1 NOTE \tx", "1 NOTE x"},
       {"0 @N1@ NOTE text", "0 @N1@ NOTE text"},
       {"1 NAME Ann /Lee/", "1 NAME Ann /Lee/"},
       {"1 EMAIL jo@example.org", "1 EMAIL jo@example.org"},

@@ -8,6 +8,7 @@
 #include "kinmake/import_state.h"
 #include "kinmake/joined_lines.h"
 #include "kinmake/record_identifiers.h"
+#include "kinmake/record_lines.h"
 #include "kinmake/words.h"
 #include "platform/files.h"
 #include "platform/runtime_error.h"
@@ -56,7 +57,8 @@ void AddNoteRecord(std::string_view identifier, std::uint64_t offset) {
 // Where in the header the survey is: the GEDC structure names the version.
 struct SurveyPlace {
   bool inHeader = false;
-  bool inFormat = false;  // below 1 GEDC
+  bool inFormat = false;      // below 1 GEDC
+  bool recordsBegun = false;  // a level-0 line other than HEAD was met
 };
 
 // A level-0 line: a record of a kind numbered (its identifier noted) or a note record (its
@@ -66,6 +68,7 @@ void SurveyRecordLine(std::string_view line, std::size_t at, std::uint64_t offse
   const auto [identifier, kind] = ReadRecordLineWords(line, at);
   place.inHeader = kind == "HEAD";
   place.inFormat = false;
+  place.recordsBegun = place.recordsBegun || !place.inHeader;
   if (kind == "INDI") {
     NoteRecordIdentifier(RecordKind::Individual, identifier);
   } else if (kind == "FAM") {
@@ -127,6 +130,24 @@ const NoteIndexEntry* FindNoteRecord(std::string_view identifier) {
   return nullptr;
 }
 
+// The look through the file once its records have begun: only their first lines, and the
+// bytes when the header named no character set.
+struct RecordsSurvey {
+  SurveyPlace& place;
+  InputSurvey& survey;
+  Utf8Scan& utf8;
+};
+
+bool SurveyRecordLineOf(void* context, std::string_view line, std::uint64_t offset) {
+  auto& records = *static_cast<RecordsSurvey*>(context);
+  SurveyLine(line, offset, records.place, records.survey);
+  return true;
+}
+
+void ScanBlockForUtf8(void* context, std::string_view bytes) {
+  ScanUtf8(static_cast<RecordsSurvey*>(context)->utf8, bytes, true);
+}
+
 }  // namespace
 
 InputSurvey SurveyInput() {
@@ -138,7 +159,8 @@ InputSurvey SurveyInput() {
   bool lineStart = true;
   TextInput& input = Files.input;
   input.longLinesInPieces = true;
-  for (;;) {
+  // The header line by line, up to the first record.
+  while (!(lineStart && place.recordsBegun)) {
     const std::uint64_t offset = TextOffset(input);
     std::string_view piece;
     if (!ReadTextLineView(input, piece)) {
@@ -147,8 +169,17 @@ InputSurvey SurveyInput() {
     if (lineStart) {
       SurveyLine(piece, offset, place, survey);
     }
-    ScanUtf8(utf8, piece, input.lineGoesOn);
+    if (!survey.namedCharSet && !survey.gedcom7) {
+      // Only a file whose header names no character set is read by what its bytes are.
+      ScanUtf8(utf8, piece, input.lineGoesOn);
+    }
     lineStart = !input.lineGoesOn;
+  }
+  const bool bytesCount = !survey.namedCharSet && !survey.gedcom7;
+  RecordsSurvey records{place, survey, utf8};
+  VisitRecordLines(input, {&records, SurveyRecordLineOf, bytesCount ? ScanBlockForUtf8 : nullptr});
+  if (bytesCount) {
+    ScanUtf8(utf8, {}, false);
   }
   CheckIo(RewindTextInput(input));
   if (survey.gedcom7) {

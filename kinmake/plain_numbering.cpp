@@ -1,13 +1,13 @@
 #include "kinmake/plain_numbering.h"
 
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "common/bounded_text.h"
 #include "common/messages.h"
 #include "common/text_utils.h"
 #include "kinmake/import_state.h"
+#include "kinmake/record_lines.h"
 #include "kinmake/words.h"
 #include "platform/console.h"
 #include "platform/diagnostics.h"
@@ -96,32 +96,6 @@ bool TakeRecord(std::string_view identifier, KindNumbering& kind) {
   return true;
 }
 
-bool IsLineEnd(char c) {
-  return c == '\r' || c == '\n';
-}
-
-// A blank that a line loses at its start when it is read.
-bool IsLeadingBlank(char c) {
-  return IsBlank(c) && !IsLineEnd(c);
-}
-
-// True when only blanks stand between the start of the line and `at`; `blockStartsLine` tells
-// that the block begins at a line's start, or after one and blanks.
-bool StartsLine(std::string_view block, std::size_t at, bool blockStartsLine) {
-  while (at > 0 && IsLeadingBlank(block[at - 1])) {
-    --at;
-  }
-  return at == 0 ? blockStartsLine : IsLineEnd(block[at - 1]);
-}
-
-// Where the line that holds `at` ends in the block: at a line end, or the block's size.
-std::size_t LineEndIn(std::string_view block, std::size_t at) {
-  while (at < block.size() && !IsLineEnd(block[at])) {
-    ++at;
-  }
-  return at;
-}
-
 bool CheckRecordLine(std::string_view line, KindNumbering& individuals, KindNumbering& families) {
   std::size_t at = 0;
   if (NextBlankWord(line, at) != "0") {
@@ -137,55 +111,24 @@ bool CheckRecordLine(std::string_view line, KindNumbering& individuals, KindNumb
   return true;
 }
 
-}  // namespace
-
-bool CheckPlainNumbering() {
+// The two kinds numbered, as a look through the record lines carries them.
+struct Numbering {
   KindNumbering individuals{
       "individual", TooManyIndividualsMessage, "more than 65536 individuals", 0, {}};
   KindNumbering families{"family", TooManyFamiliesMessage, "more than 65536 families", 0, {}};
-  TextInput& input = Files.input;
-  // Only a record's first line begins with 0 once its blanks are passed over, so the file is
-  // looked through for that digit rather than read line by line.
-  std::string_view block;
-  Text runningLine;  // a line that begins with 0 and goes on in the next block
-  bool lineRunsOn = false;
-  bool blockStartsLine = true;
-  bool accepted = true;
-  while (accepted && ReadTextBlock(input, block)) {
-    std::size_t from = 0;
-    if (lineRunsOn) {
-      from = LineEndIn(block, 0);
-      runningLine.Append(block.substr(0, from));
-      if (from == block.size()) {
-        continue;
-      }
-      lineRunsOn = false;
-      accepted = CheckRecordLine(runningLine.View(), individuals, families);
-    }
-    while (accepted && from < block.size()) {
-      const void* digit = std::memchr(block.data() + from, '0', block.size() - from);
-      if (digit == nullptr) {
-        break;
-      }
-      const auto at = static_cast<std::size_t>(static_cast<const char*>(digit) - block.data());
-      from = at + 1;
-      if (!StartsLine(block, at, blockStartsLine)) {
-        continue;
-      }
-      from = LineEndIn(block, at);
-      if (from == block.size()) {
-        runningLine.Assign(block.substr(at));
-        lineRunsOn = true;
-        break;
-      }
-      accepted = CheckRecordLine(block.substr(at, from - at), individuals, families);
-    }
-    blockStartsLine = !lineRunsOn && StartsLine(block, block.size(), blockStartsLine);
-  }
-  if (accepted && lineRunsOn) {
-    accepted = CheckRecordLine(runningLine.View(), individuals, families);
-  }
-  CheckIo(RewindTextInput(input));
+};
+
+bool CheckRecordLineOf(void* context, std::string_view line, std::uint64_t /*offset*/) {
+  auto& numbering = *static_cast<Numbering*>(context);
+  return CheckRecordLine(line, numbering.individuals, numbering.families);
+}
+
+}  // namespace
+
+bool CheckPlainNumbering() {
+  Numbering numbering;
+  const bool accepted = VisitRecordLines(Files.input, {&numbering, CheckRecordLineOf, nullptr});
+  CheckIo(RewindTextInput(Files.input));
   return accepted;
 }
 
