@@ -100,69 +100,6 @@ void TrimTrailingBlanks(JoinedLine& line) {
   }
 }
 
-}  // namespace
-
-void StartJoinedLines(JoinedLineSource& source, TextInput& input, GedcomCharSet charSet) {
-  source = JoinedLineSource{};
-  source.input = &input;
-  source.decoder.charSet = charSet;
-  input.longLinesInPieces = true;
-}
-
-bool ReadJoinedLine(JoinedLineSource& source, JoinedLine& line) {
-  std::string_view piece;
-  bool goesOn = false;
-  line.size = 0;
-  line.physicalLines = 0;
-  if (source.resumeLevel != 0) {
-    // The rest of a line that did not fit: a CONC line of its own.
-    const char prefix[] = {source.resumeLevel, ' ', 'C', 'O', 'N', 'C', ' '};
-    std::memcpy(line.chars, prefix, sizeof prefix);
-    line.size = sizeof prefix;
-    source.resumeLevel = 0;
-    goesOn = true;
-  } else {
-    if (!NextPiece(source, piece, goesOn)) {
-      return false;
-    }
-    ++line.physicalLines;
-    AppendDecoded(source, line, WithoutLeadingBlanks(piece));
-    line.size = TidyFieldBlanks(line.chars, line.size);
-  }
-  const char level = line.size > 0 ? line.chars[0] : ' ';
-  bool whole = AppendRestOfLine(source, line, goesOn, level);
-  // The CONC lines that follow belong to this line.
-  while (whole && level >= '0' && level <= '9' && HasRoomForPiece(line)) {
-    if (!NextPiece(source, piece, goesOn)) {
-      break;
-    }
-    std::string_view value;
-    char concLevel = 0;
-    if (!ConcValue(piece, level, value, concLevel)) {
-      source.aheadPiece = piece;
-      source.ahead = true;
-      source.aheadGoesOn = goesOn;
-      break;
-    }
-    ++line.physicalLines;
-    if (line.size > 0 && line.chars[line.size - 1] != ' ' && JoinedValue(line.View()).empty()) {
-      // A line that ends at its tag (0 @N1@ NOTE) has its text from the CONC lines: the
-      // blank that separates a value comes first.
-      line.chars[line.size++] = ' ';
-    }
-    AppendDecoded(source, line, value);
-    whole = AppendRestOfLine(source, line, goesOn, concLevel);
-  }
-  if (whole) {
-    // The end of the line: a character still held back is settled now.
-    line.size += DecodeToCp437(source.decoder, {}, line.chars + line.size, false);
-    TrimTrailingBlanks(line);
-  }
-  return true;
-}
-
-namespace {
-
 // The end of the word that starts at `at`: the first delimiter after it, or the size.
 std::size_t WordEnd(const char* chars, std::size_t size, std::size_t at) {
   while (at < size && !IsDelimiter(chars[at])) {
@@ -192,7 +129,129 @@ bool IsTidy(const char* chars, std::size_t size) {
                                ValueKeepsBlanks(std::string_view(chars + tag, end - tag)));
 }
 
+// A line of ASCII reads as it is in every character set: nothing to decode.
+bool ReadsAsItIs(GedcomCharSet charSet, std::string_view line) {
+  if (charSet == GedcomCharSet::Cp437 || charSet == GedcomCharSet::Ascii) {
+    return true;
+  }
+  unsigned char high = 0;
+  for (const char c : line) {
+    high |= static_cast<unsigned char>(c);
+  }
+  return high < 0x80;
+}
+
+// False when the line that follows in the input's buffer is surely no CONC line: the few bytes
+// of its start are looked at where the buffer holds them, and it may be one where it does not.
+bool NextLineMayBeConc(const TextInput& input) {
+  const char* at = input.buffer + input.position;
+  const char* const end = input.buffer + input.filled;
+  while (at < end && IsDelimiter(*at)) {
+    ++at;
+  }
+  if (end - at < 8) {
+    return true;
+  }
+  if (*at < '0' || *at > '9') {
+    return false;
+  }
+  ++at;
+  while (at < end && IsDelimiter(*at)) {
+    ++at;
+  }
+  return end - at < 4 || std::memcmp(at, "CONC", 4) == 0;
+}
+
+// Nearly every line is a short line of ASCII, tidy, with no CONC line after it: it is taken
+// where the input holds it, with no copy. Any other line read here is handed back to be read
+// the general way.
+bool TakeLineAsRead(JoinedLineSource& source, JoinedLine& line) {
+  std::string_view piece;
+  if (source.resumeLevel != 0 || source.ahead || source.decoder.pendingCount != 0 ||
+      !ReadShortTextLine(*source.input, piece)) {
+    return false;
+  }
+  std::string_view text = WithoutLeadingBlanks(piece);
+  while (!text.empty() && IsBlankCode(text.back())) {
+    text.remove_suffix(1);
+  }
+  if (text.empty() || !ReadsAsItIs(source.decoder.charSet, text) ||
+      NextLineMayBeConc(*source.input) || !IsTidy(text.data(), text.size())) {
+    source.aheadPiece = piece;
+    source.ahead = true;
+    source.aheadGoesOn = false;
+    return false;
+  }
+  line.asRead = text;
+  line.physicalLines = 1;
+  return true;
+}
+
 }  // namespace
+
+void StartJoinedLines(JoinedLineSource& source, TextInput& input, GedcomCharSet charSet) {
+  source = JoinedLineSource{};
+  source.input = &input;
+  source.decoder.charSet = charSet;
+  input.longLinesInPieces = true;
+}
+
+bool ReadJoinedLine(JoinedLineSource& source, JoinedLine& line) {
+  std::string_view piece;
+  bool goesOn = false;
+  line.size = 0;
+  line.physicalLines = 0;
+  line.asRead = {};
+  if (TakeLineAsRead(source, line)) {
+    return true;
+  }
+  if (source.resumeLevel != 0) {
+    // The rest of a line that did not fit: a CONC line of its own.
+    const char prefix[] = {source.resumeLevel, ' ', 'C', 'O', 'N', 'C', ' '};
+    std::memcpy(line.chars, prefix, sizeof prefix);
+    line.size = sizeof prefix;
+    source.resumeLevel = 0;
+    goesOn = true;
+  } else {
+    if (!NextPiece(source, piece, goesOn)) {
+      return false;
+    }
+    ++line.physicalLines;
+    AppendDecoded(source, line, WithoutLeadingBlanks(piece));
+    line.size = TidyFieldBlanks(line.chars, line.size);
+  }
+  const char level = line.size > 0 ? line.chars[0] : ' ';
+  bool whole = AppendRestOfLine(source, line, goesOn, level);
+  // The CONC lines that follow belong to this line.
+  while (whole && level >= '0' && level <= '9' && HasRoomForPiece(line)) {
+    // A line that is surely no CONC line is not read ahead.
+    if ((!source.ahead && !NextLineMayBeConc(*source.input)) || !NextPiece(source, piece, goesOn)) {
+      break;
+    }
+    std::string_view value;
+    char concLevel = 0;
+    if (!ConcValue(piece, level, value, concLevel)) {
+      source.aheadPiece = piece;
+      source.ahead = true;
+      source.aheadGoesOn = goesOn;
+      break;
+    }
+    ++line.physicalLines;
+    if (line.size > 0 && line.chars[line.size - 1] != ' ' && JoinedValue(line.View()).empty()) {
+      // A line that ends at its tag (0 @N1@ NOTE) has its text from the CONC lines: the
+      // blank that separates a value comes first.
+      line.chars[line.size++] = ' ';
+    }
+    AppendDecoded(source, line, value);
+    whole = AppendRestOfLine(source, line, goesOn, concLevel);
+  }
+  if (whole) {
+    // The end of the line: a character still held back is settled now.
+    line.size += DecodeToCp437(source.decoder, {}, line.chars + line.size, false);
+    TrimTrailingBlanks(line);
+  }
+  return true;
+}
 
 std::size_t TidyFieldBlanks(char* chars, std::size_t size) {
   if (IsTidy(chars, size)) {

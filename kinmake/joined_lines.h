@@ -20,7 +20,12 @@ struct JoinedLine {
   char chars[JoinedLineCapacity];
   std::size_t size = 0;
   std::uint32_t physicalLines = 0;  // lines of the file it was joined from
-  std::string_view View() const { return {chars, size}; }
+  // A line that needed no joining, decoding or tidying stays where the input holds it, valid
+  // until the input is read again; otherwise null, and the line is in `chars`.
+  std::string_view asRead;
+  std::string_view View() const {
+    return asRead.data() != nullptr ? asRead : std::string_view(chars, size);
+  }
 };
 
 // Where joined lines come from: an input, its decoder and the one line read ahead.

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "common/bounded_text.h"
 #include "kinformat/record_marks.h"
 
 namespace kin::make {
@@ -44,6 +45,12 @@ struct KindRecords {
   std::array<std::uint16_t, RecordLimit> keptOrders;
   RecordMarks keptNumbers;
   std::int32_t firstNumber = 1;  // the identifier number that stands for 0
+  // When every kept identifier is written alike (the same letters and the number in at least
+  // `formDigits` digits, zeros in front only to fill them: I1, I2 ... or I0000, I0001 ...), a
+  // link written so names the record that kept its number, told without reading its key.
+  bool alikeForm = false;
+  BoundedText<8> formLetters;
+  std::size_t formDigits = 0;
   std::uint32_t spanned = 0;
 };
 
@@ -116,37 +123,56 @@ bool IsAsciiLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-// The number n of an identifier of letters and a number (I12 and F0012 give 12), or -1 for
-// any other identifier and for a number beyond RecordLimit.
-std::int32_t IdentifierNumber(std::string_view inner) {
+// An identifier of letters and a number (I12, F0012): the letters, the digits as written and
+// the number, or -1 for any other identifier and for a number beyond RecordLimit.
+struct IdentifierParts {
+  std::string_view letters;
+  std::string_view digits;
+  std::int32_t number = -1;
+};
+
+IdentifierParts SplitIdentifier(std::string_view inner) {
   std::size_t at = 0;
   while (at < inner.size() && IsAsciiLetter(inner[at])) {
     ++at;
   }
+  IdentifierParts parts{inner.substr(0, at), inner.substr(at), -1};
   if (at == 0 || at == inner.size()) {
-    return -1;
+    return parts;
   }
   std::uint32_t number = 0;
   for (; at < inner.size(); ++at) {
     if (inner[at] < '0' || inner[at] > '9') {
-      return -1;
+      return parts;
     }
     number = std::min<std::uint32_t>(number * 10 + static_cast<std::uint32_t>(inner[at] - '0'),
                                      RecordLimit + 1);
   }
-  return number > RecordLimit ? -1 : static_cast<std::int32_t>(number);
+  parts.number = number > RecordLimit ? -1 : static_cast<std::int32_t>(number);
+  return parts;
+}
+
+std::int32_t IdentifierNumber(std::string_view inner) {
+  return SplitIdentifier(inner).number;
+}
+
+// The characters of a packed identifier.
+BoundedText<8> PackedText(std::uint64_t key) {
+  BoundedText<8> text;
+  for (std::size_t at = 0; at < LongestPacked && ((key >> (8 * at)) & 0xFFu) != 0; ++at) {
+    text.Append(static_cast<char>((key >> (8 * at)) & 0xFFu));
+  }
+  return text;
 }
 
 std::int32_t IdentifierNumberOfKey(std::uint64_t key) {
-  if (IsLong(key)) {
-    return -1;
-  }
-  char inner[LongestPacked];
-  std::size_t length = 0;
-  for (; length < LongestPacked && ((key >> (8 * length)) & 0xFFu) != 0; ++length) {
-    inner[length] = static_cast<char>((key >> (8 * length)) & 0xFFu);
-  }
-  return IdentifierNumber({inner, length});
+  return IsLong(key) ? -1 : IdentifierNumber(PackedText(key).View());
+}
+
+// The digits are written as the form writes the number: in at least `digits` digits, with
+// zeros in front only to fill those.
+bool WrittenInForm(std::string_view digits, std::size_t formDigits) {
+  return digits.size() == formDigits || (digits.size() > formDigits && digits[0] != '0');
 }
 
 std::uint32_t RecordsNumbered(const KindRecords& records) {
@@ -174,6 +200,36 @@ void MarkRepeats(KindRecords& records, std::uint32_t count) {
       records.repeats.set(order);
     }
   }
+}
+
+// Whether the kept identifiers are all written alike, and in what form.
+void FindKeptForm(KindRecords& records, std::uint32_t count) {
+  records.alikeForm = false;
+  records.formDigits = 0;
+  bool first = true;
+  for (std::uint32_t order = 0; order < count; ++order) {
+    if (!records.kept.test(order)) {
+      continue;
+    }
+    const BoundedText<8> text = PackedText(records.keys[order]);
+    const IdentifierParts parts = SplitIdentifier(text.View());
+    if (first) {
+      records.formLetters.Assign(parts.letters);
+      records.formDigits = parts.digits.size();
+      first = false;
+    } else if (parts.letters != records.formLetters.View()) {
+      return;
+    }
+    records.formDigits = std::min(records.formDigits, parts.digits.size());
+  }
+  for (std::uint32_t order = 0; order < count; ++order) {
+    if (records.kept.test(order) &&
+        !WrittenInForm(SplitIdentifier(PackedText(records.keys[order]).View()).digits,
+                       records.formDigits)) {
+      return;
+    }
+  }
+  records.alikeForm = !first;
 }
 
 void NumberKind(KindRecords& records) {
@@ -216,6 +272,7 @@ void NumberKind(KindRecords& records) {
     records.taken.set(free);
     records.numbers[order] = static_cast<std::uint16_t>(free);
   }
+  FindKeptForm(records, count);
   records.spanned = 0;
   for (std::uint32_t order = 0; order < count; ++order) {
     records.spanned = std::max<std::uint32_t>(records.spanned, records.numbers[order] + 1u);
@@ -281,13 +338,19 @@ bool FindRecordNumber(RecordKind kind, std::string_view identifier, std::uint16_
   const KindRecords& records = RecordsOf(kind);
   const std::uint64_t probe = Packs(inner) ? PackedKey(inner) : LongMark;
   if (!IsLong(probe)) {
-    // Most links name a record that kept the number its identifier implies: found at once.
-    const std::int32_t implied = IdentifierNumber(inner) - records.firstNumber;
+    // Most links name a record that kept the number its identifier implies: found at once,
+    // and where the kept identifiers are written alike and so is the link, without reading
+    // the record's own.
+    const IdentifierParts parts = SplitIdentifier(inner);
+    const std::int32_t implied = parts.number - records.firstNumber;
     const auto kept = static_cast<std::size_t>(implied);
-    if (implied >= 0 && kept < RecordLimit && records.keptNumbers.test(kept) &&
-        records.keys[records.keptOrders[kept]] == probe) {
-      number = static_cast<std::uint16_t>(kept);
-      return true;
+    if (implied >= 0 && kept < RecordLimit && records.keptNumbers.test(kept)) {
+      const bool alike = records.alikeForm && parts.letters == records.formLetters.View() &&
+                         WrittenInForm(parts.digits, records.formDigits);
+      if (alike || records.keys[records.keptOrders[kept]] == probe) {
+        number = static_cast<std::uint16_t>(kept);
+        return true;
+      }
     }
   }
   const std::string_view probeText = IsLong(probe) ? inner : std::string_view{};

@@ -89,6 +89,38 @@ TEST(FindRecordNumber, ResolvesEveryIdentifierOfItsKindAndNothingElse) {
   EXPECT_FALSE(RepeatsIdentifier(RecordKind::Individual, 4));  // no identifier repeats none
 }
 
+// A link is found by the form its identifier is written in only when it is the very
+// identifier of the record: another spelling of the same number names no record.
+TEST(FindRecordNumber, TellsAnIdentifierFromOtherSpellingsOfItsNumber) {
+  struct Lookup {
+    std::string_view identifier;
+    bool found;
+    std::uint16_t number;
+  };
+  const std::pair<std::vector<std::string_view>, std::vector<Lookup>> files[] = {
+      {{"@I1@", "@I2@", "@I01@"},
+       {{"@I1@", true, 0},
+        {"@I2@", true, 1},
+        {"@I01@", true, 2},
+        {"@I001@", false, 0},
+        {"@P1@", false, 0},
+        {"@I3@", false, 0}}},
+      {{"@I0000@", "@I0001@", "@I0002@"},
+       {{"@I0001@", true, 1}, {"@I0@", false, 0}, {"@I1@", false, 0}, {"@I00001@", false, 0}}},
+  };
+  for (const auto& [identifiers, lookups] : files) {
+    Numbered(identifiers);
+    for (const Lookup& lookup : lookups) {
+      std::uint16_t number = 0;
+      EXPECT_EQ(FindRecordNumber(RecordKind::Individual, lookup.identifier, number), lookup.found)
+          << lookup.identifier;
+      if (lookup.found) {
+        EXPECT_EQ(number, lookup.number) << lookup.identifier;
+      }
+    }
+  }
+}
+
 // The numbers no record took below the highest are the gaps placeholders fill; a full kind
 // numbers every record once.
 TEST(NumberRecords, TellsTheGapsAndNumbersAFullKindOnce) {
