@@ -1,5 +1,6 @@
 #include "kinmake/joined_lines.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kin::make {
@@ -303,9 +304,12 @@ std::size_t TidyFieldBlanks(char* chars, std::size_t size) {
 
 std::string_view JoinedValue(std::string_view line) {
   std::size_t at = line.size() < 2 ? line.size() : 2;
+  // Words are short (a tag, an identifier): a walk finds their end sooner than a search.
   auto skipWord = [&line, &at]() {
-    const std::size_t blank = line.find(' ', at);
-    at = blank == std::string_view::npos ? line.size() : blank + 1;
+    while (at < line.size() && line[at] != ' ') {
+      ++at;
+    }
+    at = std::min(at + 1, line.size());
   };
   if (at < line.size() && line[at] == '@') {
     skipWord();

@@ -37,6 +37,7 @@ struct KindRecords {
   std::array<std::uint64_t, RecordLimit> keys;     // by file order
   std::array<std::uint16_t, RecordLimit> numbers;  // by file order
   std::array<std::uint16_t, RecordLimit> sorted;   // file orders, by identifier and then order
+  bool sortedByIdentifier = false;                 // `sorted` holds them
   RecordMarks taken;                               // by number
   RecordMarks kept;     // by file order: the number its identifier implies
   RecordMarks repeats;  // by file order
@@ -188,6 +189,7 @@ void SortByIdentifier(KindRecords& records, std::uint32_t count) {
               const int order = CompareNoted(records.keys[a], records.keys[b]);
               return order < 0 || (order == 0 && a < b);
             });
+  records.sortedByIdentifier = true;
 }
 
 // A record whose identifier an earlier record of its kind has is a repeat; records without
@@ -234,8 +236,6 @@ void FindKeptForm(KindRecords& records, std::uint32_t count) {
 
 void NumberKind(KindRecords& records) {
   const std::uint32_t count = RecordsNumbered(records);
-  SortByIdentifier(records, count);
-  MarkRepeats(records, count);
   // Identifiers count from 1 (@I1@ is 0), or from 0 in a kind that has the number 0
   // (@I0000@ is 0, as some programs count). A number implied so is kept when it does not
   // make placeholders of more than half of the numbers.
@@ -246,11 +246,10 @@ void NumberKind(KindRecords& records) {
       break;
     }
   }
+  // A repeat never keeps a number: the earlier record of its identifier claimed it first.
   const std::uint32_t keptBelow = std::min(2 * count, RecordLimit);
+  std::uint32_t keptCount = 0;
   for (std::uint32_t order = 0; order < count; ++order) {
-    if (records.repeats.test(order)) {
-      continue;
-    }
     const std::int32_t implied = IdentifierNumberOfKey(records.keys[order]) - records.firstNumber;
     const auto number = static_cast<std::size_t>(implied);
     if (implied >= 0 && number < keptBelow && !records.taken.test(number)) {
@@ -259,6 +258,7 @@ void NumberKind(KindRecords& records) {
       records.numbers[order] = static_cast<std::uint16_t>(number);
       records.keptOrders[number] = static_cast<std::uint16_t>(order);
       records.keptNumbers.set(number);
+      ++keptCount;
     }
   }
   std::size_t free = 0;
@@ -273,6 +273,13 @@ void NumberKind(KindRecords& records) {
     records.numbers[order] = static_cast<std::uint16_t>(free);
   }
   FindKeptForm(records, count);
+  // Where every record kept its number, no two share an identifier, and the records are
+  // sorted by identifier only when a link is looked for the long way.
+  records.sortedByIdentifier = false;
+  if (keptCount != count) {
+    SortByIdentifier(records, count);
+    MarkRepeats(records, count);
+  }
   records.spanned = 0;
   for (std::uint32_t order = 0; order < count; ++order) {
     records.spanned = std::max<std::uint32_t>(records.spanned, records.numbers[order] + 1u);
@@ -294,6 +301,7 @@ void ResetKind(KindRecords& records) {
   ClearMarksBelow(records.repeats, orders);
   records.noted = 0;
   records.spanned = 0;
+  records.sortedByIdentifier = false;
 }
 
 }  // namespace
@@ -335,7 +343,7 @@ bool FindRecordNumber(RecordKind kind, std::string_view identifier, std::uint16_
   if (inner.empty()) {
     return false;
   }
-  const KindRecords& records = RecordsOf(kind);
+  KindRecords& records = RecordsOf(kind);
   const std::uint64_t probe = Packs(inner) ? PackedKey(inner) : LongMark;
   if (!IsLong(probe)) {
     // Most links name a record that kept the number its identifier implies: found at once,
@@ -354,6 +362,9 @@ bool FindRecordNumber(RecordKind kind, std::string_view identifier, std::uint16_
     }
   }
   const std::string_view probeText = IsLong(probe) ? inner : std::string_view{};
+  if (!records.sortedByIdentifier) {
+    SortByIdentifier(records, RecordsNumbered(records));
+  }
   const auto begin = records.sorted.begin();
   const auto end = begin + RecordsNumbered(records);
   const auto found = std::partition_point(begin, end, [&](std::uint16_t order) {
