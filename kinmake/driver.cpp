@@ -296,7 +296,7 @@ void StartRecord() {
 // for it on no line.
 template <bool LineageLinked>
 [[gnu::always_inline]] inline bool ReadLine() {
-  return LineageLinked ? ReadOtherGedcomLine() : ReadPlainGedcomLine();
+  return LineageLinked ? ReadLineageLineAsRead() || ReadOtherGedcomLine() : ReadPlainGedcomLine();
 }
 
 template <bool LineageLinked>

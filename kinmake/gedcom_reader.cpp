@@ -125,11 +125,7 @@ bool ReadOtherGedcomLine() {
   if (line.data() == nullptr) {
     return false;
   }
-  // A line taken where the input holds it moves in blocks when they stay within the buffer.
-  const TextInput& input = Files.input;
-  const bool inBuffer = Import.lineageLinked && Import.joinedLine.asRead.data() != nullptr &&
-                        line.data() + 2 * TextBlock <= input.buffer + input.filled;
-  TakeLineText(line, inBuffer ? line.data() : nullptr);
+  TakeLineText(line, nullptr);
   SplitUnlessPassedOver(line);
   if (Import.lineageLinked) {
     Import.wholeValue = JoinedValue(line);

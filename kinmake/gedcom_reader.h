@@ -8,6 +8,7 @@
 
 #include "common/text_utils.h"
 #include "kinmake/import_state.h"
+#include "kinmake/lines_as_read.h"
 #include "platform/console.h"
 #include "platform/files.h"
 
@@ -248,9 +249,30 @@ static_assert(2 * TextBlock <= ShortLineReach);
   return true;
 }
 
+// ReadGedcomLine with /G for its common line (lines_as_read.h), read, split and counted as
+// the plain reader does it; false, and the line handed on to ReadOtherGedcomLine, for any other.
+[[gnu::always_inline]] inline bool ReadLineageLineAsRead() {
+  if (!TakeLineAsRead(Import.joinedSource, Import.joinedLine)) {
+    return false;
+  }
+  const std::string_view line = Import.joinedLine.asRead;
+  ++Import.linesRead;
+  Import.lineNumber = Import.linesRead;
+  // The blocks that move the line stay within the buffer that holds it.
+  const TextInput& input = Files.input;
+  const bool room = line.data() + 2 * TextBlock <= input.buffer + input.filled;
+  TakeLineText(line, room ? line.data() : nullptr);
+  SplitUnlessPassedOver(line);
+  // The value of a line split below level 0 is its end, whole in a line this short.
+  const bool split = Import.level != '0' && !Import.dropRecord;
+  Import.wholeValue = split ? line.substr(line.size() - Import.value.Size()) : JoinedValue(line);
+  ConsoleCounter({}, Import.linesRead);
+  return true;
+}
+
 [[gnu::always_inline]] inline bool ReadGedcomLine() {
   if (Import.lineageLinked) {
-    return ReadOtherGedcomLine();
+    return ReadLineageLineAsRead() || ReadOtherGedcomLine();
   }
   return ReadPlainGedcomLine();
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kinmake/lines_as_read.h"
+
 namespace kin::make {
 
 namespace {
@@ -17,16 +19,6 @@ std::string_view WithoutLeadingBlanks(std::string_view text) {
     ++at;
   }
   return text.substr(at);
-}
-
-bool IsDelimiter(char c) {
-  return c == ' ' || c == '\t';
-}
-
-// The value of a CONT or CONC line is its text: every blank after the one that ends the tag
-// is part of it.
-bool ValueKeepsBlanks(std::string_view tag) {
-  return tag == "CONT" || tag == "CONC";
 }
 
 // The next piece of a line of the file: the one read ahead first.
@@ -82,11 +74,11 @@ bool ContinuesLevel(char lineLevel, char concLevel) {
 bool ConcValue(std::string_view piece, char lineLevel, std::string_view& value, char& level) {
   const std::string_view line = WithoutLeadingBlanks(piece);
   std::size_t tag = 1;
-  while (tag < line.size() && IsDelimiter(line[tag])) {
+  while (tag < line.size() && IsFieldDelimiter(line[tag])) {
     ++tag;
   }
   if (tag == 1 || line.size() < tag + 4 || line.substr(tag, 4) != "CONC" ||
-      (line.size() > tag + 4 && !IsDelimiter(line[tag + 4])) ||
+      (line.size() > tag + 4 && !IsFieldDelimiter(line[tag + 4])) ||
       !ContinuesLevel(lineLevel, line[0])) {
     return false;
   }
@@ -99,93 +91,6 @@ void TrimTrailingBlanks(JoinedLine& line) {
   while (line.size > 0 && IsBlankCode(line.chars[line.size - 1])) {
     --line.size;
   }
-}
-
-// The end of the word that starts at `at`: the first delimiter after it, or the size.
-std::size_t WordEnd(const char* chars, std::size_t size, std::size_t at) {
-  while (at < size && !IsDelimiter(chars[at])) {
-    ++at;
-  }
-  return at;
-}
-
-// Nearly every line is tidy already: a one-character level, one blank, an identifier and one
-// blank, the tag, and the end or one blank and a value that does not begin with a blank.
-bool IsTidy(const char* chars, std::size_t size) {
-  if (size < 3 || IsDelimiter(chars[0]) || chars[1] != ' ' || IsDelimiter(chars[2])) {
-    return false;
-  }
-  std::size_t tag = 2;
-  if (chars[2] == '@') {
-    tag = WordEnd(chars, size, 2) + 1;
-    if (tag >= size || chars[tag - 1] != ' ' || IsDelimiter(chars[tag])) {
-      return tag > size;  // a line that ends at its identifier
-    }
-  }
-  const std::size_t end = WordEnd(chars, size, tag);
-  if (end + 1 >= size) {
-    return end == size || chars[end] == ' ';
-  }
-  return chars[end] == ' ' && (!IsDelimiter(chars[end + 1]) ||
-                               ValueKeepsBlanks(std::string_view(chars + tag, end - tag)));
-}
-
-// A line of ASCII reads as it is in every character set: nothing to decode.
-bool ReadsAsItIs(GedcomCharSet charSet, std::string_view line) {
-  if (charSet == GedcomCharSet::Cp437 || charSet == GedcomCharSet::Ascii) {
-    return true;
-  }
-  unsigned char high = 0;
-  for (const char c : line) {
-    high |= static_cast<unsigned char>(c);
-  }
-  return high < 0x80;
-}
-
-// False when the line that follows in the input's buffer is surely no CONC line: the few bytes
-// of its start are looked at where the buffer holds them, and it may be one where it does not.
-bool NextLineMayBeConc(const TextInput& input) {
-  const char* at = input.buffer + input.position;
-  const char* const end = input.buffer + input.filled;
-  while (at < end && IsDelimiter(*at)) {
-    ++at;
-  }
-  if (end - at < 8) {
-    return true;
-  }
-  if (*at < '0' || *at > '9') {
-    return false;
-  }
-  ++at;
-  while (at < end && IsDelimiter(*at)) {
-    ++at;
-  }
-  return end - at < 4 || std::memcmp(at, "CONC", 4) == 0;
-}
-
-// Nearly every line is a short line of ASCII, tidy, with no CONC line after it: it is taken
-// where the input holds it, with no copy. Any other line read here is handed back to be read
-// the general way.
-bool TakeLineAsRead(JoinedLineSource& source, JoinedLine& line) {
-  std::string_view piece;
-  if (source.resumeLevel != 0 || source.ahead || source.decoder.pendingCount != 0 ||
-      !ReadShortTextLine(*source.input, piece)) {
-    return false;
-  }
-  std::string_view text = WithoutLeadingBlanks(piece);
-  while (!text.empty() && IsBlankCode(text.back())) {
-    text.remove_suffix(1);
-  }
-  if (text.empty() || !ReadsAsItIs(source.decoder.charSet, text) ||
-      NextLineMayBeConc(*source.input) || !IsTidy(text.data(), text.size())) {
-    source.aheadPiece = piece;
-    source.ahead = true;
-    source.aheadGoesOn = false;
-    return false;
-  }
-  line.asRead = text;
-  line.physicalLines = 1;
-  return true;
 }
 
 }  // namespace
@@ -255,18 +160,18 @@ bool ReadJoinedLine(JoinedLineSource& source, JoinedLine& line) {
 }
 
 std::size_t TidyFieldBlanks(char* chars, std::size_t size) {
-  if (IsTidy(chars, size)) {
+  if (IsTidyLine(chars, size)) {
     return size;
   }
   std::size_t read = 0;
   std::size_t write = 0;
   const auto copyWord = [&] {
-    while (read < size && !IsDelimiter(chars[read])) {
+    while (read < size && !IsFieldDelimiter(chars[read])) {
       chars[write++] = chars[read++];
     }
   };
   const auto passBlanks = [&] {
-    while (read < size && IsDelimiter(chars[read])) {
+    while (read < size && IsFieldDelimiter(chars[read])) {
       ++read;
     }
   };
@@ -288,7 +193,7 @@ std::size_t TidyFieldBlanks(char* chars, std::size_t size) {
     }
     // The tag: the value starts after one blank, or after all of them.
     const std::string_view tag(chars + wordStart, write - wordStart);
-    if (ValueKeepsBlanks(tag)) {
+    if (ValueKeepsItsBlanks(tag)) {
       ++read;
     } else {
       passBlanks();

@@ -1,5 +1,7 @@
 #include "kinmake/record_lines.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "common/bounded_text.h"
@@ -33,6 +35,56 @@ std::size_t LineEndIn(std::string_view block, std::size_t at) {
     ++at;
   }
   return at;
+}
+
+// Eight bytes at a time, as one number, the first byte lowest.
+constexpr std::uint64_t EveryByte = 0x0101010101010101u;
+constexpr std::uint64_t TopBits = 0x8080808080808080u;
+
+std::uint64_t WordAt(std::string_view block, std::size_t at) {
+  std::uint64_t word = 0;
+  for (std::size_t k = 0; k < 8; ++k) {
+    word |= static_cast<std::uint64_t>(static_cast<unsigned char>(block[at + k])) << (8 * k);
+  }
+  return word;
+}
+
+// The top bit of each byte that is the digit 0; a byte above such a byte may be marked too.
+std::uint64_t ZeroDigits(std::uint64_t word) {
+  const std::uint64_t differences = word ^ (EveryByte * '0');
+  return (differences - EveryByte) & ~differences & TopBits;
+}
+
+// The top bit of each byte that is a blank or a line end (a code up to 32), exactly.
+std::uint64_t BlankCodes(std::uint64_t word) {
+  return ~(((word & ~TopBits) + EveryByte * (0x7F - 32)) | word) & TopBits;
+}
+
+// Where the next 0 from `from` on stands after a blank or a line end (or at the block's start
+// when the block starts a line), which only a record's first line has where the line begins;
+// the block's size when there is none. Eight bytes are looked at together.
+std::size_t NextZeroAfterBlank(std::string_view block, std::size_t from, bool blockStartsLine) {
+  const auto before = [&](std::size_t at) -> std::uint64_t {
+    if (at > 0) {
+      return static_cast<unsigned char>(block[at - 1]);
+    }
+    return blockStartsLine ? '\n' : 'x';
+  };
+  std::size_t at = from;
+  for (; at + 8 <= block.size(); at += 8) {
+    const std::uint64_t word = WordAt(block, at);
+    const std::uint64_t marks = ZeroDigits(word) & BlankCodes((word << 8) | before(at));
+    if (marks != 0) {
+      // A mark above a true 0 may be false: each is looked at by the caller, in order.
+      return at + static_cast<std::size_t>(__builtin_ctzll(marks)) / 8;
+    }
+  }
+  for (; at < block.size(); ++at) {
+    if (block[at] == '0' && IsBlank(static_cast<char>(before(at)))) {
+      return at;
+    }
+  }
+  return block.size();
 }
 
 // A record line that goes on in the next block.
@@ -69,13 +121,12 @@ bool VisitRecordLines(TextInput& input, const RecordLineVisitor& visitor) {
       }
     }
     while (from < block.size()) {
-      const void* digit = std::memchr(block.data() + from, '0', block.size() - from);
-      if (digit == nullptr) {
+      const std::size_t at = NextZeroAfterBlank(block, from, blockStartsLine);
+      if (at == block.size()) {
         break;
       }
-      const auto at = static_cast<std::size_t>(static_cast<const char*>(digit) - block.data());
       from = at + 1;
-      if (!StartsLine(block, at, blockStartsLine)) {
+      if (block[at] != '0' || !StartsLine(block, at, blockStartsLine)) {
         continue;
       }
       from = LineEndIn(block, at);
@@ -83,7 +134,8 @@ bool VisitRecordLines(TextInput& input, const RecordLineVisitor& visitor) {
         running = {true, Text(block.substr(at)), blockOffset + at};
         break;
       }
-      if (!visitor.recordLine(visitor.context, block.substr(at, from - at), blockOffset + at)) {
+      const std::string_view line = block.substr(at, std::min<std::size_t>(from - at, Text::Capacity));
+      if (!visitor.recordLine(visitor.context, line, blockOffset + at)) {
         return false;
       }
     }
