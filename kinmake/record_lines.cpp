@@ -134,7 +134,8 @@ bool VisitRecordLines(TextInput& input, const RecordLineVisitor& visitor) {
         running = {true, Text(block.substr(at)), blockOffset + at};
         break;
       }
-      const std::string_view line = block.substr(at, std::min<std::size_t>(from - at, Text::Capacity));
+      const std::string_view line =
+          block.substr(at, std::min<std::size_t>(from - at, Text::Capacity));
       if (!visitor.recordLine(visitor.context, line, blockOffset + at)) {
         return false;
       }

@@ -183,7 +183,8 @@ bool LinkResolved(RecordKind kind) {
     ++Import.linksToNoRecord;
     return false;
   }
-  Import.value.Assign(FiveDigitText(number).View());
+  PutFiveDigits(Import.value.chars, number);
+  Import.value.length = 5;
   return true;
 }
 

@@ -17,10 +17,13 @@ through `kinmake IN.GED IN.KIN /G` (standard input from /dev/null) and
 - with --clients: Gramps' import report has no more warning and error lines for BACK.GED
   than for the file, and Gedcom.pm's validator gives no more messages (each where installed).
 Files kinmake refuses by design (UTF-16: exit code 1 with a message naming UTF-16) are listed
-as refused and are no failure.
+as refused and are no failure. A name longer than the KIN fields hold comes back as the first
+63 characters of its alias, and counts as back.
 
-Usage: corpus.py BIN_DIR [--report] [--clients] GEDCOM_FILE_OR_FOLDER...
-Folders are searched for *.ged files (in any case). With --report the table is printed and
+Usage: corpus.py BIN_DIR [--report] [--clients] [--generated GEDCOM_GEN N] GEDCOM_FILE_OR_FOLDER...
+Folders are searched for *.ged files (in any case). --generated adds the files bench/gedcom_gen
+writes of N individuals and N families in each identifier scheme (plain, zero, large, letters,
+shuffled). With --report the table is printed and
 the exit code is 0 whatever it shows. Exit code 1 when a check failed, 77 when no GEDCOM file
 was found (the test then counts as skipped).
 """
@@ -47,10 +50,26 @@ SHOWN = 3  # examples shown of each kind of loss
 
 # ---------------------------------------------------------------- the inputs
 
+# The identifier schemes of bench/gedcom_gen: the same tree with the identifiers today's
+# programs write.
+GENERATED_SCHEMES = ("plain", "zero", "large", "letters", "shuffled")
+
+
+def generated_files(arguments, scratch):
+    """--generated GEDCOM_GEN N: a file of N individuals and as many families in each scheme."""
+    generator, size = arguments
+    made = []
+    for scheme in GENERATED_SCHEMES:
+        path = os.path.join(scratch, f"generated-{scheme}-{size}.ged")
+        subprocess.run([generator, "--bench", size, "--families", size, "--ids", scheme,
+                        "--seed", "7", "-o", path], check=True)
+        made.append((f"generated/{scheme}-{size}.ged", path))
+    return made
+
+
 # Options that make GEDCOM files of their own: option -> (count of its arguments, a function
-# of those arguments and a scratch folder that returns (label, path) pairs). Generated files
-# (say --generated GEDCOM_GEN SCHEME N) belong here; none is made yet.
-INPUT_MAKERS = {}
+# of those arguments and a scratch folder that returns (label, path) pairs).
+INPUT_MAKERS = {"--generated": (2, generated_files)}
 
 
 def gedcom_files(argument):
