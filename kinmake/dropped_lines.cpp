@@ -1,5 +1,9 @@
 #include "kinmake/dropped_lines.h"
 
+#include <algorithm>
+#include <array>
+#include <iterator>
+
 #include "common/text_utils.h"
 #include "kinmake/import_state.h"
 #include "platform/console.h"
@@ -181,6 +185,16 @@ constexpr TagKindRow UnheldTags[] = {
     {"WIDTH", DroppedKind::Multimedia},
 };
 
+// The same rows in the order of their tags, for a search that halves them: a file of today
+// has thousands of such lines.
+constexpr auto TagsInOrder = [] {
+  std::array<TagKindRow, std::size(UnheldTags)> rows{};
+  std::copy(std::begin(UnheldTags), std::end(UnheldTags), rows.begin());
+  std::sort(rows.begin(), rows.end(),
+            [](const TagKindRow& a, const TagKindRow& b) { return a.tag < b.tag; });
+  return rows;
+}();
+
 bool IsCapital(char c) {
   return c >= 'A' && c <= 'Z';
 }
@@ -240,12 +254,10 @@ DroppedKind UnheldTagKind(std::string_view tag) {
   if (tag[0] == '_') {
     return DroppedKind::CustomTags;
   }
-  for (const TagKindRow& row : UnheldTags) {
-    if (row.tag == tag) {
-      return row.kind;
-    }
-  }
-  return DroppedKind::OtherTags;
+  const auto row = std::lower_bound(
+      TagsInOrder.begin(), TagsInOrder.end(), tag,
+      [](const TagKindRow& entry, std::string_view wanted) { return entry.tag < wanted; });
+  return row != TagsInOrder.end() && row->tag == tag ? row->kind : DroppedKind::OtherTags;
 }
 
 bool KeepsNotesBelow(DroppedKind kind) {
