@@ -1,6 +1,7 @@
 #include "kinmake/record_lines.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -42,9 +43,10 @@ constexpr std::uint64_t EveryByte = 0x0101010101010101u;
 constexpr std::uint64_t TopBits = 0x8080808080808080u;
 
 std::uint64_t WordAt(std::string_view block, std::size_t at) {
-  std::uint64_t word = 0;
-  for (std::size_t k = 0; k < 8; ++k) {
-    word |= static_cast<std::uint64_t>(static_cast<unsigned char>(block[at + k])) << (8 * k);
+  std::uint64_t word;
+  std::memcpy(&word, block.data() + at, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) {
+    word = __builtin_bswap64(word);
   }
   return word;
 }
