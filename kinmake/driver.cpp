@@ -149,7 +149,7 @@ void WriteSummary() {
   ConsoleNewLine();
   if (Import.lineageLinked) {
     WriteDroppedSummary();
-    WriteSummaryCount("  Dropped: ", Import.linksToNoRecord, " link to no record",
+    WriteSummaryCount("  Dropped: ", Import.lineagePass.linksToNoRecord, " link to no record",
                       " links to no record");
     WriteSummaryCount(" Replaced: ", Import.joinedSource.decoder.replaced,
                       " character that code page 437 lacks",
@@ -373,12 +373,7 @@ void ConvertPass() {
   Import.marriages = 0;
   Import.individualRecords = 0;
   Import.familyRecords = 0;
-  Import.individualsMet = 0;
-  Import.familiesMet = 0;
-  Import.individualGapsFilled = 0;
-  Import.familyGapsFilled = 0;
-  Import.linksToNoRecord = 0;
-  Import.submittersMet = 0;
+  Import.lineagePass = {};
   Import.done = false;
   Import.textOpen = false;
   ClearCarriedFields();

@@ -44,6 +44,21 @@ enum class NoteTarget : std::uint8_t {
   Event,   // the record text file, the first line as the event's note
 };
 
+// /G: the records of one kind met in a pass, in file order, and the number below which every
+// gap of the kind has its placeholder.
+struct NumberedKind {
+  std::uint32_t met = 0;
+  std::uint32_t gapsFilled = 0;
+};
+
+// /G: what a pass counts of the numbering; each pass starts it afresh.
+struct LineagePass {
+  NumberedKind individuals;
+  NumberedKind families;
+  std::uint32_t linksToNoRecord = 0;
+  std::uint32_t submittersMet = 0;  // numbered in file order
+};
+
 struct ImportState {
   // Run settings.
   bool okToRun = false;
@@ -133,15 +148,7 @@ struct ImportState {
   std::uint32_t individualRecords = 0;
   std::uint32_t familyRecords = 0;
   RecordKind limitKind = RecordKind::None;
-  // /G: the records of each kind met in the pass, in file order; the number below which
-  // every gap of a kind has its placeholder; the links that named no record; the submitter
-  // records met, numbered in file order.
-  std::uint32_t individualsMet = 0;
-  std::uint32_t familiesMet = 0;
-  std::uint32_t individualGapsFilled = 0;
-  std::uint32_t familyGapsFilled = 0;
-  std::uint32_t linksToNoRecord = 0;
-  std::uint32_t submittersMet = 0;
+  LineagePass lineagePass;
   // /G: the header names GEDCOM 7, in which only a leading @@ of a value is an escape.
   bool gedcom7 = false;
 

@@ -180,7 +180,7 @@ bool LinkResolved(RecordKind kind) {
   }
   std::uint16_t number = 0;
   if (!FindRecordNumber(kind, Import.value.View(), number)) {
-    ++Import.linksToNoRecord;
+    ++Import.lineagePass.linksToNoRecord;
     return false;
   }
   PutFiveDigits(Import.value.chars, number);
@@ -282,11 +282,45 @@ void ConvertLevelOneTag(std::uint32_t tag) {
   }
 }
 
+// What a record of a kind that /G numbers writes, and what it counts.
+struct NumberedKindLines {
+  std::string_view recordLine;
+  std::string_view placeholderLine;
+  std::string_view placeholderSecondLine;  // empty: a placeholder of one line
+  std::string_view repeatMessage;
+};
+constexpr NumberedKindLines IndividualLines{
+    IndividualRecordLine, IndividualRecordLine, PlaceholderSurnameLine,
+    "An earlier individual has this identifier: links name that one"};
+constexpr NumberedKindLines FamilyLines{
+    FamilyRecordLine,
+    PlaceholderFamilyLine,
+    {},
+    "An earlier family has this identifier: links name that one"};
+
+struct NumberedKindCounts {
+  std::uint32_t& records;  // against the limit
+  std::uint16_t& shown;    // in the summary
+  NumberedKind& numbered;
+};
+
+NumberedKindCounts CountsOf(RecordKind kind) {
+  if (kind == RecordKind::Individual) {
+    return {Import.individualRecords, Import.persons, Import.lineagePass.individuals};
+  }
+  return {Import.familyRecords, Import.marriages, Import.lineagePass.families};
+}
+
+void CountRecords(const NumberedKindCounts& counts, std::uint32_t records) {
+  counts.records += records;
+  counts.shown = static_cast<std::uint16_t>(counts.shown + records);
+}
+
 // The placeholders of the gaps below a record's number that have none yet, in runs of
 // numbers no record took.
-void FillGapsBelow(RecordKind kind, std::uint32_t number) {
-  const bool individual = kind == RecordKind::Individual;
-  std::uint32_t& filled = individual ? Import.individualGapsFilled : Import.familyGapsFilled;
+void FillGapsBelow(RecordKind kind, const NumberedKindLines& lines,
+                   const NumberedKindCounts& counts, std::uint32_t number) {
+  std::uint32_t& filled = counts.numbered.gapsFilled;
   while (filled < number) {
     if (NumberTaken(kind, filled)) {
       ++filled;
@@ -296,17 +330,9 @@ void FillGapsBelow(RecordKind kind, std::uint32_t number) {
     while (end < number && !NumberTaken(kind, end)) {
       ++end;
     }
-    const auto first = static_cast<std::uint16_t>(filled);
-    const auto last = static_cast<std::uint16_t>(end);
-    if (individual) {
-      WritePlaceholders(IndividualRecordLine, PlaceholderSurnameLine, first, last);
-      Import.individualRecords += end - filled;
-      Import.persons = static_cast<std::uint16_t>(Import.persons + (end - filled));
-    } else {
-      WritePlaceholders(PlaceholderFamilyLine, {}, first, last);
-      Import.familyRecords += end - filled;
-      Import.marriages = static_cast<std::uint16_t>(Import.marriages + (end - filled));
-    }
+    WritePlaceholders(lines.placeholderLine, lines.placeholderSecondLine,
+                      static_cast<std::uint16_t>(filled), static_cast<std::uint16_t>(end));
+    CountRecords(counts, end - filled);
     filled = end;
   }
   filled = std::max(filled, number + 1);
@@ -316,22 +342,16 @@ void FillGapsBelow(RecordKind kind, std::uint32_t number) {
 // A second record with the identifier of an earlier one is a data error, named once; it has a
 // number of its own, and links name the earlier one.
 void StartNumberedRecord(RecordKind kind) {
-  const bool individual = kind == RecordKind::Individual;
-  const std::uint32_t order = individual ? Import.individualsMet++ : Import.familiesMet++;
+  const NumberedKindLines& lines = kind == RecordKind::Individual ? IndividualLines : FamilyLines;
+  const NumberedKindCounts counts = CountsOf(kind);
+  const std::uint32_t order = counts.numbered.met++;
   const std::uint16_t number = NumberInFileOrder(kind, order);
   if (Import.firstPass && RepeatsIdentifier(kind, order)) {
-    ShowLineError(individual ? "An earlier individual has this identifier: links name that one"
-                             : "An earlier family has this identifier: links name that one");
+    ShowLineError(lines.repeatMessage);
   }
-  FillGapsBelow(kind, number);
-  if (individual) {
-    ++Import.individualRecords;
-    ++Import.persons;
-  } else {
-    ++Import.familyRecords;
-    ++Import.marriages;
-  }
-  WriteRecordLine(individual ? IndividualRecordLine : FamilyRecordLine, number);
+  FillGapsBelow(kind, lines, counts, number);
+  CountRecords(counts, 1);
+  WriteRecordLine(lines.recordLine, number);
   UseRecordTextFile(kind, number);
   LoadCarriedFields();
 }
@@ -355,7 +375,7 @@ void ImportLevel0() {
       if (Import.lineageLinked) {
         // Numbered in file order, as a file with identifiers from @U1@ on numbers them.
         Import.value.Assign(
-            FiveDigitText(static_cast<std::uint16_t>(Import.submittersMet++)).View());
+            FiveDigitText(static_cast<std::uint16_t>(Import.lineagePass.submittersMet++)).View());
       }
       EchoLine();
       Import.skipRecord = true;
