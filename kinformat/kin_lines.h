@@ -30,6 +30,8 @@ inline constexpr std::string_view AliasLine = "1 AKA  ";
 inline constexpr std::string_view GivenNameLine = "1 FIRS ";
 inline constexpr std::string_view MiddleNameLine = "1 MIDD ";
 inline constexpr std::string_view SurnameLine = "1 LAST ";
+// The title, where kinmake /G also keeps a name's suffix (Jr., III).
+inline constexpr std::string_view TitleLine = "1 TITL ";
 inline constexpr std::string_view NoteLine = "1 NOTE ";
 inline constexpr std::string_view FileLine = "1 FILE ";
 inline constexpr std::string_view FootnoteLine = "1 FOOT ";

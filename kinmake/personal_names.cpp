@@ -286,9 +286,6 @@ Text CleanedLineageLinkedName(const SlashPieces& pieces) {
   return cleaned;
 }
 
-// The title line: KIN keeps a suffix of the name (Jr., III) there, apart from the surname.
-constexpr std::string_view SuffixLine = "1 TITL ";
-
 void ConvertLineageLinkedName() {
   const LineageLinkedName parts = SplitLineageLinkedName(Import.value.View());
   if (parts.warning) {
@@ -298,7 +295,7 @@ void ConvertLineageLinkedName() {
   WriteFieldLine(GivenNameLine, parts.first.View());
   WriteFieldLine(MiddleNameLine, parts.middle.View());
   WriteFieldLine(SurnameLine, parts.last.View());
-  WriteFieldLine(SuffixLine, parts.suffix.View());
+  WriteFieldLine(TitleLine, parts.suffix.View());
 }
 
 }  // namespace
