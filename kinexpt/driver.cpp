@@ -220,17 +220,18 @@ void WriteSummary() {
   }
 }
 
-// A record number that would wrap: nothing of this run stays, the earlier GEDCOM file is
-// kept.
+// A record number that has no identifier of its own: nothing of this run stays, the earlier
+// GEDCOM file is kept.
 int RefuseOverLimit() {
   CloseTextOutput(Files.output);
   CheckIo(CloseTextInput(Files.input));
   DeleteNoteFile();
   DeleteMarriageNoteFiles();
   ConsoleNewLine();
-  ConsoleWrite(RecordNumberLimitMessage);
+  ConsoleWrite(Export.belowLimit ? RecordNumberBelowMessage : RecordNumberLimitMessage);
   ConsoleWriteLine(Export.limitNumber);
-  ReportFileFailure(Export.inputName, "a record number beyond 65535");
+  ReportFileFailure(Export.inputName, Export.belowLimit ? "a record number below -1"
+                                                        : "a record number beyond 65535");
   return RefusedExit;
 }
 

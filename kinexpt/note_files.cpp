@@ -150,8 +150,8 @@ void FlushRecordNotes() {
 }
 
 void DeleteMarriageNoteFiles() {
-  for (std::size_t number = Export.createdNoteFiles.NextMarked(0); number < RecordMarks::Numbers;
-       number = Export.createdNoteFiles.NextMarked(number + 1)) {
+  for (std::size_t number = Export.createdNoteFiles.NextMarked(0);
+       number < IdentifierMarks::Numbers; number = Export.createdNoteFiles.NextMarked(number + 1)) {
     Text fileName("@F");
     fileName.Append(DecimalText(static_cast<std::uint32_t>(number)).View());
     fileName.Append('@');

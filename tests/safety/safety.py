@@ -14,7 +14,8 @@ the announced ones; a temporary output `.NAME.<process>-<n>.tmp` never stays.
                  a record text file, LORENOTE.TMP or a marriage note file that is the input or
                  the output under another name is refused
   limit          more individuals or families than a KIN file numbers, and KIN record numbers
-                 beyond 65535, are refused and leave nothing of the run; the limit converts
+                 beyond 65535, below -1 or too long to be read, are refused and leave nothing
+                 of the run; the limits convert, -1 and 65535 each to an identifier of its own
   lock           a second run writing in a folder that a run writes in is refused at once
   special_input  a FIFO or a device as the input is refused at once; a FIFO at a name a run
                  creates is refused, never opened nor removed
@@ -684,37 +685,62 @@ def kinmake_at_limit(group):
 
 
 FAMILY_FIRST = b"0 HEAD \r\n0 FAM  00000\r\n1 NOTE a family note\r\n0 INDI 00000\r\n1 LAST Lee\r\n"
-# (what is beyond, KIN lines after a family with a note, the number the console names or
-# None when the file converts).
-KIN_NUMBERS = [
-    ("an individual's record number", b"0 INDI 70000\r\n1 LAST Far\r\n", "70000"),
-    ("a family's record number", b"0 FAM  070000\r\n", "70000"),
-    ("a child link", b"0 FAM  00001\r\n1 CHIL 70000\r\n", "70000"),
-    ("a husband link of 65536", b"0 FAM  00001\r\n1 HUSB 65536\r\n", "65536"),
-    ("nothing: the last number, 65535", b"0 INDI 65535\r\n0 FAM  00001\r\n1 WIFE 65535\r\n", None),
+BELOW = "A record number below -1 has no GEDCOM identifier: "
+# (what has no identifier, KIN lines after a family with a note, the refusal the console
+# shows).
+KIN_NUMBERS_REFUSED = [
+    ("an individual's record number", b"0 INDI 70000\r\n1 LAST Far\r\n", BEYOND + "70000"),
+    ("a family's record number", b"0 FAM  070000\r\n", BEYOND + "70000"),
+    ("a child link", b"0 FAM  00001\r\n1 CHIL 70000\r\n", BEYOND + "70000"),
+    ("a husband link of 65536", b"0 FAM  00001\r\n1 HUSB 65536\r\n", BEYOND + "65536"),
+    ("a record number too long to be read among -1, 65535 and 00000",
+     b"0 INDI -1\r\n0 INDI 65535\r\n0 INDI 99999999999999999999\r\n0 INDI 00000\r\n",
+     BEYOND + "99999999999999999999"),
+    ("a husband link too long to be read", b"0 FAM  00001\r\n1 HUSB 4294967296\r\n",
+     BEYOND + "4294967296"),
+    ("an individual's record number below -1", b"0 INDI -2\r\n", BELOW + "-2"),
+    ("a wife link below -1 too long to be read", b"0 FAM  00001\r\n1 WIFE -99999999999\r\n",
+     BELOW + "-99999999999"),
 ]
+# -1 and 65535 are the ends of the range: each record and link of them keeps an identifier
+# of its own, @I0@ and @I65536@, and the family 65535 its own marriage note file.
+KIN_NUMBERS_ENDS = (b"0 INDI -1\r\n0 INDI 65535\r\n0 FAM  65535\r\n1 HUSB 65535\r\n"
+                    b"1 WIFE -1\r\n1 NOTE the last family\r\n")
 
 
 def kinexpt_numbers(group):
-    for label, lines, number in KIN_NUMBERS:
-        refused = number is not None
-        case = group.case(f"kinexpt {'refuses' if refused else 'converts'} {label}")
+    for label, lines, refusal in KIN_NUMBERS_REFUSED:
+        case = group.case(f"kinexpt refuses {label}")
         case.write("FAMILY.KIN", FAMILY_FIRST + lines + b"0 TRLR \r\n")
         case.write("FAMILY.GED", EARLIER_GED)
         case.write("@F9@.TXT", b"1 NOTE left by an earlier run\r\n")
         result = case.run("kinexpt", "FAMILY")
-        if refused:
-            case.expect(result, 1, says=[BEYOND + number], never_says=["Read:"])
-        else:
-            def has_last(path):
-                # Identifiers count modulo 65,536: number 65535 is @I0@, taken by no other.
-                with open(path, "rb") as f:
-                    data = f.read()
-                if b"0 @I0@ INDI\r\n" not in data or b"1 WIFE @I0@\r\n" not in data:
-                    return "the record and link of number 65535 are not @I0@"
-                return None
-            case.expect(result, 0, changes={"FAMILY.GED": has_last, "FAMILY.GED~": EARLIER_GED,
-                                            "@F1@.TXT": b"1 NOTE NOTE - a family note\r\n"})
+        wrong_side = "below -1" if refusal.startswith(BEYOND) else "beyond 65535"
+        case.expect(result, 1, says=[refusal], never_says=["Read:", wrong_side])
+        if wrong_side.encode() in result.err:
+            case.problems.append(f"standard error says {wrong_side}: {result.err!r}")
+        case.finish()
+
+    def each_once(path):
+        with open(path, "rb") as f:
+            lines = f.read().split(b"\r\n")
+        for line in (b"0 @I0@ INDI", b"0 @I1@ INDI", b"0 @I65536@ INDI", b"0 @F1@ FAM",
+                     b"0 @F65536@ FAM", b"1 HUSB @I65536@", b"1 WIFE @I0@"):
+            if lines.count(line) != 1:
+                return f"{line!r} stands {lines.count(line)} times, not once"
+        return None
+
+    for switches in ([], ["/G"]):
+        case = group.case(f"kinexpt {' '.join(switches + [''])}converts the numbers -1 and 65535 "
+                          "to identifiers of their own")
+        case.write("FAMILY.KIN", FAMILY_FIRST + KIN_NUMBERS_ENDS + b"0 TRLR \r\n")
+        case.write("FAMILY.GED", EARLIER_GED)
+        result = case.run("kinexpt", *switches, "FAMILY")
+        changes = {"FAMILY.GED": each_once, "FAMILY.GED~": EARLIER_GED}
+        if not switches:
+            changes.update({"@F1@.TXT": b"1 NOTE NOTE - a family note\r\n",
+                            "@F65536@.TXT": b"1 NOTE NOTE - the last family\r\n"})
+        case.expect(result, 0, changes=changes)
         case.finish()
 
 
