@@ -73,6 +73,8 @@ struct ExportFields {
   BoundedText<4> lastEventTag;
   bool noteOpen = false;      // note lines of the current record are being collected
   bool notesSpilled = false;  // they outgrew the note buffer and went on in the note file
+  // The file the note file was created as: only that file is read back.
+  FileIdentity noteFile;
   std::size_t noteBytes = 0;  // bytes of the note buffer in use
   BoundedText<16> linkText;   // the identifier a link line writes
 

@@ -735,6 +735,47 @@ bool IsRegularFile(const TextInput& file) {
   return Host->fstat(file.handle, &status) == 0 && S_ISREG(status.st_mode);
 }
 
+int IdentifyTextOutput(const TextOutput& file, FileIdentity& identity) {
+  struct stat status {};
+  if (Host->fstat(file.handle, &status) != 0) {
+    return Noted(OpenErrorNumber(errno), file.name.View());
+  }
+  identity.device = static_cast<std::uint64_t>(status.st_dev);
+  identity.inode = static_cast<std::uint64_t>(status.st_ino);
+  return 0;
+}
+
+int OpenOwnTextInput(TextInput& file, std::string_view dosName, const FileIdentity& identity) {
+  ReadFromStart(file);
+  file.sharesHandle = false;
+  file.name.Assign(dosName);
+  if (!ResolveHostName(ExpandDosName(dosName).View(), Resolved)) {
+    return Noted(PathNotFound, dosName);
+  }
+  const int result = OnHostFile(Resolved, [&file](const HostName& entry) {
+    do {
+      file.handle = OpenEntry(entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    } while (file.handle < 0 && errno == EINTR);
+    return file.handle < 0 ? errno : 0;
+  });
+  if (result != 0) {
+    // A link at the name is refused as any other file that is not the run's own.
+    return Noted(result == -ELOOP ? AccessDenied
+                 : result < 0     ? OpenErrorNumber(-result)
+                                  : result,
+                 dosName);
+  }
+  struct stat status {};
+  if (Host->fstat(file.handle, &status) != 0 || !S_ISREG(status.st_mode) ||
+      static_cast<std::uint64_t>(status.st_dev) != identity.device ||
+      static_cast<std::uint64_t>(status.st_ino) != identity.inode) {
+    Host->close(file.handle);
+    file.handle = -1;
+    return Noted(AccessDenied, dosName);
+  }
+  return 0;
+}
+
 int CloseTextInput(TextInput& file) {
   if (file.handle < 0) {
     return 0;

@@ -28,6 +28,8 @@ namespace kin {
 
 inline constexpr std::size_t FileBufferSize = 1 << 16;
 
+struct TextOutput;
+
 struct TextInput {
   int handle = -1;
   Text name;  // as opened, for the diagnostic of a failure
@@ -63,6 +65,20 @@ std::uint64_t TextOffset(const TextInput& file);
 void SeekTextInput(TextInput& reader, std::uint64_t offset);
 // The open input is a regular file, not a FIFO, a device or a socket.
 bool IsRegularFile(const TextInput& file);
+
+// The file that an open output writes, as the host tells it (device and inode), so that the
+// run can read back its own file by name and no other.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+};
+// The identity of the file the open output writes; 0, or a DOS number when the host cannot
+// tell it.
+int IdentifyTextOutput(const TextOutput& file, FileIdentity& identity);
+// Opens for reading the file of that identity at the name, as OpenTextInput does; anything
+// else that stands at the name now (a link, which is not followed, a FIFO, a device, another
+// file or another file's second name) is refused as access denied and never read.
+int OpenOwnTextInput(TextInput& file, std::string_view fullDosName, const FileIdentity& identity);
 // Reads the next line; false when the file has no more lines.
 bool ReadTextLine(TextInput& file, Text& line);
 // ReadTextLineView for any line: at the start of the file, near the end of the buffer, a

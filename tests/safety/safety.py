@@ -20,6 +20,9 @@ the announced ones; a temporary output `.NAME.<process>-<n>.tmp` never stays.
   special_input  a FIFO or a device as the input is refused at once; a FIFO at a name a run
                  creates is refused, never opened nor removed
   backup         an output replaces an earlier file, which stays as its backup NAME~
+  note_file_swap kinexpt reads back only the LORENOTE.TMP it wrote while another process
+                 renames a link, a hard link, a link to /dev/zero or a FIFO over it: nothing
+                 of another file is read, no notes are lost, and the run never spins
 
 A run that is to be interrupted is first held with SIGSTOP, so the folder can be checked in
 the state that the signal then meets; the signal is delivered when the run goes on.
@@ -31,6 +34,7 @@ import fcntl
 import hashlib
 import os
 import re
+import resource
 import shutil
 import signal
 import stat
@@ -968,6 +972,155 @@ def backup(group):
     case.finish()
 
 
+# ---------------------------------------------------------------------------------------
+# note_file_swap
+
+# One record whose notes outgrow memory, among records whose notes do not: LORENOTE.TMP is
+# created for it, written while its lines are read, and read back at its end, into the
+# GEDCOM file (an individual) or into its marriage note file (a family).
+SWAP_LINES = 4000  # about 1 MB of notes: the file stands long enough for the swap to land
+
+
+def swap_kin(kind):
+    parts = [b"0 HEAD \r\n"]
+    for n in range(3):
+        parts.append(b"0 INDI %05d\r\n1 FIRS Given%d\r\n1 NOTE a short note of %d\r\n" % (n, n, n))
+        parts.append(b"0 FAM  %05d\r\n1 HUSB %05d\r\n1 NOTE a short family note\r\n" % (n, n))
+        if n == 1:
+            parts.append(b"0 %s 00009\r\n" % kind)
+            parts.extend(b"1 NOTE line %04d %s\r\n" % (k, b"n" * 230) for k in range(SWAP_LINES))
+    parts.append(b"0 TRLR \r\n")
+    return b"".join(parts)
+
+
+SECRET = b"1 AKA  SECRET_ALIAS\r\n"
+SWAP_BOUND = 60  # seconds: a run reads a megabyte; one that spins never ends
+SWAP_TRIES = 8   # runs until one meets the swapped name
+
+# The helper process: waits until LORENOTE.TMP is the run's own file with lines in it, and
+# renames what it is told over it at once, made beside the drive first, while the run goes on.
+SWAPPER = r"""
+import os, stat, sys
+kind, staged, target, secret, ready = sys.argv[1:6]
+secret_inode = os.stat(secret).st_ino
+if kind == "link":
+    os.symlink(secret, staged)
+elif kind == "hard link":
+    os.link(secret, staged)
+elif kind == "link to /dev/zero":
+    os.symlink("/dev/zero", staged)
+else:
+    os.mkfifo(staged)
+open(ready, "w").close()
+while True:
+    try:
+        status = os.lstat(target)
+    except OSError:
+        continue
+    if stat.S_ISREG(status.st_mode) and status.st_size > 0 and status.st_ino != secret_inode:
+        os.rename(staged, target)
+        break
+"""
+
+
+def swap_reference(group, kin, label):
+    """What a run with nobody at LORENOTE.TMP leaves: the GEDCOM file and the marriage note
+    files, by name."""
+    case = group.case(f"kinexpt converts {label} notes that outgrow memory, nobody swapping")
+    case.write("FAMILY.KIN", kin)
+    result = case.run("kinexpt", "FAMILY")
+    made = {name: ANY_FILE for name in result.after
+            if MARRIAGE_NOTE_FILE.fullmatch(name) and name != "LORENOTE.TMP"}
+    case.expect(result, 0, changes=dict(made, **{"FAMILY.GED": ANY_FILE}))
+    files = {name: case.read(name) for name in list(made) + ["FAMILY.GED"]
+             if name in result.after}
+    case.finish()
+    return files
+
+
+def swapped_run(case, kind):
+    """One run while the helper swaps; its result, with LORENOTE.TMP and what the helper left
+    taken away."""
+    # Beside the case folder, so the check of the folder does not see them.
+    staged, ready = f"{case.root}.staged", f"{case.root}.ready"
+    for name in os.listdir(case.drive):
+        if name != "FAMILY.KIN":
+            os.unlink(case.path(name))
+    for leftover in (staged, ready):
+        if os.path.lexists(leftover):
+            os.unlink(leftover)
+    swapper = subprocess.Popen([sys.executable, "-c", SWAPPER, kind, staged,
+                                case.path("LORENOTE.TMP"), os.path.join(case.root, "secret"),
+                                ready])
+    deadline = time.monotonic() + SWAP_BOUND
+    while not os.path.exists(ready) and time.monotonic() < deadline:
+        time.sleep(POLL_SECONDS)
+    os.unlink(ready)
+    before = case.listing()
+    run = case.start("kinexpt", "FAMILY")
+    try:
+        # A copy of /dev/zero would fill the disk: the file-size limit ends it short.
+        resource.prlimit(run.process.pid, resource.RLIMIT_FSIZE, (256 << 20, 256 << 20))
+    except (OSError, ValueError):
+        pass
+    try:
+        code = run.process.wait(timeout=SWAP_BOUND)
+    except subprocess.TimeoutExpired:
+        case.problems.append(f"the run did not end within {SWAP_BOUND} s: it spins")
+        run.kill()
+        code = None
+    finally:
+        swapper.kill()
+        swapper.wait()
+    run.console()
+    for leftover in (staged, case.path("LORENOTE.TMP")):
+        if os.path.lexists(leftover):
+            os.unlink(leftover)
+    return Result(code, run.out, run.errors(), before, case.listing())
+
+
+def swapped_note_files(group):
+    for record, label in ((b"INDI", "an individual's"), (b"FAM ", "a family's")):
+        kin = swap_kin(record)
+        reference = swap_reference(group, kin, label)
+        for kind in ("link", "hard link", "link to /dev/zero", "FIFO"):
+            shown = f"{kind} to a private file outside" if kind in ("link", "hard link") else kind
+            case = group.case(f"kinexpt reads back only its own LORENOTE.TMP of {label} notes "
+                              f"while a {shown} is renamed over it")
+            case.write("FAMILY.KIN", kin)
+            with open(os.path.join(case.root, "secret"), "wb") as f:
+                f.write(SECRET * 400)
+            os.chmod(os.path.join(case.root, "secret"), 0o600)
+            for attempt in range(SWAP_TRIES):
+                result = swapped_run(case, kind)
+                # The run meets the swapped name when it reads its notes back: it ends in
+                # access denied, and no GEDCOM file is left. Every file it leaves holds what a
+                # run with nobody swapping writes: no byte of the file outside, no note lost.
+                for name, now in result.after.items():
+                    inside = not name.startswith("..")
+                    if inside and now[0] == "file" and SECRET.strip() in case.read(name):
+                        case.problems.append(f"{name} holds lines of the file outside")
+                made = {name: reference.get(name, "(not made by a run with nobody swapping)")
+                        for name in result.after if MARRIAGE_NOTE_FILE.fullmatch(name)}
+                if result.code != 0:
+                    case.expect(result, 5, says=["Runtime error 5"], never_says=["Read:"],
+                                changes=dict(made, **{"FAMILY.GED": GONE}))
+                    break
+                # The swap came after the notes were read back, or not at all: the run is
+                # whole.
+                case.expect(result, 0, changes=dict(made, **{"FAMILY.GED": reference["FAMILY.GED"]}))
+                if case.problems:
+                    break
+            else:
+                case.problems.append(f"no swap of {SWAP_TRIES} landed before the notes were "
+                                     "read back: make them longer")
+            case.finish()
+
+
+def note_file_swap(group):
+    swapped_note_files(group)
+
+
 GROUPS = {
     "interrupt": interrupt,
     "links": links,
@@ -975,6 +1128,7 @@ GROUPS = {
     "lock": lock,
     "special_input": special_input,
     "backup": backup,
+    "note_file_swap": note_file_swap,
 }
 
 
