@@ -235,7 +235,8 @@ TEST_F(KinexptRun, WritesAWholeLineageLinkedFileFromACutKinFile) {
 }
 
 // A FILE line names the record text file read into the record: a file that is not there,
-// a folder, or no name at all leaves the record without those notes, and the run goes on.
+// a folder, or no name at all leaves the record without those notes, and the run goes on;
+// it ends with an exit status of its own for the two files it could not read.
 TEST_F(KinexptRun, ReadsTheRecordTextFilesThatAreThere) {
   std::filesystem::create_directories(drive_ / "SUB");
   WriteFile("PER00000.TXT", "1 NOTE first line\r\n1 NOTE second line\r\n");
@@ -243,7 +244,7 @@ TEST_F(KinexptRun, ReadsTheRecordTextFilesThatAreThere) {
             "0 HEAD\r\n0 INDI 00000\r\n1 FILE C:\\PER00000.TXT\r\n0 INDI 00001\r\n1 FILE\r\n"
             "0 INDI 00002\r\n1 FILE C:\\SUB\r\n0 INDI 00003\r\n1 FILE C:\\NONE\\X.TXT\r\n"
             "0 TRLR\r\n");
-  EXPECT_EQ(Run({"TEXT", "/G"}), 0);
+  EXPECT_EQ(Run({"TEXT", "/G"}), NotesMissingExit);
   const std::string ged = ReadFile("TEXT.GED");
   EXPECT_NE(ged.find("0 @I1@ INDI\r\n1 NOTE first line\r\n2 CONT second line\r\n0 @I2@ INDI\r\n"
                      "0 @I3@ INDI\r\n0 @I4@ INDI\r\n0 @U1@ SUBM\r\n"),

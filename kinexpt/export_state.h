@@ -54,6 +54,7 @@ struct ExportFields {
   // The record being converted.
   Text recordId;
   std::uint32_t recordNumber = 0;  // the number in its identifier
+  std::int32_t numberRead = 0;     // the number of its record line, as the KIN file has it
   bool isIndividual = false;
   bool isFamily = false;
   bool inHeader = false;
@@ -114,6 +115,8 @@ struct ExportFields {
   std::uint16_t marriageNoteFiles = 0;
   std::uint16_t leftOutPersons = 0;
   std::uint16_t leftOutMarriages = 0;
+  // Record text files that could not be read (/G): their notes are missing.
+  std::uint32_t unreadTextFiles = 0;
 };
 
 // The record marks take 56 KiB, more than all else a short run costs to clear: a reset

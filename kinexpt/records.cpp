@@ -540,6 +540,7 @@ void ConvertLevel0() {
     return;
   }
   Export.recordNumber = inRange ? NextNumber(number) : 0;
+  Export.numberRead = number;
   if (!kind.empty() && inRange) {
     SetIdentifier(Export.recordId, kind[0], Export.recordNumber);
   } else {
