@@ -283,6 +283,67 @@ TEST(IsRegularFile, TellsAFifoOrADeviceFromAFile) {
   }
 }
 
+// A file read back by name is the file the run wrote, or nothing: whatever took its name
+// since (a link, even to the file itself, a hard link to another file, another file, a FIFO
+// or a device) is refused as access denied without a read and without waiting.
+TEST(OpenOwnTextInput, ReadsOnlyTheFileTheOutputWrote) {
+  TestDrive drive;
+  drive.Write("SECRET.TXT", "1 AKA  SECRET\r\n");
+  TextOutput output;
+  ASSERT_EQ(CreateTextOutput(output, "NOTES.TMP"), 0);
+  WriteTextLine(output, "1 NOTE ours");
+  FileIdentity written;
+  ASSERT_EQ(IdentifyTextOutput(output, written), 0);
+  ASSERT_EQ(CloseTextOutput(output), 0);
+  std::filesystem::rename(drive.Path("NOTES.TMP"), drive.Path("KEPT.TMP"));
+
+  const auto put = [&](const std::string& what) {
+    std::filesystem::remove(drive.Path("NOTES.TMP"));
+    if (what == "own file") {
+      std::filesystem::create_hard_link(drive.Path("KEPT.TMP"), drive.Path("NOTES.TMP"));
+    } else if (what == "link to the own file") {
+      std::filesystem::create_symlink("KEPT.TMP", drive.Path("NOTES.TMP"));
+    } else if (what == "link outside") {
+      std::filesystem::create_symlink(drive.Path("SECRET.TXT"), drive.Path("NOTES.TMP"));
+    } else if (what == "hard link outside") {
+      std::filesystem::create_hard_link(drive.Path("SECRET.TXT"), drive.Path("NOTES.TMP"));
+    } else if (what == "copy") {
+      drive.Write("NOTES.TMP", "1 NOTE ours\r\n");
+    } else if (what == "FIFO") {
+      ASSERT_EQ(::mkfifo(drive.Path("NOTES.TMP").c_str(), 0600), 0);
+    } else if (what == "link to /dev/zero") {
+      std::filesystem::create_symlink("/dev/zero", drive.Path("NOTES.TMP"));
+    }
+  };
+  struct Case {
+    std::string what;
+    int number;
+  };
+  const Case cases[] = {
+      {"own file", 0},
+      {"link to the own file", AccessDenied},
+      {"link outside", AccessDenied},
+      {"hard link outside", AccessDenied},
+      {"copy", AccessDenied},
+      {"FIFO", AccessDenied},
+      {"link to /dev/zero", AccessDenied},
+      {"nothing", FileNotFound},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    put(c.what);
+    TextInput input;
+    ASSERT_EQ(OpenOwnTextInput(input, "NOTES.TMP", written), c.number);
+    if (c.number == 0) {
+      Text line;
+      ASSERT_TRUE(ReadTextLine(input, line));
+      EXPECT_EQ(line.View(), "1 NOTE ours");
+    }
+    EXPECT_EQ(input.handle < 0, c.number != 0);
+    CloseTextInput(input);
+  }
+}
+
 TEST(TextOutput, WritesCrLfLineEnds) {
   TestDrive drive;
   TextOutput file;
