@@ -16,9 +16,12 @@ the announced ones; a temporary output `.NAME.<process>-<n>.tmp` never stays.
   limit          more individuals or families than a KIN file numbers, and KIN record numbers
                  beyond 65535, are refused and leave nothing of the run; the limit converts
   lock           a second run writing in a folder that a run writes in is refused at once
-  special_input  a FIFO or a device as the input is refused at once; a FIFO at a name a run
-                 creates is refused, never opened nor removed
+  special_input  a FIFO, a device or a socket as the input is refused at once, a folder is
+                 not found; a FIFO at a name a run creates is refused, never opened nor
+                 removed
   backup         an output replaces an earlier file, which stays as its backup NAME~
+  error_line     a name holding a line end, a tab, a zero byte or another control code gives
+                 one line on standard error, the codes written as escapes
 
 A run that is to be interrupted is first held with SIGSTOP, so the folder can be checked in
 the state that the signal then meets; the signal is delivered when the run goes on.
@@ -32,6 +35,7 @@ import os
 import re
 import shutil
 import signal
+import socket
 import stat
 import subprocess
 import sys
@@ -889,9 +893,44 @@ def fifos_at_created_names(group):
         case.finish()
 
 
+# A socket cannot even be opened for reading: it is refused as every input that is not a
+# regular file. A folder is no file to the existence test: "Could not find:", exit status 2,
+# and the line of standard error tells that the name is a folder.
+SOCKET_AND_FOLDER_INPUTS = [
+    ("kinmake", "FAMILY.GED", "socket", 1, NOT_REGULAR + "C:\\FAMILY.GED", b"not a regular file"),
+    ("kinexpt", "FAMILY.KIN", "socket", 1, NOT_REGULAR + "C:\\FAMILY.KIN", b"not a regular file"),
+    ("kinmake", "FAMILY.GED", "folder", 2, "Could not find: C:\\FAMILY.GED",
+     b"file not found: the name is a folder"),
+    ("kinexpt", "FAMILY.KIN", "folder", 2, "Could not find: C:\\FAMILY.KIN",
+     b"file not found: the name is a folder"),
+]
+
+
+def socket_and_folder_inputs(group):
+    for program, name, what, code, message, cause in SOCKET_AND_FOLDER_INPUTS:
+        case = group.case(f"{program} refuses a {what} as its input {name}")
+        if program == "kinmake":
+            case.write("FAMILY.KIN", EARLIER_KIN)
+        else:
+            case.write("FAMILY.GED", EARLIER_GED)
+        if what == "socket":
+            listener = socket.socket(socket.AF_UNIX)
+            listener.bind(case.path(name))
+        else:
+            os.mkdir(case.path(name))
+        result = case.run(program, "FAMILY")
+        case.expect(result, code, says=[message], never_says=["Pass1", "Converting:"])
+        if not result.err.endswith(b"): " + cause + b"\n"):
+            case.problems.append(f"standard error does not end in {cause!r}: {result.err!r}")
+        if what == "socket":
+            listener.close()
+        case.finish()
+
+
 def special_input(group):
     special_inputs(group)
     fifos_at_created_names(group)
+    socket_and_folder_inputs(group)
 
 
 # ---------------------------------------------------------------------------------------
@@ -942,6 +981,39 @@ def backup(group):
     case.finish()
 
 
+# ---------------------------------------------------------------------------------------
+# error_line
+
+# (program, name on the command line or None, keyboard, the name as the line must give it).
+# No file of the name exists: the run ends with exit status 2 and the one line.
+ERROR_LINES = [
+    ("kinmake", "a\nb", b"", b"A\\nB.GED"),
+    ("kinexpt", "a\nb\tc", b"", b"A\\nB\\tC.KIN"),
+    ("kinmake", None, b"x\0y\r\n\n", b"X\\x00Y.GED"),
+    ("kinexpt", None, b"x\x1by\n\n", b"X\\x1bY.KIN"),
+]
+
+
+def error_line(group):
+    keyboard = group.keyboard
+    try:
+        for program, name, keys, shown in ERROR_LINES:
+            how = f"the name {name!r}" if name is not None else f"the typed name {keys!r}"
+            case = group.case(f"{program} writes {how} in one line of standard error")
+            group.keyboard = os.path.join(group.base, f"keys{group.count}")
+            with open(group.keyboard, "wb") as f:
+                f.write(keys)
+            result = case.run(program, *([name] if name is not None else []))
+            case.expect(result, 2)
+            wanted = b"%s: C:\\%s (%s/%s): file not found\n" % (
+                program.encode(), shown, os.path.realpath(case.drive).encode(), shown)
+            if result.err != wanted:
+                case.problems.append(f"standard error is {result.err!r}, expected {wanted!r}")
+            case.finish()
+    finally:
+        group.keyboard = keyboard
+
+
 GROUPS = {
     "interrupt": interrupt,
     "links": links,
@@ -949,6 +1021,7 @@ GROUPS = {
     "lock": lock,
     "special_input": special_input,
     "backup": backup,
+    "error_line": error_line,
 }
 
 
