@@ -195,7 +195,7 @@ int RefuseOverLimit() {
 
 // Converts the input in two passes; the KIN file takes its place only when both ran.
 int Convert() {
-  CheckIo(OpenTextInput(Files.input, Import.inputName.View()));
+  CheckIo(OpenRunInput(Files.input, Import.inputName.View()));
   if (!CheckInputReadable(Files.input, Import.inputName.View())) {
     return RefusedExit;
   }

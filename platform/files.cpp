@@ -145,13 +145,22 @@ int OnExistingFile(std::string_view dosName, Step step) {
   return OnHostFile(Resolved, step);
 }
 
+// How an entry that the host cannot open for reading at all is taken: as a failure, or (for
+// a run's input) opened as a name only, so that its check finds no regular file there.
+enum class NoFileOpen { Fails, AsNameOnly };
+
 // Opens the file at the host name for reading; a folder is refused. `status` is the open
 // file's, as far as the host gave it (a zero mode when it did not).
-int OpenHostForReading(const HostName& host, int& handle, struct stat& status) {
-  const int result = OnHostFile(host, [&handle](const HostName& entry) {
+int OpenHostForReading(const HostName& host, int& handle, struct stat& status,
+                       NoFileOpen noFile = NoFileOpen::Fails) {
+  const int result = OnHostFile(host, [&handle, noFile](const HostName& entry) {
     do {
       handle = OpenEntry(entry, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     } while (handle < 0 && errno == EINTR);
+    // A socket, or a device that has no driver: no bytes can be read from it.
+    if (handle < 0 && errno == ENXIO && noFile == NoFileOpen::AsNameOnly) {
+      handle = OpenEntry(entry, O_PATH | O_CLOEXEC);
+    }
     return handle < 0 ? errno : 0;
   });
   if (result < 0) {
@@ -171,12 +180,12 @@ int OpenHostForReading(const HostName& host, int& handle, struct stat& status) {
   return 0;
 }
 
-int OpenForReading(std::string_view dosName, int& handle) {
+int OpenForReading(std::string_view dosName, int& handle, NoFileOpen noFile = NoFileOpen::Fails) {
   if (!ResolveHostName(ExpandDosName(dosName).View(), Resolved)) {
     return PathNotFound;
   }
   struct stat status {};
-  return OpenHostForReading(Resolved, handle, status);
+  return OpenHostForReading(Resolved, handle, status, noFile);
 }
 
 int OpenNewFile(const HostName& host, int& handle) {
@@ -454,6 +463,13 @@ int OpenTextInput(TextInput& file, std::string_view dosName) {
   file.sharesHandle = false;
   file.name.Assign(dosName);
   return Noted(OpenForReading(dosName, file.handle), dosName);
+}
+
+int OpenRunInput(TextInput& file, std::string_view dosName) {
+  ReadFromStart(file);
+  file.sharesHandle = false;
+  file.name.Assign(dosName);
+  return Noted(OpenForReading(dosName, file.handle, NoFileOpen::AsNameOnly), dosName);
 }
 
 int OpenTextInputAt(TextInput& file, std::string_view dosName, const HostName& host) {

@@ -50,6 +50,9 @@ struct TextInput {
 
 // Never waits for a writer: a FIFO opens at once (and is then no regular file).
 int OpenTextInput(TextInput& file, std::string_view fullDosName);
+// OpenTextInput for the input of a run: an entry that cannot be opened for reading at all
+// (a socket) is opened as a name only, so IsRegularFile refuses it as it refuses a FIFO.
+int OpenRunInput(TextInput& file, std::string_view fullDosName);
 // The same at the host name that ResolveHostName gives for the name. A regular file that the
 // buffer holds is read whole at once, so that its end needs no further read.
 int OpenTextInputAt(TextInput& file, std::string_view fullDosName, const HostName& host);
