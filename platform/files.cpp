@@ -333,27 +333,108 @@ bool TemporaryNameFor(const HostName& target, int attempt, HostName& temporary) 
   return true;
 }
 
-// The existing target keeps its name with "~" appended: a second name for the same file
-// where the file system allows it, so the target never stops existing, else a rename.
-int KeepBackup(const HostName& target) {
-  HostName backup;
-  if (!CopyHostName(backup, target.View()) || backup.length + 1 >= HostName::Capacity) {
-    return PathNotFound;
+// The name of a backup beside the target: "NAME~" for number 0, else "NAME.~N~".
+bool BackupNameFor(const HostName& target, std::uint64_t number, HostName& backup) {
+  char tail[32] = "~";
+  if (number != 0) {
+    std::snprintf(tail, sizeof tail, ".~%llu~", static_cast<unsigned long long>(number));
   }
-  backup.path[backup.length++] = '~';
-  backup.path[backup.length] = '\0';
+  const std::size_t tailLength = std::strlen(tail);
+  if (!CopyHostName(backup, target.View()) || backup.length + tailLength >= HostName::Capacity) {
+    return false;
+  }
+  std::memcpy(backup.path + backup.length, tail, tailLength + 1);
+  backup.length += tailLength;
+  return true;
+}
+
+// The highest N of the names "NAME.~N~" in a folder's listing.
+struct NumberedBackups {
+  std::string_view name;
+  std::uint64_t highest = 0;
+};
+
+void NoteBackupNumber(void* context, std::string_view entry) {
+  auto& backups = *static_cast<NumberedBackups*>(context);
+  const std::size_t length = backups.name.size();
+  if (entry.size() < length + 4 || entry.substr(0, length) != backups.name ||
+      entry.substr(length, 2) != ".~" || entry.back() != '~') {
+    return;
+  }
+  const std::string_view digits = entry.substr(length + 2, entry.size() - length - 3);
+  std::uint64_t number = 0;
+  for (const char digit : digits) {
+    if (digit < '0' || digit > '9' || number > 999'999'999'999ull) {
+      return;
+    }
+    number = number * 10 + static_cast<std::uint64_t>(digit - '0');
+  }
+  backups.highest = std::max(backups.highest, number);
+}
+
+// The highest N of the numbered backups "NAME.~N~" in the target's folder, 0 when there are
+// none; false when the folder cannot be listed.
+bool FindHighestBackup(const HostName& target, std::uint64_t& highest) {
+  const std::string_view path = target.View();
+  const std::size_t slash = path.rfind('/');
+  HostName folder;
+  if (slash == std::string_view::npos) {
+    CopyHostName(folder, ".");
+  } else {
+    CopyHostName(folder, path.substr(0, std::max<std::size_t>(slash, 1)));
+  }
+  NumberedBackups backups{path.substr(slash == std::string_view::npos ? 0 : slash + 1)};
+  if (Host->listFolder(folder.CString(), NoteBackupNumber, &backups) != 0) {
+    return false;
+  }
+  highest = backups.highest;
+  return true;
+}
+
+// Gives the target the backup name as a second name, so the target never stops existing; a
+// file system without second names renames it. Never replaces what stands at the backup
+// name: 0, EEXIST when something does, or the host error.
+int LinkAsBackup(const HostName& target, const HostName& backup) {
+  if (Host->linkat(AT_FDCWD, target.CString(), AT_FDCWD, backup.CString(), 0) == 0) {
+    return 0;
+  }
+  if (errno == EEXIST) {
+    return EEXIST;
+  }
+  const int linkError = errno;
   struct stat status {};
   if (Host->lstat(backup.CString(), &status) == 0) {
-    if (S_ISDIR(status.st_mode)) {
-      return AccessDenied;
-    }
-    if (Host->unlink(backup.CString()) != 0 && errno != ENOENT) {
-      return OpenErrorNumber(errno);
-    }
+    return EEXIST;
   }
-  if (Host->linkat(AT_FDCWD, target.CString(), AT_FDCWD, backup.CString(), 0) != 0 &&
-      Host->rename(target.CString(), backup.CString()) != 0) {
+  if (errno != ENOENT) {
+    return linkError;
+  }
+  return Host->rename(target.CString(), backup.CString()) == 0 ? 0 : errno;
+}
+
+// The existing target is kept under a backup name, and no backup ever replaces a file: the
+// first is "NAME~"; when that name is taken (a backup of an earlier run, or anything else),
+// the next is "NAME.~N~", N one above the highest number of its folder, as GNU tools number
+// them. So the user's original stays through any number of runs.
+int KeepBackup(const HostName& target) {
+  HostName backup;
+  if (!BackupNameFor(target, 0, backup)) {
+    return PathNotFound;
+  }
+  int result = LinkAsBackup(target, backup);
+  std::uint64_t highest = 0;
+  if (result == EEXIST && !FindHighestBackup(target, highest)) {
     return OpenErrorNumber(errno);
+  }
+  // Another program may take the number meanwhile: the next one is tried.
+  for (std::uint64_t next = highest + 1; result == EEXIST && next <= highest + 100; ++next) {
+    if (!BackupNameFor(target, next, backup)) {
+      return PathNotFound;
+    }
+    result = LinkAsBackup(target, backup);
+  }
+  if (result != 0) {
+    return result == EEXIST ? AccessDenied : OpenErrorNumber(result);
   }
   NoteCreated(backup.View());
   return 0;

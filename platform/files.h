@@ -169,8 +169,9 @@ int CreateTextOutputAt(TextOutput& file, std::string_view fullDosName, const Hos
 // stays as it was until CommitTextOutput. Refused as for a plain create when the target is
 // a folder or a file that may not be written.
 int CreateReplacingOutput(TextOutput& file, std::string_view fullDosName);
-// Writes out and closes a replacing output, keeps an existing target under its name with
-// "~" appended (replacing an older backup) and renames the temporary file into place.
+// Writes out and closes a replacing output, keeps an existing target under a backup name
+// that nothing stands at ("NAME~", else "NAME.~N~" one above the highest number beside it)
+// and renames the temporary file into place.
 int CommitTextOutput(TextOutput& file);
 // The longest line the converters build.
 inline constexpr std::size_t LongestLine = 255;

@@ -434,15 +434,16 @@ TEST(ReplacingOutput, TakesItsPlaceOnlyWhenCommittedAndKeepsABackup) {
   EXPECT_EQ(drive.Read("FAMILY.KIN"), "earlier");
   ASSERT_EQ(CommitTextOutput(file), 0);
   EXPECT_EQ(drive.Read("FAMILY.KIN"), "new\r\n");
-  EXPECT_EQ(drive.Read("FAMILY.KIN~"), "earlier");
+  EXPECT_EQ(drive.Read("FAMILY.KIN~"), "older");
+  EXPECT_EQ(drive.Read("FAMILY.KIN.~1~"), "earlier");
 
   // Closed without a commit (a run that did not end in order): nothing of it stays.
   ASSERT_EQ(CreateReplacingOutput(file, "FAMILY.KIN"), 0);
   WriteTextLine(file, "cut");
   CloseTextOutput(file);
   EXPECT_EQ(drive.Read("FAMILY.KIN"), "new\r\n");
-  EXPECT_EQ(drive.Read("FAMILY.KIN~"), "earlier");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive.Root()), {}), 2);
+  EXPECT_EQ(drive.Read("FAMILY.KIN.~1~"), "earlier");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive.Root()), {}), 3);
 
   ASSERT_EQ(CreateReplacingOutput(file, "NEW.GED"), 0);
   ASSERT_EQ(CommitTextOutput(file), 0);
@@ -450,6 +451,52 @@ TEST(ReplacingOutput, TakesItsPlaceOnlyWhenCommittedAndKeepsABackup) {
   std::filesystem::create_directories(drive.Path("DIR"));
   EXPECT_EQ(CreateReplacingOutput(file, "DIR"), AccessDenied);
   EXPECT_EQ(CreateReplacingOutput(file, "NODIR\\A.KIN"), PathNotFound);
+}
+
+// A backup never replaces what stands at its name: the first is NAME~, and once that name is
+// taken the next is NAME.~N~, one above the highest number beside it.
+TEST(CommitTextOutput, KeepsTheReplacedFileUnderABackupNameThatIsFree) {
+  struct Case {
+    std::vector<std::string> standing;  // besides FAMILY.KIN; "/" at the end makes a folder
+    std::string backup;
+  };
+  const Case cases[] = {
+      {{}, "FAMILY.KIN~"},
+      {{"FAMILY.KIN.~2~"}, "FAMILY.KIN~"},
+      {{"FAMILY.KIN~"}, "FAMILY.KIN.~1~"},
+      {{"FAMILY.KIN~/"}, "FAMILY.KIN.~1~"},
+      {{"FAMILY.KIN~", "FAMILY.KIN.~1~", "FAMILY.KIN.~7~"}, "FAMILY.KIN.~8~"},
+      {{"FAMILY.KIN~", "FAMILY.KIN.~12~/"}, "FAMILY.KIN.~13~"},
+      // Names that are no numbered backups of FAMILY.KIN.
+      {{"FAMILY.KIN~", "FAMILY.KIN.~x~", "FAMILY.KIN.~~", "FAMILY.KIN.~3~.BAK", "OTHER.KIN.~9~",
+        "FAMILY.KI.~5~", "FAMILY.KIN~.~4~"},
+       "FAMILY.KIN.~1~"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.backup);
+    TestDrive drive;
+    drive.Write("FAMILY.KIN", "earlier");
+    for (const std::string& name : c.standing) {
+      if (name.ends_with('/')) {
+        std::filesystem::create_directory(drive.Path(name));
+      } else {
+        drive.Write(name, "standing " + name);
+      }
+    }
+    TextOutput file;
+    ASSERT_EQ(CreateReplacingOutput(file, "FAMILY.KIN"), 0);
+    WriteTextLine(file, "new");
+    ASSERT_EQ(CommitTextOutput(file), 0);
+    EXPECT_EQ(drive.Read("FAMILY.KIN"), "new\r\n");
+    EXPECT_EQ(drive.Read(c.backup), "earlier");
+    for (const std::string& name : c.standing) {
+      if (!name.ends_with('/')) {
+        EXPECT_EQ(drive.Read(name), "standing " + name);
+      }
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive.Root()), {}),
+              static_cast<long>(c.standing.size()) + 2);
+  }
 }
 
 // A fatal error keeps what a record text file holds so far, and removes an output being

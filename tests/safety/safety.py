@@ -20,6 +20,8 @@ the announced ones; a temporary output `.NAME.<process>-<n>.tmp` never stays.
                  not found; a FIFO at a name a run creates is refused, never opened nor
                  removed
   backup         an output replaces an earlier file, which stays as its backup NAME~
+  numbered_backups  a replaced file whose backup name NAME~ is taken gets the next number,
+                 NAME.~N~: the user's original and every other file stay through any runs
   error_line     a name holding a line end, a tab, a zero byte or another control code gives
                  one line on standard error, the codes written as escapes
 
@@ -519,7 +521,7 @@ LINKS = [
     ("family text file", "kinmake", "FAMILY.GED", NOTED_FAMILY, "MAR00000.TXT",
      b"1 NOTE note of family 1\r\n", (OUTSIDE, DANGLING, INPUT)),
     ("KIN file", "kinmake", "FAMILY.GED", NOTED_FAMILY, "FAMILY.KIN", ANY_FILE, (OUTSIDE, DANGLING)),
-    ("KIN file's backup", "kinmake", "FAMILY.GED", NOTED_FAMILY, "FAMILY.KIN~", EARLIER_KIN,
+    ("KIN file's backup", "kinmake", "FAMILY.GED", NOTED_FAMILY, "FAMILY.KIN~", None,
      (OUTSIDE, DANGLING, INPUT)),
     ("marriage note file", "kinexpt", "FAMILY.KIN", FAMILY_NOTE_KIN, "@F1@.TXT",
      b"1 NOTE NOTE - a family note\r\n", (OUTSIDE, DANGLING, INPUT)),
@@ -534,7 +536,9 @@ def replaced_links(group):
     shown = {OUTSIDE: "a file outside the drive", DANGLING: "nothing", INPUT: "the input"}
     for label, program, input_name, data, link, holds, targets in LINKS:
         for target in targets:
-            case = group.case(f"{program}: a link at the {label} to {shown[target]} is replaced")
+            # A link at the backup name is not replaced but kept (holds is None).
+            fate = "is replaced" if holds is not None else "stays"
+            case = group.case(f"{program}: a link at the {label} to {shown[target]} {fate}")
             case.write(input_name, data)
             with open(os.path.join(case.root, "victim"), "wb") as f:
                 f.write(VICTIM)
@@ -549,7 +553,10 @@ def replaced_links(group):
                 # The earlier output was the link: it is kept as the backup, still a link.
                 changes[output + "~"] = link_entry
             elif link == "FAMILY.KIN~":
-                changes[link] = EARLIER_KIN
+                # Whatever stands at the backup name stays: the earlier KIN file takes the
+                # next one.
+                changes[link] = link_entry
+                changes["FAMILY.KIN.~1~"] = EARLIER_KIN
             if program == "kinmake":
                 changes.update({n: ANY_FILE for n in ("PER00000.TXT", "PER00001.TXT", "MAR00000.TXT")
                                 if n.lower() != link.lower()})
@@ -939,7 +946,7 @@ def special_input(group):
 
 def backup(group):
     first, second = gedcom(2, noted={1}), gedcom(3, noted={3})
-    case = group.case("kinmake keeps the earlier KIN file as FAMILY.KIN~, replacing an older one")
+    case = group.case("kinmake keeps the earlier KIN file as FAMILY.KIN~, then FAMILY.KIN.~1~")
     case.write("FAMILY.GED", first)
     result = case.run("kinmake", "FAMILY")
     case.expect(result, 0, says=["TextFiles: 1"],
@@ -955,9 +962,10 @@ def backup(group):
 
     case.write("FAMILY.GED", first)
     result = case.run("kinmake", "FAMILY")
-    # The same input gives the same KIN file again; the backup is now the second run's.
+    # The same input gives the same KIN file again; the first backup stays, the second run's
+    # KIN file is the first numbered one.
     case.expect(result, 0, says=["TextFiles: 1"],
-                changes={"FAMILY.KIN": kin_of_first, "FAMILY.KIN~": result.before.get("FAMILY.KIN"),
+                changes={"FAMILY.KIN": kin_of_first, "FAMILY.KIN.~1~": result.before.get("FAMILY.KIN"),
                          "PER00000.TXT": b"1 NOTE note of 1\r\n"})
     case.finish()
 
@@ -1014,6 +1022,38 @@ def error_line(group):
         group.keyboard = keyboard
 
 
+def numbered_backups(group):
+    # The README's own flow, again and again: the user's original GEDCOM file stays in
+    # family.ged~ through every run, and each run's replaced file gets the next number.
+    case = group.case("kinexpt keeps the original family.ged through three runs")
+    case.write("FAMILY.KIN", FAMILY_NOTE_KIN)
+    case.write("family.ged", EARLIER_GED)
+    original = None
+    for run in range(1, 4):
+        result = case.run("kinexpt", "family")
+        backup = "family.ged~" if run == 1 else f"family.ged.~{run - 1}~"
+        if run == 1:
+            original = result.before["family.ged"]
+        case.expect(result, 0, changes={"family.ged": ANY_FILE, backup: result.before["family.ged"],
+                                        "family.ged~": original, "@F1@.TXT": ANY_FILE})
+        if case.problems:
+            break
+    case.finish()
+
+    # One above the highest number, whatever stands at the names: a gap is not filled, a
+    # folder or a link at a backup name stays as it is.
+    case = group.case("kinmake numbers its backup one above the highest, replacing nothing")
+    case.write("FAMILY.GED", gedcom(1))
+    case.write("FAMILY.KIN", EARLIER_KIN)
+    os.mkdir(case.path("FAMILY.KIN~"))
+    case.write("FAMILY.KIN.~2~", b"the user's own")
+    os.symlink("../victim", case.path("FAMILY.KIN.~9~"))
+    result = case.run("kinmake", "FAMILY")
+    case.expect(result, 0, changes={"FAMILY.KIN": ANY_FILE,
+                                    "FAMILY.KIN.~10~": result.before["FAMILY.KIN"]})
+    case.finish()
+
+
 GROUPS = {
     "interrupt": interrupt,
     "links": links,
@@ -1022,6 +1062,7 @@ GROUPS = {
     "special_input": special_input,
     "backup": backup,
     "error_line": error_line,
+    "numbered_backups": numbered_backups,
 }
 
 
