@@ -832,6 +832,25 @@ bool IsRegularFile(const TextInput& file) {
   return Host->fstat(file.handle, &status) == 0 && S_ISREG(status.st_mode);
 }
 
+InputStamp StampOf(const TextInput& file) {
+  struct stat status {};
+  if (Host->fstat(file.handle, &status) != 0) {
+    return {};
+  }
+  return {status.st_dev, status.st_ino, status.st_size, status.st_mtim};
+}
+
+bool InputUnchanged(const TextInput& file, const InputStamp& stamp) {
+  const InputStamp now = StampOf(file);
+  struct stat named {};
+  return now.device == stamp.device && now.inode == stamp.inode && now.size == stamp.size &&
+         now.modified.tv_sec == stamp.modified.tv_sec &&
+         now.modified.tv_nsec == stamp.modified.tv_nsec &&
+         ResolveHostName(ExpandDosName(file.name.View()).View(), Resolved) &&
+         Host->stat(Resolved.CString(), &named) == 0 && named.st_dev == stamp.device &&
+         named.st_ino == stamp.inode;
+}
+
 int CloseTextInput(TextInput& file) {
   if (file.handle < 0) {
     return 0;

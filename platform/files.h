@@ -10,6 +10,9 @@
 // the output of the run: a link at a name that is created is replaced as a name.
 #pragma once
 
+#include <sys/types.h>
+#include <time.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -66,6 +69,18 @@ std::uint64_t TextOffset(const TextInput& file);
 void SeekTextInput(TextInput& reader, std::uint64_t offset);
 // The open input is a regular file, not a FIFO, a device or a socket.
 bool IsRegularFile(const TextInput& file);
+// What tells that an input has changed: which file it is, its size, its last modification.
+struct InputStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+};
+// The stamp of the open input as it is now.
+InputStamp StampOf(const TextInput& file);
+// The open input still has the stamp, and its name still denotes that file (no other file
+// was renamed over it, and it was not removed).
+bool InputUnchanged(const TextInput& file, const InputStamp& stamp);
 // Reads the next line; false when the file has no more lines.
 bool ReadTextLine(TextInput& file, Text& line);
 // ReadTextLineView for any line: at the start of the file, near the end of the buffer, a

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -451,6 +453,50 @@ TEST(ReplacingOutput, TakesItsPlaceOnlyWhenCommittedAndKeepsABackup) {
   std::filesystem::create_directories(drive.Path("DIR"));
   EXPECT_EQ(CreateReplacingOutput(file, "DIR"), AccessDenied);
   EXPECT_EQ(CreateReplacingOutput(file, "NODIR\\A.KIN"), PathNotFound);
+}
+
+// An open input is unchanged while its bytes, its size and the file at its name stay; reading
+// it changes nothing.
+TEST(InputUnchanged, TellsEveryChangeOfTheFileOrItsName) {
+  struct Case {
+    std::string change;
+    void (*make)(const TestDrive& drive);
+  };
+  const Case cases[] = {
+      {"cut", [](const TestDrive& drive) { std::filesystem::resize_file(drive.Path("A.GED"), 2); }},
+      {"appended to",
+       [](const TestDrive& drive) {
+         std::ofstream(drive.Path("A.GED"), std::ios::app | std::ios::binary) << "0 TRLR\n";
+       }},
+      {"written over, same size",
+       [](const TestDrive& drive) {
+         std::ofstream(drive.Path("A.GED"), std::ios::in | std::ios::out | std::ios::binary) << "1";
+       }},
+      {"replaced",
+       [](const TestDrive& drive) {
+         drive.Write("B.GED", "0 HEAD\n");
+         std::filesystem::rename(drive.Path("B.GED"), drive.Path("A.GED"));
+       }},
+      {"removed", [](const TestDrive& drive) { std::filesystem::remove(drive.Path("A.GED")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    TestDrive drive;
+    drive.Write("A.GED", "0 HEAD\n");
+    TextInput file;
+    ASSERT_EQ(OpenTextInput(file, "A.GED"), 0);
+    const InputStamp stamp = StampOf(file);
+    Text line;
+    while (ReadTextLine(file, line)) {
+    }
+    EXPECT_TRUE(InputUnchanged(file, stamp));
+    // A file system's clock may not have moved on since the file was written.
+    timespec soon{0, 20'000'000};
+    nanosleep(&soon, nullptr);
+    c.make(drive);
+    EXPECT_FALSE(InputUnchanged(file, stamp));
+    CloseTextInput(file);
+  }
 }
 
 // A backup never replaces what stands at its name: the first is NAME~, and once that name is

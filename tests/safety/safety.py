@@ -22,6 +22,9 @@ the announced ones; a temporary output `.NAME.<process>-<n>.tmp` never stays.
   backup         an output replaces an earlier file, which stays as its backup NAME~
   numbered_backups  a replaced file whose backup name NAME~ is taken gets the next number,
                  NAME.~N~: the user's original and every other file stay through any runs
+  changed_input  the GEDCOM file truncated, appended to or replaced while kinmake converts it
+                 (plain and /G, held in either pass): refused, the earlier KIN file stays,
+                 nothing of the run is left
   error_line     a name holding a line end, a tab, a zero byte or another control code gives
                  one line on standard error, the codes written as escapes
 
@@ -990,6 +993,79 @@ def backup(group):
 
 
 # ---------------------------------------------------------------------------------------
+# changed_input
+
+INPUT_CHANGED = "The input changed while it was converted: C:\\FAMILY.GED"
+# (switches, the pass the run is held in, the change made to the input while it is held).
+CHANGED_INPUTS = [
+    ((), "its first pass", "truncated"),
+    ((), "its first pass", "appended to"),
+    ((), "its first pass", "replaced"),
+    ((), "its second pass", "truncated"),
+    ((), "its second pass", "appended to"),
+    ((), "its second pass", "replaced"),
+    (("/G",), "its first pass", "truncated"),
+    (("/G",), "its second pass", "truncated"),
+    (("/G",), "its second pass", "appended to"),
+    (("/G",), "its second pass", "replaced"),
+]
+
+
+def change_input(case, change, data):
+    path = case.path("FAMILY.GED")
+    if change == "truncated":
+        os.truncate(path, len(data) // 2)
+    elif change == "appended to":
+        with open(path, "ab") as f:
+            f.write(b"0 @I99999@ INDI\n1 NAME Late /Comer/\n")
+    else:
+        os.rename(case.path("OTHER.GED"), path)
+
+
+def changed_input(group):
+    # Another program changes the GEDCOM file while kinmake converts it: the run is refused
+    # when the pass ends, the earlier KIN file stays, and nothing of the run is left.
+    data = big_gedcom(BIG_INDIVIDUALS)
+    for switches, phase, change in CHANGED_INPUTS:
+        shown, hidden, sign = PHASES[phase]
+        case = group.case(f"kinmake {' '.join(switches + ('FAMILY',))}: the input {change} "
+                          f"in {phase}")
+        case.write("FAMILY.GED", data)
+        case.write("FAMILY.KIN", EARLIER_KIN)
+        changes = {"FAMILY.GED": ANY_FILE}
+        if change == "replaced":
+            case.write("OTHER.GED", gedcom(3))
+            changes["OTHER.GED"] = GONE
+        before = case.listing()
+        run = case.start("kinmake", *switches, "FAMILY")
+        seen, not_yet = shown.encode(), hidden.encode()
+
+        def ready(console):
+            if seen not in console or not_yet in console:
+                return False
+            if sign and not os.path.exists(case.path(sign)):
+                return False
+            names = temporary_outputs(case, "", "FAMILY.KIN", run.process.pid)
+            return bool(names) and (phase == "its first pass" or
+                                    os.path.getsize(case.path(names[0])) > 0)
+
+        try:
+            if not run.hold_when(ready):
+                case.problems.append(f"the run ended before it could be held in {phase}")
+            else:
+                change_input(case, change, data)
+                code = run.resume()
+                result = Result(code, run.out, run.errors(), before, case.listing())
+                case.expect(result, 1, says=[INPUT_CHANGED], never_says=["     Read:"],
+                            changes=changes)
+                if not result.err.endswith(b"the file changed while it was converted\n"):
+                    case.problems.append(f"standard error: {result.err!r}")
+        finally:
+            run.kill()
+        case.finish()
+
+
+# ---------------------------------------------------------------------------------------
 # error_line
 
 # (program, name on the command line or None, keyboard, the name as the line must give it).
@@ -1063,6 +1139,7 @@ GROUPS = {
     "backup": backup,
     "error_line": error_line,
     "numbered_backups": numbered_backups,
+    "changed_input": changed_input,
 }
 
 
