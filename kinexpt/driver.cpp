@@ -251,7 +251,7 @@ int NotesMissingExitOrNot() {
 
 // The GEDCOM file takes its place only when the whole KIN file was converted.
 int Convert() {
-  CheckIo(OpenTextInput(Files.input, Export.inputName));
+  CheckIo(OpenRunInput(Files.input, Export.inputName));
   if (!CheckInputReadable(Files.input, Export.inputName)) {
     return RefusedExit;
   }

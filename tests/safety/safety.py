@@ -17,12 +17,20 @@ the announced ones; a temporary output `.NAME.<process>-<n>.tmp` never stays.
                  beyond 65535, below -1 or too long to be read, are refused and leave nothing
                  of the run; the limits convert, -1 and 65535 each to an identifier of its own
   lock           a second run writing in a folder that a run writes in is refused at once
-  special_input  a FIFO or a device as the input is refused at once; a FIFO at a name a run
-                 creates is refused, never opened nor removed
+  special_input  a FIFO, a device or a socket as the input is refused at once, a folder is
+                 not found; a FIFO at a name a run creates is refused, never opened nor
+                 removed
   backup         an output replaces an earlier file, which stays as its backup NAME~
   note_file_swap kinexpt reads back only the LORENOTE.TMP it wrote while another process
                  renames a link, a hard link, a link to /dev/zero or a FIFO over it: nothing
                  of another file is read, no notes are lost, and the run never spins
+  numbered_backups  a replaced file whose backup name NAME~ is taken gets the next number,
+                 NAME.~N~: the user's original and every other file stay through any runs
+  changed_input  the GEDCOM file truncated, appended to or replaced while kinmake converts it
+                 (plain and /G, held in either pass): refused, the earlier KIN file stays,
+                 nothing of the run is left
+  error_line     a name holding a line end, a tab, a zero byte or another control code gives
+                 one line on standard error, the codes written as escapes
 
 A run that is to be interrupted is first held with SIGSTOP, so the folder can be checked in
 the state that the signal then meets; the signal is delivered when the run goes on.
@@ -37,6 +45,7 @@ import re
 import resource
 import shutil
 import signal
+import socket
 import stat
 import subprocess
 import sys
@@ -520,7 +529,7 @@ LINKS = [
     ("family text file", "kinmake", "FAMILY.GED", NOTED_FAMILY, "MAR00000.TXT",
      b"1 NOTE note of family 1\r\n", (OUTSIDE, DANGLING, INPUT)),
     ("KIN file", "kinmake", "FAMILY.GED", NOTED_FAMILY, "FAMILY.KIN", ANY_FILE, (OUTSIDE, DANGLING)),
-    ("KIN file's backup", "kinmake", "FAMILY.GED", NOTED_FAMILY, "FAMILY.KIN~", EARLIER_KIN,
+    ("KIN file's backup", "kinmake", "FAMILY.GED", NOTED_FAMILY, "FAMILY.KIN~", None,
      (OUTSIDE, DANGLING, INPUT)),
     ("marriage note file", "kinexpt", "FAMILY.KIN", FAMILY_NOTE_KIN, "@F1@.TXT",
      b"1 NOTE NOTE - a family note\r\n", (OUTSIDE, DANGLING, INPUT)),
@@ -535,7 +544,9 @@ def replaced_links(group):
     shown = {OUTSIDE: "a file outside the drive", DANGLING: "nothing", INPUT: "the input"}
     for label, program, input_name, data, link, holds, targets in LINKS:
         for target in targets:
-            case = group.case(f"{program}: a link at the {label} to {shown[target]} is replaced")
+            # A link at the backup name is not replaced but kept (holds is None).
+            fate = "is replaced" if holds is not None else "stays"
+            case = group.case(f"{program}: a link at the {label} to {shown[target]} {fate}")
             case.write(input_name, data)
             with open(os.path.join(case.root, "victim"), "wb") as f:
                 f.write(VICTIM)
@@ -550,7 +561,10 @@ def replaced_links(group):
                 # The earlier output was the link: it is kept as the backup, still a link.
                 changes[output + "~"] = link_entry
             elif link == "FAMILY.KIN~":
-                changes[link] = EARLIER_KIN
+                # Whatever stands at the backup name stays: the earlier KIN file takes the
+                # next one.
+                changes[link] = link_entry
+                changes["FAMILY.KIN.~1~"] = EARLIER_KIN
             if program == "kinmake":
                 changes.update({n: ANY_FILE for n in ("PER00000.TXT", "PER00001.TXT", "MAR00000.TXT")
                                 if n.lower() != link.lower()})
@@ -919,9 +933,44 @@ def fifos_at_created_names(group):
         case.finish()
 
 
+# A socket cannot even be opened for reading: it is refused as every input that is not a
+# regular file. A folder is no file to the existence test: "Could not find:", exit status 2,
+# and the line of standard error tells that the name is a folder.
+SOCKET_AND_FOLDER_INPUTS = [
+    ("kinmake", "FAMILY.GED", "socket", 1, NOT_REGULAR + "C:\\FAMILY.GED", b"not a regular file"),
+    ("kinexpt", "FAMILY.KIN", "socket", 1, NOT_REGULAR + "C:\\FAMILY.KIN", b"not a regular file"),
+    ("kinmake", "FAMILY.GED", "folder", 2, "Could not find: C:\\FAMILY.GED",
+     b"file not found: the name is a folder"),
+    ("kinexpt", "FAMILY.KIN", "folder", 2, "Could not find: C:\\FAMILY.KIN",
+     b"file not found: the name is a folder"),
+]
+
+
+def socket_and_folder_inputs(group):
+    for program, name, what, code, message, cause in SOCKET_AND_FOLDER_INPUTS:
+        case = group.case(f"{program} refuses a {what} as its input {name}")
+        if program == "kinmake":
+            case.write("FAMILY.KIN", EARLIER_KIN)
+        else:
+            case.write("FAMILY.GED", EARLIER_GED)
+        if what == "socket":
+            listener = socket.socket(socket.AF_UNIX)
+            listener.bind(case.path(name))
+        else:
+            os.mkdir(case.path(name))
+        result = case.run(program, "FAMILY")
+        case.expect(result, code, says=[message], never_says=["Pass1", "Converting:"])
+        if not result.err.endswith(b"): " + cause + b"\n"):
+            case.problems.append(f"standard error does not end in {cause!r}: {result.err!r}")
+        if what == "socket":
+            listener.close()
+        case.finish()
+
+
 def special_input(group):
     special_inputs(group)
     fifos_at_created_names(group)
+    socket_and_folder_inputs(group)
 
 
 # ---------------------------------------------------------------------------------------
@@ -930,7 +979,7 @@ def special_input(group):
 
 def backup(group):
     first, second = gedcom(2, noted={1}), gedcom(3, noted={3})
-    case = group.case("kinmake keeps the earlier KIN file as FAMILY.KIN~, replacing an older one")
+    case = group.case("kinmake keeps the earlier KIN file as FAMILY.KIN~, then FAMILY.KIN.~1~")
     case.write("FAMILY.GED", first)
     result = case.run("kinmake", "FAMILY")
     case.expect(result, 0, says=["TextFiles: 1"],
@@ -946,9 +995,10 @@ def backup(group):
 
     case.write("FAMILY.GED", first)
     result = case.run("kinmake", "FAMILY")
-    # The same input gives the same KIN file again; the backup is now the second run's.
+    # The same input gives the same KIN file again; the first backup stays, the second run's
+    # KIN file is the first numbered one.
     case.expect(result, 0, says=["TextFiles: 1"],
-                changes={"FAMILY.KIN": kin_of_first, "FAMILY.KIN~": result.before.get("FAMILY.KIN"),
+                changes={"FAMILY.KIN": kin_of_first, "FAMILY.KIN.~1~": result.before.get("FAMILY.KIN"),
                          "PER00000.TXT": b"1 NOTE note of 1\r\n"})
     case.finish()
 
@@ -1121,6 +1171,144 @@ def note_file_swap(group):
     swapped_note_files(group)
 
 
+# ---------------------------------------------------------------------------------------
+# changed_input
+
+INPUT_CHANGED = "The input changed while it was converted: C:\\FAMILY.GED"
+# (switches, the pass the run is held in, the change made to the input while it is held).
+CHANGED_INPUTS = [
+    ((), "its first pass", "truncated"),
+    ((), "its first pass", "appended to"),
+    ((), "its first pass", "replaced"),
+    ((), "its second pass", "truncated"),
+    ((), "its second pass", "appended to"),
+    ((), "its second pass", "replaced"),
+    (("/G",), "its first pass", "truncated"),
+    (("/G",), "its second pass", "truncated"),
+    (("/G",), "its second pass", "appended to"),
+    (("/G",), "its second pass", "replaced"),
+]
+
+
+def change_input(case, change, data):
+    path = case.path("FAMILY.GED")
+    if change == "truncated":
+        os.truncate(path, len(data) // 2)
+    elif change == "appended to":
+        with open(path, "ab") as f:
+            f.write(b"0 @I99999@ INDI\n1 NAME Late /Comer/\n")
+    else:
+        os.rename(case.path("OTHER.GED"), path)
+
+
+def changed_input(group):
+    # Another program changes the GEDCOM file while kinmake converts it: the run is refused
+    # when the pass ends, the earlier KIN file stays, and nothing of the run is left.
+    data = big_gedcom(BIG_INDIVIDUALS)
+    for switches, phase, change in CHANGED_INPUTS:
+        shown, hidden, sign = PHASES[phase]
+        case = group.case(f"kinmake {' '.join(switches + ('FAMILY',))}: the input {change} "
+                          f"in {phase}")
+        case.write("FAMILY.GED", data)
+        case.write("FAMILY.KIN", EARLIER_KIN)
+        changes = {"FAMILY.GED": ANY_FILE}
+        if change == "replaced":
+            case.write("OTHER.GED", gedcom(3))
+            changes["OTHER.GED"] = GONE
+        before = case.listing()
+        run = case.start("kinmake", *switches, "FAMILY")
+        seen, not_yet = shown.encode(), hidden.encode()
+
+        def ready(console):
+            if seen not in console or not_yet in console:
+                return False
+            if sign and not os.path.exists(case.path(sign)):
+                return False
+            names = temporary_outputs(case, "", "FAMILY.KIN", run.process.pid)
+            return bool(names) and (phase == "its first pass" or
+                                    os.path.getsize(case.path(names[0])) > 0)
+
+        try:
+            if not run.hold_when(ready):
+                case.problems.append(f"the run ended before it could be held in {phase}")
+            else:
+                change_input(case, change, data)
+                code = run.resume()
+                result = Result(code, run.out, run.errors(), before, case.listing())
+                case.expect(result, 1, says=[INPUT_CHANGED], never_says=["     Read:"],
+                            changes=changes)
+                if not result.err.endswith(b"the file changed while it was converted\n"):
+                    case.problems.append(f"standard error: {result.err!r}")
+        finally:
+            run.kill()
+        case.finish()
+
+
+# ---------------------------------------------------------------------------------------
+# error_line
+
+# (program, name on the command line or None, keyboard, the name as the line must give it).
+# No file of the name exists: the run ends with exit status 2 and the one line.
+ERROR_LINES = [
+    ("kinmake", "a\nb", b"", b"A\\nB.GED"),
+    ("kinexpt", "a\nb\tc", b"", b"A\\nB\\tC.KIN"),
+    ("kinmake", None, b"x\0y\r\n\n", b"X\\x00Y.GED"),
+    ("kinexpt", None, b"x\x1by\n\n", b"X\\x1bY.KIN"),
+]
+
+
+def error_line(group):
+    keyboard = group.keyboard
+    try:
+        for program, name, keys, shown in ERROR_LINES:
+            how = f"the name {name!r}" if name is not None else f"the typed name {keys!r}"
+            case = group.case(f"{program} writes {how} in one line of standard error")
+            group.keyboard = os.path.join(group.base, f"keys{group.count}")
+            with open(group.keyboard, "wb") as f:
+                f.write(keys)
+            result = case.run(program, *([name] if name is not None else []))
+            case.expect(result, 2)
+            wanted = b"%s: C:\\%s (%s/%s): file not found\n" % (
+                program.encode(), shown, os.path.realpath(case.drive).encode(), shown)
+            if result.err != wanted:
+                case.problems.append(f"standard error is {result.err!r}, expected {wanted!r}")
+            case.finish()
+    finally:
+        group.keyboard = keyboard
+
+
+def numbered_backups(group):
+    # The README's own flow, again and again: the user's original GEDCOM file stays in
+    # family.ged~ through every run, and each run's replaced file gets the next number.
+    case = group.case("kinexpt keeps the original family.ged through three runs")
+    case.write("FAMILY.KIN", FAMILY_NOTE_KIN)
+    case.write("family.ged", EARLIER_GED)
+    original = None
+    for run in range(1, 4):
+        result = case.run("kinexpt", "family")
+        backup = "family.ged~" if run == 1 else f"family.ged.~{run - 1}~"
+        if run == 1:
+            original = result.before["family.ged"]
+        case.expect(result, 0, changes={"family.ged": ANY_FILE, backup: result.before["family.ged"],
+                                        "family.ged~": original, "@F1@.TXT": ANY_FILE})
+        if case.problems:
+            break
+    case.finish()
+
+    # One above the highest number, whatever stands at the names: a gap is not filled, a
+    # folder or a link at a backup name stays as it is.
+    case = group.case("kinmake numbers its backup one above the highest, replacing nothing")
+    case.write("FAMILY.GED", gedcom(1))
+    case.write("FAMILY.KIN", EARLIER_KIN)
+    os.mkdir(case.path("FAMILY.KIN~"))
+    case.write("FAMILY.KIN.~2~", b"the user's own")
+    os.symlink("../victim", case.path("FAMILY.KIN.~9~"))
+    result = case.run("kinmake", "FAMILY")
+    case.expect(result, 0, changes={"FAMILY.KIN": ANY_FILE,
+                                    "FAMILY.KIN.~10~": result.before["FAMILY.KIN"]})
+    case.finish()
+
+
 GROUPS = {
     "interrupt": interrupt,
     "links": links,
@@ -1129,6 +1317,9 @@ GROUPS = {
     "special_input": special_input,
     "backup": backup,
     "note_file_swap": note_file_swap,
+    "error_line": error_line,
+    "numbered_backups": numbered_backups,
+    "changed_input": changed_input,
 }
 
 
