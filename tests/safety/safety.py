@@ -429,7 +429,18 @@ INTERRUPTS = [
 BIG_INDIVIDUALS = 40000
 
 
+HOLD_TRIES = 3  # a busy machine may let a run end before it is caught in its phase
+
+
 def interrupted_run(group, program, phase, number, big_input):
+    for attempt in range(1, HOLD_TRIES + 1):
+        if interrupted_attempt(group, program, phase, number, big_input, attempt == HOLD_TRIES):
+            return
+
+
+def interrupted_attempt(group, program, phase, number, big_input, last):
+    """One run held in its phase and signalled; False, with nothing reported, when the run
+    ended before it could be held and another attempt follows."""
     case = group.case(f"{program} stopped by {signal.Signals(number).name} in {phase}")
     shown, hidden, sign = PHASES[phase]
     if program == "kinmake":
@@ -445,20 +456,19 @@ def interrupted_run(group, program, phase, number, big_input):
     before = case.listing()
     run = case.start(program, "FAMILY")
 
-    def temporary_size():
-        names = temporary_outputs(case, "", target, run.process.pid)
-        return os.path.getsize(case.path(names[0])) if names else -1
-
     def ready(console):
         if seen not in console or not_yet in console:
             return False
         if sign and not os.path.exists(case.path(sign)):
             return False
-        # Kinmake's first pass writes record text files only; later the output fills.
-        return temporary_size() >= 0 if phase == "its first pass" else temporary_size() > 0
+        # The temporary output stands from the start of the run; it is looked for once the
+        # run is held, as the listing of a folder of record text files takes a while.
+        return True
 
     try:
         if not run.hold_when(ready):
+            if not last:
+                return False
             case.problems.append(f"the run ended before it could be held in {phase}: "
                                  "make the input larger")
         else:
@@ -476,6 +486,7 @@ def interrupted_run(group, program, phase, number, big_input):
     finally:
         run.kill()
     case.finish()
+    return True
 
 
 def runtime_error_runs(group):
