@@ -52,6 +52,10 @@ HostName Resolved;
 // The run's own file that an interrupted run removes (kinexpt's note file); empty if none.
 HostName ScratchFile;
 
+// What removes the files of the run that keep earlier files until it ends (its record text
+// files); null when none is set.
+UnfinishedFilesRemover RemoveUnfinishedFiles = nullptr;
+
 // Files that no create may write into: the run's input and its existing output.
 struct ProtectedFile {
   dev_t device = 0;
@@ -447,6 +451,18 @@ int CloseHandle(int& handle) {
   return result == 0 || errno == EINTR ? 0 : WriteErrorNumber(errno);
 }
 
+// A regular file that the buffer holds is read whole at once: the bytes of the size seen are
+// all there is, and the end of the file needs no read of its own.
+void ReadWholeWhenSmall(TextInput& file, const struct stat& status) {
+  if (S_ISREG(status.st_mode) && status.st_size >= 0 &&
+      static_cast<std::uint64_t>(status.st_size) < FileBufferSize) {
+    Start(file);
+    if (file.filled == static_cast<std::size_t>(status.st_size)) {
+      file.endOfData = true;
+    }
+  }
+}
+
 }  // namespace
 
 int OpenTextInput(TextInput& file, std::string_view dosName) {
@@ -465,15 +481,7 @@ int OpenTextInputAt(TextInput& file, std::string_view dosName, const HostName& h
   if (number != 0) {
     return Noted(number, dosName);
   }
-  if (S_ISREG(status.st_mode) && status.st_size >= 0 &&
-      static_cast<std::uint64_t>(status.st_size) < FileBufferSize) {
-    // Read whole at once: the bytes of the size seen are all there is, and the end of the
-    // file needs no read of its own.
-    Start(file);
-    if (file.filled == static_cast<std::size_t>(status.st_size)) {
-      file.endOfData = true;
-    }
-  }
+  ReadWholeWhenSmall(file, status);
   return 0;
 }
 
@@ -920,6 +928,9 @@ void SettleOpenOutputs() {
       CutToWritten(file->handle, file->overwriting, file->bytesWritten);
     }
   }
+  if (RemoveUnfinishedFiles != nullptr) {
+    RemoveUnfinishedFiles();
+  }
 }
 
 void RemoveUnfinishedOutputs() {
@@ -932,6 +943,9 @@ void RemoveUnfinishedOutputs() {
   }
   if (!ScratchFile.Empty()) {
     Host->unlink(ScratchFile.CString());
+  }
+  if (RemoveUnfinishedFiles != nullptr) {
+    RemoveUnfinishedFiles();
   }
 }
 
@@ -989,6 +1003,189 @@ int CloseByteFile(ByteFile& file) {
   const int closed = CloseHandle(file.handle);
   file.overwriting = false;
   return Noted(cut != 0 ? cut : closed, file.name.View());
+}
+
+FileIdentity IdentityOf(const TextOutput& file) {
+  struct stat status {};
+  if (file.handle < 0 || Host->fstat(file.handle, &status) != 0) {
+    return {};
+  }
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+int OpenOwnTextInputAt(TextInput& file, std::string_view dosName, const HostName& host,
+                       const FileIdentity& identity) {
+  ReadFromStart(file);
+  file.sharesHandle = false;
+  file.name.Assign(dosName);
+  do {
+    file.handle = OpenEntry(host, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  } while (file.handle < 0 && errno == EINTR);
+  if (file.handle < 0) {
+    if (errno == ENOENT) {
+      return Noted(MissingNumber(host), dosName);
+    }
+    // A link at the name fails as a loop: it is another file than the one written.
+    return Noted(errno == ELOOP ? AccessDenied : OpenErrorNumber(errno), dosName);
+  }
+  struct stat status {};
+  if (Host->fstat(file.handle, &status) != 0 || !S_ISREG(status.st_mode) ||
+      static_cast<std::uint64_t>(status.st_dev) != identity.device ||
+      static_cast<std::uint64_t>(status.st_ino) != identity.inode) {
+    Host->close(file.handle);
+    file.handle = -1;
+    return Noted(AccessDenied, dosName);
+  }
+  ReadWholeWhenSmall(file, status);
+  return 0;
+}
+
+namespace {
+
+// Where a file that keeps an earlier one is written aside, its earlier one left as it was: a
+// file a run of this process number left at the aside name goes first. The new file gets the
+// permissions of the file it will replace, as a file written over keeps them.
+int CreateAside(const HostName& asideName, const struct stat& earlier, int& handle) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int opened = OpenNewFile(asideName, handle);
+    if (opened == 0) {
+      if (S_ISREG(earlier.st_mode)) {
+        Host->fchmod(handle, earlier.st_mode & 07777);
+      }
+      return 0;
+    }
+    if (opened != EEXIST) {
+      return opened == ENOENT ? MissingNumber(asideName) : OpenErrorNumber(opened);
+    }
+    if (UnlinkEntry(asideName) != 0 && errno != ENOENT) {
+      return OpenErrorNumber(errno);
+    }
+  }
+  return AccessDenied;
+}
+
+int CreateKeeping(const HostName& host, const HostName& asideName, int& handle, bool& aside) {
+  aside = false;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int opened = OpenNewFile(host, handle);
+    if (opened == 0) {
+      NoteCreated(host.View());
+      return 0;
+    }
+    if (opened != EEXIST) {
+      return opened == ENOENT ? MissingNumber(host) : OpenErrorNumber(opened);
+    }
+    bool exists = false;
+    struct stat status {};
+    const int refusal = ReplaceableEntry(host, false, exists, status);
+    if (refusal != 0) {
+      return refusal;
+    }
+    if (!exists) {
+      continue;  // gone since: the name is free again
+    }
+    if (S_ISREG(status.st_mode) && WritableEntry(host) != 0 && errno == EACCES) {
+      return AccessDenied;  // a file that may not be written is not replaced either
+    }
+    aside = true;
+    return CreateAside(asideName, status, handle);
+  }
+  return AccessDenied;  // another program keeps putting a file at the name and taking it away
+}
+
+// ".NAME.<process>-0.tmp" at `to`; its length, or 0 when it does not fit. Only calls that a
+// signal handler may make.
+std::size_t PutAsideName(char* to, std::size_t capacity, std::string_view name) {
+  char digits[24];
+  std::size_t count = 0;
+  for (auto process = static_cast<unsigned long>(Host->getpid()); count == 0 || process != 0;
+       process /= 10) {
+    digits[count++] = static_cast<char>('0' + process % 10);
+  }
+  constexpr std::string_view Tail = "-0.tmp";
+  const std::size_t length = 1 + name.size() + 1 + count + Tail.size();
+  if (length >= capacity) {
+    return 0;
+  }
+  char* at = to;
+  *at++ = '.';
+  at = static_cast<char*>(std::memcpy(at, name.data(), name.size())) + name.size();
+  *at++ = '.';
+  while (count > 0) {
+    *at++ = digits[--count];
+  }
+  std::memcpy(at, Tail.data(), Tail.size());
+  to[length] = '\0';
+  return length;
+}
+
+}  // namespace
+
+int CreateTextOutputKeepingAt(TextOutput& file, std::string_view dosName, const HostName& host,
+                              const HostName& asideName, bool& aside) {
+  StartTextOutput(file, dosName);
+  file.overwriting = false;
+  return Registered(file, CreateKeeping(host, asideName, file.handle, aside));
+}
+
+bool AsideNameOf(const HostName& target, std::string_view dosName, HostName& asideName) {
+  const std::size_t slash = target.View().rfind('/');
+  const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
+  const std::size_t backslash = dosName.rfind('\\');
+  const std::string_view name =
+      backslash == std::string_view::npos ? dosName : dosName.substr(backslash + 1);
+  std::memcpy(asideName.path, target.path, nameStart);
+  const std::size_t length =
+      PutAsideName(asideName.path + nameStart, HostName::Capacity - nameStart, name);
+  asideName.length = nameStart + length;
+  asideName.anchor = target.anchor;
+  asideName.anchoredAt = target.anchoredAt;
+  return length != 0;
+}
+
+int RenameAsideAt(std::string_view dosName, const HostName& asideName, const HostName& target) {
+  if (Host->renameat(asideName.anchor, asideName.AnchoredName(), target.anchor,
+                     target.AnchoredName()) != 0) {
+    return Noted(OpenErrorNumber(errno), dosName);
+  }
+  NoteCreated(target.View());
+  return 0;
+}
+
+void RemoveInFolderNow(const HostName& folder, int folderHandle, std::string_view name,
+                       bool aside) {
+  char path[HostName::Capacity];
+  std::size_t start = 0;
+  if (folderHandle < 0) {
+    if (folder.length + 1 >= sizeof path) {
+      return;
+    }
+    std::memcpy(path, folder.path, folder.length);
+    start = folder.length;
+    if (start != 1 || path[0] != '/') {
+      path[start++] = '/';
+    }
+  }
+  if (aside) {
+    if (PutAsideName(path + start, sizeof path - start, name) == 0) {
+      return;
+    }
+  } else {
+    if (start + name.size() >= sizeof path) {
+      return;
+    }
+    std::memcpy(path + start, name.data(), name.size());
+    path[start + name.size()] = '\0';
+  }
+  if (folderHandle >= 0) {
+    Host->unlinkat(folderHandle, path, 0);
+  } else {
+    Host->unlink(path);
+  }
+}
+
+void SetUnfinishedFilesRemover(UnfinishedFilesRemover remover) {
+  RemoveUnfinishedFiles = remover;
 }
 
 void ProtectFromWriting(std::string_view dosName) {

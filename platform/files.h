@@ -216,6 +216,42 @@ std::size_t ReadBytes(ByteFile& file, char* bytes, std::size_t capacity);
 std::size_t WriteBytes(ByteFile& file, const char* bytes, std::size_t count);
 int CloseByteFile(ByteFile& file);
 
+// What a run notes of a file it created, to know it again: its device and inode.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+};
+// The identity of the file an open output writes.
+FileIdentity IdentityOf(const TextOutput& file);
+// Opens for reading, at the host name that ResolveHostName gives for the name, only the file
+// of the identity: no link is followed and nothing waits for a writer; a link, a FIFO, a
+// device or any other file that now stands at the name is refused as access denied, and not
+// a byte of it is read. File not found when nothing stands there.
+int OpenOwnTextInputAt(TextInput& file, std::string_view fullDosName, const HostName& host,
+                       const FileIdentity& identity);
+
+// A run's file that keeps an earlier file of its name until the run ends in order. A free name
+// is created as it stands (`aside` false). Where a file or a link stands, the new file is
+// written aside at `asideName` (`aside` true), with the permissions of the file it will
+// replace, and the earlier one stays as it was. Refused as CreateTextOutputAt refuses: a
+// folder, a device, a FIFO, a protected file, a file that may not be written.
+int CreateTextOutputKeepingAt(TextOutput& file, std::string_view fullDosName, const HostName& host,
+                              const HostName& asideName, bool& aside);
+// The name a file is written aside under beside the file at `target`, reached the same way:
+// ".NAME.<process>-0.tmp", NAME the last part of the full DOS name as the run spells it.
+bool AsideNameOf(const HostName& target, std::string_view fullDosName, HostName& asideName);
+// The file written aside takes the place of the one at `target` (a link there is replaced
+// as a name).
+int RenameAsideAt(std::string_view fullDosName, const HostName& asideName, const HostName& target);
+// Removes the entry `name` of the folder, through its open handle unless that is below 0,
+// or the file written aside for that name; only calls that a signal handler may make.
+void RemoveInFolderNow(const HostName& folder, int folderHandle, std::string_view name, bool aside);
+// A function that removes a run's own files when the run does not end in order, called by
+// RemoveUnfinishedOutputs and SettleOpenOutputs; it makes only calls that a signal handler
+// may make. Null for none.
+using UnfinishedFilesRemover = void (*)();
+void SetUnfinishedFilesRemover(UnfinishedFilesRemover remover);
+
 // The file a name denotes (through links) is never written, truncated or replaced by a
 // record text file, a note file or a copy: the run's input and an existing output.
 void ProtectFromWriting(std::string_view fullDosName);
