@@ -55,4 +55,8 @@ CreatedTextFiles& CarryingFilesOf(RecordKind kind) {
   return OfKind(kind, Import.individualFilesCarrying, Import.familyFilesCarrying);
 }
 
+CreatedTextFiles& AsideFilesOf(RecordKind kind) {
+  return OfKind(kind, Import.individualFilesAside, Import.familyFilesAside);
+}
+
 }  // namespace kin::make
