@@ -31,22 +31,22 @@ struct ListedTextFiles {
   bool whole = false;  // false: the folder could not be listed, each file is looked at
   RecordMarks files;
   RecordMarks lookAtEach;
-  // The files written aside that it shows as plain files.
-  RecordMarks asideFiles;
 };
 
 // What the first pass notes of the record text files that the second pass reads back, so
 // that it reads only those: the device of each kind's files and, in the order in which the
-// files were written, their inodes (kept by record_text_files.cpp); the count noted, and
-// the count the second pass has taken.
+// files were written, their inodes (kept by record_text_files.cpp); how much is noted, and
+// how much the second pass has taken.
 struct ReadBackNotes {
   // The record of the file being written: the next record's line closes it.
   RecordKind writtenKind = RecordKind::None;
   std::uint16_t writtenNumber = 0;
   std::uint64_t individualDevice = 0;
   std::uint64_t familyDevice = 0;
-  std::uint32_t noted = 0;
+  std::uint32_t noted = 0;  // units of record_text_files.cpp's store
   std::uint32_t taken = 0;
+  std::uint64_t lastNoted = 0;  // the inode noted last, from which the next differs
+  std::uint64_t lastTaken = 0;
 };
 
 // The most individuals, and the most families, that a KIN file can number (0 to 65535).
@@ -155,11 +155,7 @@ struct ImportState {
   // these need to be read back in the second pass.
   CreatedTextFiles individualFilesCarrying;
   CreatedTextFiles familyFilesCarrying;
-  // Of those created, the files written aside: an earlier file holds the name and keeps it
-  // until the run ends in order, when the new file takes its place (or, when the second pass
-  // deleted the new file, the earlier one goes).
-  CreatedTextFiles individualFilesAside;
-  CreatedTextFiles familyFilesAside;
+  // Which of them were written aside, or kept as an earlier file: record_text_files.cpp.
   ReadBackNotes readBack;
   ListedTextFiles listedIndividualFiles;
   ListedTextFiles listedFamilyFiles;
@@ -206,8 +202,5 @@ inline Text& Carried(CarriedField field) {
 CreatedTextFiles& CreatedFilesOf(RecordKind kind);
 // Those among them that may hold carried fields.
 CreatedTextFiles& CarryingFilesOf(RecordKind kind);
-// Those written aside, of individuals or of families; these marks stay when the second pass
-// deletes the new file.
-CreatedTextFiles& AsideFilesOf(RecordKind kind);
 
 }  // namespace kin::make

@@ -49,13 +49,53 @@ struct TextFileNames {
 TextFileNames IndividualNames;
 TextFileNames FamilyNames;
 
-// The host name of the record's file, and of the file written aside for it.
+// The host name of the record's file, and of the file written aside for it. In the first pass
+// they name the open file until it is closed: nothing else looks for a file meanwhile.
 HostName RecordHost;
 HostName AsideHost;
 
+// Of the files the first pass created (CreatedFilesOf), those written aside: an earlier file
+// holds the name and keeps it until the run ends in order, when the new file takes its place;
+// and those kept as the earlier file, which already held the very text written aside for it,
+// so that nothing replaces it. When the second pass deletes such a file, its marks stay: the
+// earlier file goes as the run ends in order. Kept out of the state record and cleared mark
+// by mark, so that a run that writes nothing aside touches none of their memory.
+RecordMarks IndividualFilesAside;
+RecordMarks FamilyFilesAside;
+RecordMarks IndividualFilesKept;
+RecordMarks FamilyFilesKept;
+// The listing's marks of the files written aside that it shows as plain files.
+RecordMarks ListedIndividualAside;
+RecordMarks ListedFamilyAside;
+
+RecordMarks& AsideFilesOf(RecordKind kind) {
+  return kind == RecordKind::Family ? FamilyFilesAside : IndividualFilesAside;
+}
+
+RecordMarks& KeptFilesOf(RecordKind kind) {
+  return kind == RecordKind::Family ? FamilyFilesKept : IndividualFilesKept;
+}
+
+RecordMarks& ListedAsideOf(RecordKind kind) {
+  return kind == RecordKind::Family ? ListedFamilyAside : ListedIndividualAside;
+}
+
+// Clears the marks one by one: only calls that a signal handler may make.
+void ClearMarks(RecordMarks& marks) {
+  for (std::size_t number = marks.NextMarked(0); number < RecordMarks::Numbers;
+       number = marks.NextMarked(number + 1)) {
+    marks.reset(number);
+  }
+}
+
 // The inodes of the files that the second pass reads back, in the order the first pass wrote
 // them: only for files that hold a carried field, so what is noted grows with those alone.
-std::uint64_t ReadBackInodes[2 * RecordLimit];
+// Each is noted as its difference from the one before, which for files made one after the
+// other in a folder is small and takes one 16-bit unit; any other is marked and noted whole
+// in four more.
+constexpr std::uint16_t WholeInodeMark = 0x8000;
+constexpr std::size_t UnitsPerWholeInode = 5;
+std::uint16_t ReadBackInodes[UnitsPerWholeInode * 2 * RecordLimit];
 
 // The record's name was made from the name of number 0 of its kind, the digits put over
 // those of 0: it is that name but for the digits, which need not be compared again.
@@ -204,11 +244,10 @@ bool AsideHostFound() {
 
 // The file the record's text goes to: at its name when that is free, else aside.
 int CreateRecordTextFile(bool& aside) {
-  if (!RecordHostFound() || !AsideHostFound()) {
+  if (!RecordHostFound()) {
     return PathNotFound;
   }
-  return CreateTextOutputKeepingAt(Files.textFile, Import.textFileName.View(), RecordHost,
-                                   AsideHost, aside);
+  return CreateTextOutputKeepingAt(Files.textFile, Import.textFileName.View(), RecordHost, aside);
 }
 
 // A listed name PERnnnnn.TXT (or MAR) of a number a KIN file can hold, in any spelling, or the
@@ -217,6 +256,7 @@ struct ListedName {
   std::string_view spelling;       // the run's spelling of number 0
   std::string_view asideSpelling;  // the name number 0 is written aside under
   ListedTextFiles* listed;
+  RecordMarks* listedAside;
 };
 
 // The number in the five digits at `digits`; false when they are not all digits or the number
@@ -242,7 +282,7 @@ void NoteListedAside(const ListedName& of, std::string_view name, ListedKind kin
     return;
   }
   if (kind == ListedKind::File) {
-    of.listed->asideFiles.set(number);
+    of.listedAside->set(number);
   } else {
     of.listed->lookAtEach.set(number);
   }
@@ -293,18 +333,17 @@ bool ListingAnswers(bool aside, bool& exists) {
   const std::string_view spelling = names.name.View().substr(names.name.Size() - FileNameLength);
   if (!listed.taken) {
     listed.taken = true;
-    HostName asideOfZero;
-    if (!AsideNameOf(RecordHost, spelling, asideOfZero)) {
-      return false;
-    }
-    ListedName of{spelling, asideOfZero.View().substr(asideOfZero.anchoredAt), &listed};
+    char asideOfZero[64];
+    const std::size_t asideLength = AsideFileName(spelling, asideOfZero, sizeof asideOfZero);
+    ListedName of{
+        spelling, {asideOfZero, asideLength}, &listed, &ListedAsideOf(Import.textFileKind)};
     listed.whole = ListFolderAt(names.folderHandle, NoteListedEntry, &of);
   }
   if (!listed.whole || listed.lookAtEach.test(Import.textFileNumber)) {
     return false;
   }
   if (aside) {
-    exists = listed.asideFiles.test(Import.textFileNumber);
+    exists = ListedAsideOf(Import.textFileKind).test(Import.textFileNumber);
     return true;
   }
   // The name as resolved: the run's spelling but for the digits, or another found there.
@@ -341,8 +380,19 @@ FileIdentity NextReadBackIdentity() {
   FileIdentity identity;
   identity.device =
       Import.textFileKind == RecordKind::Family ? notes.familyDevice : notes.individualDevice;
-  identity.inode = notes.taken < notes.noted ? ReadBackInodes[notes.taken] : 0;
-  ++notes.taken;
+  if (notes.taken >= notes.noted) {
+    return identity;  // none noted: no file passes
+  }
+  const std::uint16_t unit = ReadBackInodes[notes.taken++];
+  if (unit == WholeInodeMark) {
+    notes.lastTaken = 0;
+    for (int part = 0; part < 4; ++part) {
+      notes.lastTaken |= std::uint64_t{ReadBackInodes[notes.taken++]} << (16 * part);
+    }
+  } else {
+    notes.lastTaken += static_cast<std::uint64_t>(static_cast<std::int16_t>(unit));
+  }
+  identity.inode = notes.lastTaken;
   return identity;
 }
 
@@ -441,9 +491,11 @@ void SettleCarriedOnlyFile() {
     KeepTextFile();
     return;
   }
-  // A file written aside goes now; the earlier file of its name goes when the run ends in
-  // order.
-  CheckIo(DeleteRecordTextFile());
+  // A file written aside goes now, an earlier file kept as the record's stays; the earlier file
+  // of the name goes when the run ends in order.
+  if (!KeptFilesOf(Import.textFileKind).test(Import.textFileNumber)) {
+    CheckIo(DeleteRecordTextFile());
+  }
   CreatedFilesOf(Import.textFileKind).reset(Import.textFileNumber);
   --Import.textFiles;
 }
@@ -487,14 +539,23 @@ void OpenTextFileForWriting() {
 }
 
 // The first pass notes the identity of a file that the second pass will read back.
-void NoteReadBack() {
+void NoteReadBack(const FileIdentity& identity) {
   ReadBackNotes& notes = Import.readBack;
-  const FileIdentity identity = IdentityOf(Files.textFile);
   (notes.writtenKind == RecordKind::Family ? notes.familyDevice : notes.individualDevice) =
       identity.device;
-  if (notes.noted < std::size(ReadBackInodes)) {
-    ReadBackInodes[notes.noted++] = identity.inode;
+  if (notes.noted + UnitsPerWholeInode > std::size(ReadBackInodes)) {
+    return;  // more than a run creates: none noted fails its read back
   }
+  const auto step = static_cast<std::int64_t>(identity.inode - notes.lastNoted);
+  if (step > INT16_MIN && step <= INT16_MAX) {
+    ReadBackInodes[notes.noted++] = static_cast<std::uint16_t>(step);
+  } else {
+    ReadBackInodes[notes.noted++] = WholeInodeMark;
+    for (int part = 0; part < 4; ++part) {
+      ReadBackInodes[notes.noted++] = static_cast<std::uint16_t>(identity.inode >> (16 * part));
+    }
+  }
+  notes.lastNoted = identity.inode;
 }
 
 // A line written to the record's text file.
@@ -623,12 +684,31 @@ void WritePendingFields() {
 void CloseTextFile() {
   if (Import.textOpen) {
     const ReadBackNotes& notes = Import.readBack;
-    if (Import.firstPass && CarryingFilesOf(notes.writtenKind).test(notes.writtenNumber)) {
-      NoteReadBack();
+    const bool readBack =
+        Import.firstPass && CarryingFilesOf(notes.writtenKind).test(notes.writtenNumber);
+    // An earlier file that held the very text written aside for it stays, and is the record's:
+    // nothing of it is written, freed or renamed (a second run from the same input replaces
+    // nothing).
+    bool kept = false;
+    FileIdentity identity;
+    CheckIo(CloseKeepingOutput(Files.textFile, kept, readBack ? &identity : nullptr));
+    if (kept) {
+      KeptFilesOf(notes.writtenKind).set(notes.writtenNumber);
+      AsideFilesOf(notes.writtenKind).reset(notes.writtenNumber);
     }
-    CheckIo(CloseTextOutput(Files.textFile));
+    if (readBack) {
+      NoteReadBack(identity);
+    }
   }
   Import.textOpen = false;
+}
+
+void ForgetTextFilesAside() {
+  for (RecordKind kind : {RecordKind::Individual, RecordKind::Family}) {
+    ClearMarks(AsideFilesOf(kind));
+    ClearMarks(KeptFilesOf(kind));
+    ClearMarks(ListedAsideOf(kind));
+  }
 }
 
 void RemoveUnfinishedTextFiles() {
@@ -641,9 +721,11 @@ void RemoveUnfinishedTextFiles() {
   while (individual < RecordMarks::Numbers || family < RecordMarks::Numbers) {
     const bool ofIndividual = individual <= family;
     const std::size_t number = ofIndividual ? individual : family;
-    UseRecordTextFile(ofIndividual ? RecordKind::Individual : RecordKind::Family,
-                      static_cast<std::uint16_t>(number));
-    DeleteRecordTextFile();
+    const RecordKind kind = ofIndividual ? RecordKind::Individual : RecordKind::Family;
+    if (!KeptFilesOf(kind).test(number)) {
+      UseRecordTextFile(kind, static_cast<std::uint16_t>(number));
+      DeleteRecordTextFile();
+    }
     if (ofIndividual) {
       individual = individuals.NextMarked(individual + 1);
     } else {
@@ -652,7 +734,8 @@ void RemoveUnfinishedTextFiles() {
   }
   for (RecordKind kind : {RecordKind::Individual, RecordKind::Family}) {
     CreatedFilesOf(kind).reset();
-    AsideFilesOf(kind).reset();
+    ClearMarks(AsideFilesOf(kind));
+    ClearMarks(KeptFilesOf(kind));
   }
 }
 
@@ -661,6 +744,7 @@ void RemoveUnfinishedTextFilesNow() {
     const TextFileNames& names = NamesOf(kind);
     CreatedTextFiles& created = CreatedFilesOf(kind);
     CreatedTextFiles& aside = AsideFilesOf(kind);
+    CreatedTextFiles& kept = KeptFilesOf(kind);
     if (!names.formed || !names.inFolder) {
       continue;
     }
@@ -668,19 +752,23 @@ void RemoveUnfinishedTextFilesNow() {
     std::memcpy(name, names.name.chars + names.name.Size() - FileNameLength, FileNameLength);
     for (std::size_t number = created.NextMarked(0); number < RecordMarks::Numbers;
          number = created.NextMarked(number + 1)) {
+      if (kept.test(number)) {
+        continue;  // the earlier file, which stays
+      }
       PutFiveDigits(name + FileNameLength - DigitsFromEnd, static_cast<std::uint16_t>(number));
       RemoveInFolderNow(names.folder, names.folderHandle, {name, FileNameLength},
                         aside.test(number));
     }
     created.reset();
-    aside.reset();
+    ClearMarks(aside);
+    ClearMarks(kept);
   }
 }
 
 namespace {
 
 // The record's file written aside takes the place of the earlier file of its name, or, when
-// the second pass deleted it, the earlier file goes.
+// the second pass deleted the record's file, the earlier file goes.
 int PutInPlace(RecordKind kind, std::uint16_t number) {
   UseRecordTextFile(kind, number);
   if (!RecordHostFound()) {
@@ -688,6 +776,9 @@ int PutInPlace(RecordKind kind, std::uint16_t number) {
   }
   if (!CreatedFilesOf(kind).test(number)) {
     return DeleteFileAt(Import.textFileName.View(), RecordHost);
+  }
+  if (KeptFilesOf(kind).test(number)) {
+    return 0;
   }
   if (!AsideHostFound()) {
     return PathNotFound;
@@ -700,20 +791,22 @@ int PutInPlace(RecordKind kind, std::uint16_t number) {
 int PutTextFilesInPlace() {
   int failure = 0;
   for (RecordKind kind : {RecordKind::Individual, RecordKind::Family}) {
-    const CreatedTextFiles& aside = AsideFilesOf(kind);
-    for (std::size_t number = aside.NextMarked(0); number < RecordMarks::Numbers;
-         number = aside.NextMarked(number + 1)) {
-      const int done = PutInPlace(kind, static_cast<std::uint16_t>(number));
-      // A file gone meanwhile is passed over, as the second pass passes over one.
-      if (failure == 0 && done != 0 && done != FileNotFound) {
-        failure = done;
+    for (const CreatedTextFiles* marks : {&AsideFilesOf(kind), &KeptFilesOf(kind)}) {
+      for (std::size_t number = marks->NextMarked(0); number < RecordMarks::Numbers;
+           number = marks->NextMarked(number + 1)) {
+        const int done = PutInPlace(kind, static_cast<std::uint16_t>(number));
+        // A file gone meanwhile is passed over, as the second pass passes over one.
+        if (failure == 0 && done != 0 && done != FileNotFound) {
+          failure = done;
+        }
       }
     }
   }
   // The files are in place: none of them is the run's to remove any more.
   for (RecordKind kind : {RecordKind::Individual, RecordKind::Family}) {
     CreatedFilesOf(kind).reset();
-    AsideFilesOf(kind).reset();
+    ClearMarks(AsideFilesOf(kind));
+    ClearMarks(KeptFilesOf(kind));
   }
   return failure;
 }

@@ -35,6 +35,8 @@ void ClearCarriedFields();
 void WritePendingFields();
 void CloseTextFile();
 
+// The marks of the files a run wrote aside or kept as earlier files, for a new run.
+void ForgetTextFilesAside();
 // A run that does not end in order removes the text files it created and those it wrote
 // aside, so every earlier file of their names stays as it was.
 void RemoveUnfinishedTextFiles();

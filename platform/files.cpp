@@ -399,8 +399,146 @@ void Start(TextInput& file) {
   }
 }
 
+int CloseHandle(int& handle) {
+  if (handle < 0) {
+    return 0;
+  }
+  const int result = Host->close(handle);
+  handle = -1;
+  return result == 0 || errno == EINTR ? 0 : WriteErrorNumber(errno);
+}
+
+// Where a file that keeps an earlier one is written aside, its earlier one left as it was: a
+// file a run of this process number left at the aside name goes first. The new file gets the
+// permissions of the file it will replace, as a file written over keeps them.
+int CreateAside(const HostName& asideName, const struct stat& earlier, int& handle) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int opened = OpenNewFile(asideName, handle);
+    if (opened == 0) {
+      if (S_ISREG(earlier.st_mode)) {
+        Host->fchmod(handle, earlier.st_mode & 07777);
+      }
+      return 0;
+    }
+    if (opened != EEXIST) {
+      return opened == ENOENT ? MissingNumber(asideName) : OpenErrorNumber(opened);
+    }
+    if (UnlinkEntry(asideName) != 0 && errno != ENOENT) {
+      return OpenErrorNumber(errno);
+    }
+  }
+  return AccessDenied;
+}
+
+// A keeping output's new text is written aside from now on: its earlier file is let go.
+int WriteAside(TextOutput& file) {
+  struct stat earlier {};
+  if (Host->fstat(file.earlier, &earlier) != 0) {
+    earlier = {};
+  }
+  CloseHandle(file.earlier);
+  if (!AsideNameOf(file.targetName, file.name.View(), file.temporaryName)) {
+    return PathNotFound;
+  }
+  return CreateAside(file.temporaryName, earlier, file.handle);
+}
+
+// The earlier file's bytes, to compare with what an output holds.
+char EarlierBytes[FileBufferSize];
+
+// A keeping output whose text is all in its buffer holds the very bytes of its earlier file.
+bool HoldsWhatEarlierHolds(const TextOutput& file) {
+  struct stat status {};
+  if (file.bytesWritten != 0 || Host->fstat(file.earlier, &status) != 0 || status.st_size < 0 ||
+      static_cast<std::uint64_t>(status.st_size) != file.filled) {
+    return false;
+  }
+  std::size_t held = 0;
+  while (held < file.filled) {
+    const ssize_t count = Host->pread(file.earlier, EarlierBytes + held, file.filled - held,
+                                      static_cast<off_t>(held));
+    if (count < 0 && errno == EINTR) {
+      continue;
+    }
+    if (count <= 0) {
+      return false;
+    }
+    held += static_cast<std::size_t>(count);
+  }
+  return std::memcmp(EarlierBytes, file.buffer, file.filled) == 0;
+}
+
+// Opens the earlier file seen at the name for reading, when it is a file of its own: no link
+// is followed, and what is opened is the file seen.
+bool OpenEarlier(const HostName& host, const struct stat& seen, int& handle) {
+  if (!S_ISREG(seen.st_mode) || seen.st_nlink != 1) {
+    return false;
+  }
+  do {
+    handle = OpenEntry(host, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  } while (handle < 0 && errno == EINTR);
+  struct stat opened {};
+  if (handle >= 0 && Host->fstat(handle, &opened) == 0 && S_ISREG(opened.st_mode) &&
+      opened.st_dev == seen.st_dev && opened.st_ino == seen.st_ino) {
+    return true;
+  }
+  CloseHandle(handle);
+  return false;
+}
+
+// A file that keeps an earlier one. Where an earlier file of its own stands, the new text stays
+// in the buffer with that file open, and is written aside only once it is not the same (see
+// TextOutput::earlier); a link or a second name of a file has it written aside at once.
+int CreateKeeping(TextOutput& file, const HostName& host, bool& aside) {
+  aside = false;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int opened = OpenNewFile(host, file.handle);
+    if (opened == 0) {
+      NoteCreated(host.View());
+      return 0;
+    }
+    if (opened != EEXIST) {
+      return opened == ENOENT ? MissingNumber(host) : OpenErrorNumber(opened);
+    }
+    bool exists = false;
+    struct stat status {};
+    const int refusal = ReplaceableEntry(host, false, exists, status);
+    if (refusal != 0) {
+      return refusal;
+    }
+    if (!exists) {
+      continue;  // gone since: the name is free again
+    }
+    if (S_ISREG(status.st_mode) && WritableEntry(host) != 0 && errno == EACCES) {
+      return AccessDenied;  // a file that may not be written is not replaced either
+    }
+    aside = true;
+    file.targetName.length = host.length;
+    std::memcpy(file.targetName.path, host.path, host.length + 1);
+    file.targetName.anchor = host.anchor;
+    file.targetName.anchoredAt = host.anchoredAt;
+    if (OpenEarlier(host, status, file.earlier)) {
+      file.handle = -1;
+      return 0;
+    }
+    if (!AsideNameOf(host, file.name.View(), file.temporaryName)) {
+      return PathNotFound;
+    }
+    return CreateAside(file.temporaryName, status, file.handle);
+  }
+  return AccessDenied;  // another program keeps putting a file at the name and taking it away
+}
+
 // Writes out the buffer; 0 or the DOS number of the failure.
 int Drain(TextOutput& file) {
+  // A keeping output that outgrows its buffer is no longer the same as its earlier file.
+  if (file.earlier >= 0 && file.filled > 0) {
+    const int aside = WriteAside(file);
+    if (aside != 0) {
+      file.filled = 0;
+      return aside;
+    }
+  }
   std::size_t written = 0;
   while (written < file.filled) {
     const ssize_t count = Host->write(file.handle, file.buffer + written, file.filled - written);
@@ -440,15 +578,6 @@ void Put(TextOutput& file, std::string_view bytes) {
     file.filled += count;
     bytes.remove_prefix(count);
   }
-}
-
-int CloseHandle(int& handle) {
-  if (handle < 0) {
-    return 0;
-  }
-  const int result = Host->close(handle);
-  handle = -1;
-  return result == 0 || errno == EINTR ? 0 : WriteErrorNumber(errno);
 }
 
 // A regular file that the buffer holds is read whole at once: the bytes of the size seen are
@@ -893,7 +1022,11 @@ void WriteOutTextOutput(TextOutput& file) {
 }
 
 int CloseTextOutput(TextOutput& file) {
-  if (file.handle < 0) {
+  if (file.handle < 0 && file.earlier >= 0 && file.filled == 0) {
+    Unregister(&file);
+    CloseHandle(file.earlier);  // a keeping output left with nothing to write
+  }
+  if (file.handle < 0 && file.earlier < 0) {
     return 0;
   }
   Unregister(&file);
@@ -913,7 +1046,7 @@ int CloseTextOutput(TextOutput& file) {
 }
 
 bool TextOutputOpen(const TextOutput& file) {
-  return file.handle >= 0;
+  return file.handle >= 0 || file.earlier >= 0;
 }
 
 void SettleOpenOutputs() {
@@ -1040,62 +1173,7 @@ int OpenOwnTextInputAt(TextInput& file, std::string_view dosName, const HostName
   return 0;
 }
 
-namespace {
-
-// Where a file that keeps an earlier one is written aside, its earlier one left as it was: a
-// file a run of this process number left at the aside name goes first. The new file gets the
-// permissions of the file it will replace, as a file written over keeps them.
-int CreateAside(const HostName& asideName, const struct stat& earlier, int& handle) {
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    const int opened = OpenNewFile(asideName, handle);
-    if (opened == 0) {
-      if (S_ISREG(earlier.st_mode)) {
-        Host->fchmod(handle, earlier.st_mode & 07777);
-      }
-      return 0;
-    }
-    if (opened != EEXIST) {
-      return opened == ENOENT ? MissingNumber(asideName) : OpenErrorNumber(opened);
-    }
-    if (UnlinkEntry(asideName) != 0 && errno != ENOENT) {
-      return OpenErrorNumber(errno);
-    }
-  }
-  return AccessDenied;
-}
-
-int CreateKeeping(const HostName& host, const HostName& asideName, int& handle, bool& aside) {
-  aside = false;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    const int opened = OpenNewFile(host, handle);
-    if (opened == 0) {
-      NoteCreated(host.View());
-      return 0;
-    }
-    if (opened != EEXIST) {
-      return opened == ENOENT ? MissingNumber(host) : OpenErrorNumber(opened);
-    }
-    bool exists = false;
-    struct stat status {};
-    const int refusal = ReplaceableEntry(host, false, exists, status);
-    if (refusal != 0) {
-      return refusal;
-    }
-    if (!exists) {
-      continue;  // gone since: the name is free again
-    }
-    if (S_ISREG(status.st_mode) && WritableEntry(host) != 0 && errno == EACCES) {
-      return AccessDenied;  // a file that may not be written is not replaced either
-    }
-    aside = true;
-    return CreateAside(asideName, status, handle);
-  }
-  return AccessDenied;  // another program keeps putting a file at the name and taking it away
-}
-
-// ".NAME.<process>-0.tmp" at `to`; its length, or 0 when it does not fit. Only calls that a
-// signal handler may make.
-std::size_t PutAsideName(char* to, std::size_t capacity, std::string_view name) {
+std::size_t AsideFileName(std::string_view name, char* to, std::size_t capacity) {
   char digits[24];
   std::size_t count = 0;
   for (auto process = static_cast<unsigned long>(Host->getpid()); count == 0 || process != 0;
@@ -1119,13 +1197,39 @@ std::size_t PutAsideName(char* to, std::size_t capacity, std::string_view name) 
   return length;
 }
 
-}  // namespace
-
 int CreateTextOutputKeepingAt(TextOutput& file, std::string_view dosName, const HostName& host,
-                              const HostName& asideName, bool& aside) {
+                              bool& aside) {
   StartTextOutput(file, dosName);
   file.overwriting = false;
-  return Registered(file, CreateKeeping(host, asideName, file.handle, aside));
+  return Registered(file, CreateKeeping(file, host, aside));
+}
+
+int CloseKeepingOutput(TextOutput& file, bool& kept, FileIdentity* identity) {
+  kept = file.earlier >= 0 && HoldsWhatEarlierHolds(file);
+  if (kept) {
+    struct stat status {};
+    Host->fstat(file.earlier, &status);
+    if (identity != nullptr) {
+      *identity = {static_cast<std::uint64_t>(status.st_dev),
+                   static_cast<std::uint64_t>(status.st_ino)};
+    }
+    Unregister(&file);
+    file.filled = 0;
+    CloseHandle(file.earlier);
+    return 0;
+  }
+  if (file.earlier >= 0) {
+    const int aside = WriteAside(file);
+    if (aside != 0) {
+      file.filled = 0;
+      Unregister(&file);
+      return Noted(aside, file.name.View());
+    }
+  }
+  if (identity != nullptr) {
+    *identity = IdentityOf(file);
+  }
+  return CloseTextOutput(file);
 }
 
 bool AsideNameOf(const HostName& target, std::string_view dosName, HostName& asideName) {
@@ -1136,7 +1240,7 @@ bool AsideNameOf(const HostName& target, std::string_view dosName, HostName& asi
       backslash == std::string_view::npos ? dosName : dosName.substr(backslash + 1);
   std::memcpy(asideName.path, target.path, nameStart);
   const std::size_t length =
-      PutAsideName(asideName.path + nameStart, HostName::Capacity - nameStart, name);
+      AsideFileName(name, asideName.path + nameStart, HostName::Capacity - nameStart);
   asideName.length = nameStart + length;
   asideName.anchor = target.anchor;
   asideName.anchoredAt = target.anchoredAt;
@@ -1167,7 +1271,7 @@ void RemoveInFolderNow(const HostName& folder, int folderHandle, std::string_vie
     }
   }
   if (aside) {
-    if (PutAsideName(path + start, sizeof path - start, name) == 0) {
+    if (AsideFileName(name, path + start, sizeof path - start) == 0) {
       return;
     }
   } else {

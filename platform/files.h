@@ -150,6 +150,11 @@ struct TextOutput {
   std::size_t filled = 0;
   // Written under a temporary name beside the target until CommitTextOutput renames it.
   bool replacing = false;
+  // Made by CreateTextOutputKeepingAt where an earlier file of its own stood (at
+  // `targetName`): that file, open for reading, while all that is written stays in the
+  // buffer; the output is written aside under `temporaryName` once it outgrows the buffer, or
+  // at its close when it does not hold the earlier file's very bytes.
+  int earlier = -1;
   HostName temporaryName;
   HostName targetName;
   char buffer[FileBufferSize];
@@ -231,15 +236,23 @@ int OpenOwnTextInputAt(TextInput& file, std::string_view fullDosName, const Host
                        const FileIdentity& identity);
 
 // A run's file that keeps an earlier file of its name until the run ends in order. A free name
-// is created as it stands (`aside` false). Where a file or a link stands, the new file is
-// written aside at `asideName` (`aside` true), with the permissions of the file it will
-// replace, and the earlier one stays as it was. Refused as CreateTextOutputAt refuses: a
-// folder, a device, a FIFO, a protected file, a file that may not be written.
+// is created as it stands (`aside` false). Where a file or a link stands (`aside` true), the
+// new file is written aside at the name AsideNameOf gives, with the permissions of the file it
+// will replace, and the earlier one stays as it was; while an earlier file of its own may
+// prove to hold the very same text, nothing is written at all. Refused as CreateTextOutputAt
+// refuses: a folder, a device, a FIFO, a protected file, a file that may not be written.
 int CreateTextOutputKeepingAt(TextOutput& file, std::string_view fullDosName, const HostName& host,
-                              const HostName& asideName, bool& aside);
+                              bool& aside);
+// Closes such an output. `kept` tells that the earlier file held the very bytes of the new one:
+// it stays as it is, the same file, and nothing was written aside. The identity of the file
+// that now holds the text goes to `identity` unless that is null.
+int CloseKeepingOutput(TextOutput& file, bool& kept, FileIdentity* identity);
 // The name a file is written aside under beside the file at `target`, reached the same way:
 // ".NAME.<process>-0.tmp", NAME the last part of the full DOS name as the run spells it.
 bool AsideNameOf(const HostName& target, std::string_view fullDosName, HostName& asideName);
+// The same name alone, for the file name NAME, at `to`: its length, or 0 when it does not fit.
+// Only calls that a signal handler may make.
+std::size_t AsideFileName(std::string_view name, char* to, std::size_t capacity);
 // The file written aside takes the place of the one at `target` (a link there is replaced
 // as a name).
 int RenameAsideAt(std::string_view fullDosName, const HostName& asideName, const HostName& target);

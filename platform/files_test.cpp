@@ -594,7 +594,7 @@ TEST(CreateTextOutputKeepingAt, WritesAsideWhereAnEarlierEntryStands) {
   std::filesystem::create_directory(drive.Path("MAR00001.TXT"));
   ASSERT_EQ(::mkfifo(drive.Path("MAR00002.TXT").c_str(), 0600), 0);
   drive.Write("PER00003.TXT", "earlier");
-  drive.Write("." + std::string("PER00003.TXT.") + std::to_string(::getpid()) + "-0.tmp", "stale");
+  drive.Write(".PER00003.TXT." + std::to_string(::getpid()) + "-0.tmp", "stale");
   ProtectFromWriting("INPUT.GED");
   struct Case {
     std::string_view name;
@@ -617,14 +617,16 @@ TEST(CreateTextOutputKeepingAt, WritesAsideWhereAnEarlierEntryStands) {
     const auto entries = std::distance(std::filesystem::directory_iterator(drive.Root()), {});
     TextOutput file;
     bool aside = !c.aside;
-    ASSERT_EQ(CreateTextOutputKeepingAt(file, c.name, host, asideName, aside), c.expected);
+    ASSERT_EQ(CreateTextOutputKeepingAt(file, c.name, host, aside), c.expected);
     if (c.expected != 0) {
       EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive.Root()), {}), entries);
       continue;
     }
     EXPECT_EQ(aside, c.aside);
     WriteTextLine(file, "ours");
-    ASSERT_EQ(CloseTextOutput(file), 0);
+    bool kept = true;
+    ASSERT_EQ(CloseKeepingOutput(file, kept, nullptr), 0);
+    EXPECT_FALSE(kept);
     if (!aside) {
       EXPECT_EQ(drive.Read(std::string(c.hostName)), "ours\r\n");
       continue;
@@ -643,6 +645,65 @@ TEST(CreateTextOutputKeepingAt, WritesAsideWhereAnEarlierEntryStands) {
   EXPECT_EQ(drive.Read("VICTIM.TXT"), "theirs");
   EXPECT_EQ(drive.Read("INPUT.GED"), "0 HEAD\r\n");
   EXPECT_TRUE(std::filesystem::is_fifo(drive.Path("MAR00002.TXT")));
+}
+
+// An earlier file of its own that holds the very bytes of the new one is kept, the same file,
+// and nothing is written aside; any other difference, a text that outgrows the buffer or a
+// second name of the earlier file has the new one written aside whole.
+TEST(CloseKeepingOutput, KeepsAnEarlierFileOfTheVerySameBytes) {
+  TestDrive drive;
+  drive.Write("OTHER.TXT", "1 NOTE same\r\n");
+  std::string longText;
+  while (longText.size() <= FileBufferSize) {
+    longText += "1 NOTE a line of a long text\r\n";
+  }
+  struct Case {
+    std::string_view label;
+    std::string earlier;  // written at PER00000.TXT
+    std::string text;     // written by the run
+    bool secondName;      // PER00000.TXT a second name of OTHER.TXT
+    bool kept;
+  };
+  const Case cases[] = {
+      {"the same bytes", "1 NOTE same\r\n", "1 NOTE same\r\n", false, true},
+      {"other bytes of the same length", "1 NOTE sane\r\n", "1 NOTE same\r\n", false, false},
+      {"more bytes", "1 NOTE same\r\n1 NOTE more\r\n", "1 NOTE same\r\n", false, false},
+      {"fewer bytes", "1 NOTE same\r\n", "1 NOTE same\r\n1 NOTE more\r\n", false, false},
+      {"a text that outgrows the buffer", longText, longText, false, false},
+      {"a second name of a file", "", "1 NOTE same\r\n", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove(drive.Path("PER00000.TXT"));
+    if (c.secondName) {
+      std::filesystem::create_hard_link(drive.Path("OTHER.TXT"), drive.Path("PER00000.TXT"));
+    } else {
+      drive.Write("PER00000.TXT", c.earlier);
+    }
+    struct stat before {};
+    ASSERT_EQ(::stat(drive.Path("PER00000.TXT").c_str(), &before), 0);
+    HostName host;
+    HostName asideName;
+    ASSERT_TRUE(ResolveHostName("C:\\PER00000.TXT", host));
+    ASSERT_TRUE(AsideNameOf(host, "C:\\PER00000.TXT", asideName));
+    TextOutput file;
+    bool aside = false;
+    ASSERT_EQ(CreateTextOutputKeepingAt(file, "C:\\PER00000.TXT", host, aside), 0);
+    ASSERT_TRUE(aside);
+    WriteTextBytes(file, c.text);
+    bool kept = !c.kept;
+    FileIdentity identity;
+    ASSERT_EQ(CloseKeepingOutput(file, kept, &identity), 0);
+    EXPECT_EQ(kept, c.kept);
+    const std::string asidePath(asideName.View());
+    EXPECT_EQ(std::filesystem::exists(asidePath), !c.kept);
+    EXPECT_EQ(identity.inode == before.st_ino, c.kept);
+    if (!c.kept) {
+      EXPECT_EQ(drive.Read(asidePath.substr(drive.Root().size() + 1)), c.text);
+      std::filesystem::remove(asidePath);
+    }
+    EXPECT_EQ(drive.Read("PER00000.TXT"), c.secondName ? "1 NOTE same\r\n" : c.earlier);
+  }
 }
 
 // The read back of a run's own file reads only the file of the identity noted when it was
