@@ -1141,6 +1141,9 @@ def interrupted_keep_text_files(group, data):
         case.write("FAMILY.GED", data)
         case.write("FAMILY.KIN", EARLIER_KIN)
         write_earlier_text_files(case, EARLIER_NAMES)
+        # An earlier file that holds the very text of the new one is kept as the record's,
+        # and as the second pass deletes it (it holds only a carried alias) it must stay.
+        case.write("PER00000.TXT", b"1 NOTE AKA  - Alias1\r\n")
         before = case.listing()
         run = case.start("kinmake", "FAMILY")
 
@@ -1178,19 +1181,24 @@ def failed_keep_text_files(group):
 
 def finished_replace_text_files(group):
     # A run that ends in order replaces the earlier files of its names, in the spelling found,
-    # deletes the one whose new file held only a carried field, and leaves no temporary file.
+    # deletes those whose new file held only a carried field, and leaves no temporary file; an
+    # earlier file that holds the very text of the new one stays the same file.
     case = group.case("kinmake ending in order replaces the earlier text files of its names")
-    extra = b"0 @I5@ INDI\n1 NOTE AKA  - Only An Alias\n"
+    extra = (b"0 @I5@ INDI\n1 NOTE AKA  - Only An Alias\n"
+             b"0 @I6@ INDI\n1 NOTE AKA  - The Same Alias\n")
     case.write("FAMILY.GED", gedcom(4, families=1, noted={1, 2, 4}, noted_families={1},
                                     extra=extra))
     write_earlier_text_files(case, EARLIER_NAMES + ["PER00004.TXT"])
+    case.write("MAR00000.TXT", b"1 NOTE note of family 1\r\n")
+    case.write("PER00005.TXT", b"1 NOTE AKA  - The Same Alias\r\n")
     result = case.run("kinmake", "FAMILY")
 
     def names_its_files(path):
         with open(path, "rb") as f:
             data = f.read()
         wanted = [b"1 FILE C:\\PER00000.TXT", b"1 FILE C:\\PER00001.TXT",
-                  b"1 FILE C:\\PER00003.TXT", b"1 FILE MAR00000.TXT", b"1 AKA  Only An Alias"]
+                  b"1 FILE C:\\PER00003.TXT", b"1 FILE MAR00000.TXT", b"1 AKA  Only An Alias",
+                  b"1 AKA  The Same Alias"]
         missing = [w for w in wanted if w not in data]
         return f"lacks {missing}" if missing else None
 
@@ -1199,8 +1207,8 @@ def finished_replace_text_files(group):
         "PER00000.TXT": b"1 NOTE note of 1\r\n",
         "PER00001.TXT": b"1 NOTE note of 2\r\n",
         "per00003.txt": b"1 NOTE note of 4\r\n",
-        "MAR00000.TXT": b"1 NOTE note of family 1\r\n",
         "PER00004.TXT": GONE,
+        "PER00005.TXT": GONE,
     })
     case.finish()
 
