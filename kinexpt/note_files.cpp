@@ -27,7 +27,7 @@ void AppendToBuffer(std::string_view bytes) {
 // Creates the note file and writes the lines collected in memory into it.
 void SpillNotes() {
   CheckIo(CreateTextOutput(Files.notesOut, NoteFileName));
-  CheckIo(IdentifyTextOutput(Files.notesOut, Export.noteFile));
+  Export.noteFile = IdentityOf(Files.notesOut);
   if (Export.noteBytes > 0) {
     WriteTextBytes(Files.notesOut, std::string_view(Files.noteBuffer, Export.noteBytes));
   }

@@ -160,29 +160,11 @@ void WriteSummary() {
   }
 }
 
-void RemoveCreatedTextFiles() {
-  CloseTextFile();
-  // By number, an individual's file before a family's of the same number.
-  std::size_t individual = Import.createdIndividualFiles.NextMarked(0);
-  std::size_t family = Import.createdFamilyFiles.NextMarked(0);
-  while (individual < RecordMarks::Numbers || family < RecordMarks::Numbers) {
-    if (individual <= family) {
-      const auto record = static_cast<std::uint16_t>(individual);
-      DeleteFile(IndividualTextFileName(Import.textDirectory.View(), record).View());
-      individual = Import.createdIndividualFiles.NextMarked(individual + 1);
-    } else {
-      DeleteFile(FamilyTextFileName(static_cast<std::uint16_t>(family)).View());
-      family = Import.createdFamilyFiles.NextMarked(family + 1);
-    }
-  }
-  Import.createdIndividualFiles.reset();
-  Import.createdFamilyFiles.reset();
-}
-
 // More records of a kind than a KIN file can number: their text files would be shared and
-// their numbers would repeat, so nothing of this run stays and the earlier KIN file is kept.
+// their numbers would repeat, so nothing of this run stays and the earlier KIN file and text
+// files are kept.
 int RefuseOverLimit() {
-  RemoveCreatedTextFiles();
+  RemoveUnfinishedTextFiles();
   CheckIo(CloseTextInput(Files.input));
   CloseTextOutput(Files.output);
   ConsoleNewLine();
@@ -196,7 +178,7 @@ int RefuseOverLimit() {
 // Another program changed the input between or during the passes: the second would not
 // read what the first read, so nothing of this run stays and the earlier KIN file is kept.
 int RefuseChangedInput() {
-  RemoveCreatedTextFiles();
+  RemoveUnfinishedTextFiles();
   CheckIo(CloseTextInput(Files.input));
   CloseTextOutput(Files.output);
   ConsoleNewLine();
@@ -222,6 +204,8 @@ int Convert() {
   ProtectFromWriting(Import.inputName.View());
   ProtectFromWriting(Import.outputName.View());
   CheckIo(CreateReplacingOutput(Files.output, Import.outputName.View()));
+  // A signal or a runtime error from here on removes this run's text files too.
+  SetUnfinishedFilesRemover(RemoveUnfinishedTextFilesNow);
   Import.textFiles = 0;
   if (Import.lineageLinked) {
     // The character set, the note records and the numbers of the records are known before
@@ -261,7 +245,15 @@ int Convert() {
     return RefuseChangedInput();
   }
   CheckIo(CloseTextInput(Files.input));
-  CheckIo(CommitTextOutput(Files.output));
+  // The KIN file and its text files take their places in one step: a signal waits until they
+  // all stand.
+  BeginUninterrupted();
+  int committed = CommitTextOutput(Files.output);
+  if (committed == 0) {
+    committed = PutTextFilesInPlace();
+  }
+  EndUninterrupted();
+  CheckIo(committed);
   WriteSummary();
   return ConvertedExit;
 }

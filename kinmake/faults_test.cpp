@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/program_env.h"
 #include "kinmake/driver.h"
@@ -54,6 +55,42 @@ TEST(KinmakeFaults, EndTheRunInTheirRuntimeErrorAndKeepTheEarlierKinFile) {
     EXPECT_EQ(TestMachine::File("/IN.GED"), Gedcom);
     for (const std::string& name : MemoryFolderNames("/")) {
       EXPECT_FALSE(name.ends_with(".tmp") || name.ends_with("~")) << name;
+    }
+  }
+}
+
+// The same faults in a folder that holds an earlier run's text files of the names this run
+// writes: each of them stays as it was, and none of this run's files is left.
+TEST(KinmakeFaults, KeepTheEarlierTextFilesAndLeaveNoneOfTheRunsOwn) {
+  const MemoryFaults faults[] = {
+      DiskFullAfter(0),
+      DiskFullAfter(20),
+      DiskFullAfter(60),
+      FailingOpen(2, EACCES, true),
+      FailingOpen(3, EACCES, true),
+      FailingOpen(4, EMFILE, true),
+      FailingOpen(5, EACCES, true),
+  };
+  const std::vector<std::string> earlierFiles = {"/MAR00000.TXT", "/PER00001.TXT"};
+  for (const MemoryFaults& fault : faults) {
+    SCOPED_TRACE(std::to_string(fault.bytesBeforeFull) + " " + std::to_string(fault.failingOpen));
+    TestMachine machine;
+    MemoryWriteFile("/IN.GED", Gedcom);
+    MemoryWriteFile("/OUT.KIN", EarlierKin);
+    for (const std::string& name : earlierFiles) {
+      MemoryWriteFile(name, "1 NOTE left by an earlier run\r\n");
+    }
+    SetMemoryFaults(fault);
+    const std::array<std::string_view, 2> arguments = {"IN.GED", "OUT.KIN"};
+    SplitCommandLine(arguments);
+    const RunOutcome outcome = TestMachine::Run(RunKinmake);
+
+    EXPECT_TRUE(MemoryFaultStruck());
+    EXPECT_NE(outcome.runtimeError, 0);
+    EXPECT_EQ(MemoryFolderNames("/"),
+              (std::vector<std::string>{"IN.GED", "MAR00000.TXT", "OUT.KIN", "PER00001.TXT"}));
+    for (const std::string& name : earlierFiles) {
+      EXPECT_EQ(TestMachine::File(name), "1 NOTE left by an earlier run\r\n") << name;
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "kinmake/note_records.h"
+#include "kinmake/record_text_files.h"
 #include "platform/folder_locks.h"
 
 namespace kin::make {
@@ -43,6 +44,7 @@ void ResetImportState() {
   std::destroy_at(&Import);
   std::construct_at(&Import);
   ResetNoteRecords();
+  ForgetTextFilesAside();
   UnlockFolders();
   ClearProtectedFiles();
 }

@@ -33,6 +33,22 @@ struct ListedTextFiles {
   RecordMarks lookAtEach;
 };
 
+// What the first pass notes of the record text files that the second pass reads back, so
+// that it reads only those: the device of each kind's files and, in the order in which the
+// files were written, their inodes (kept by record_text_files.cpp); how much is noted, and
+// how much the second pass has taken.
+struct ReadBackNotes {
+  // The record of the file being written: the next record's line closes it.
+  RecordKind writtenKind = RecordKind::None;
+  std::uint16_t writtenNumber = 0;
+  std::uint64_t individualDevice = 0;
+  std::uint64_t familyDevice = 0;
+  std::uint32_t noted = 0;  // units of record_text_files.cpp's store
+  std::uint32_t taken = 0;
+  std::uint64_t lastNoted = 0;  // the inode noted last, from which the next differs
+  std::uint64_t lastTaken = 0;
+};
+
 // The most individuals, and the most families, that a KIN file can number (0 to 65535).
 inline constexpr std::uint32_t RecordLimit = 65536;
 
@@ -139,6 +155,8 @@ struct ImportState {
   // these need to be read back in the second pass.
   CreatedTextFiles individualFilesCarrying;
   CreatedTextFiles familyFilesCarrying;
+  // Which of them were written aside, or kept as an earlier file: record_text_files.cpp.
+  ReadBackNotes readBack;
   ListedTextFiles listedIndividualFiles;
   ListedTextFiles listedFamilyFiles;
   std::uint32_t textLinesWritten = 0;  // lines in the record text file being written

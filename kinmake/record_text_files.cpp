@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/folder_locks.h"
 #include "platform/host_names.h"
+#include "platform/interrupts.h"
 #include "platform/runtime_error.h"
 
 namespace kin::make {
@@ -48,8 +49,53 @@ struct TextFileNames {
 TextFileNames IndividualNames;
 TextFileNames FamilyNames;
 
-// The host name of the record's file when it is found through its folder.
+// The host name of the record's file, and of the file written aside for it. In the first pass
+// they name the open file until it is closed: nothing else looks for a file meanwhile.
 HostName RecordHost;
+HostName AsideHost;
+
+// Of the files the first pass created (CreatedFilesOf), those written aside: an earlier file
+// holds the name and keeps it until the run ends in order, when the new file takes its place;
+// and those kept as the earlier file, which already held the very text written aside for it,
+// so that nothing replaces it. When the second pass deletes such a file, its marks stay: the
+// earlier file goes as the run ends in order. Kept out of the state record and cleared mark
+// by mark, so that a run that writes nothing aside touches none of their memory.
+RecordMarks IndividualFilesAside;
+RecordMarks FamilyFilesAside;
+RecordMarks IndividualFilesKept;
+RecordMarks FamilyFilesKept;
+// The listing's marks of the files written aside that it shows as plain files.
+RecordMarks ListedIndividualAside;
+RecordMarks ListedFamilyAside;
+
+RecordMarks& AsideFilesOf(RecordKind kind) {
+  return kind == RecordKind::Family ? FamilyFilesAside : IndividualFilesAside;
+}
+
+RecordMarks& KeptFilesOf(RecordKind kind) {
+  return kind == RecordKind::Family ? FamilyFilesKept : IndividualFilesKept;
+}
+
+RecordMarks& ListedAsideOf(RecordKind kind) {
+  return kind == RecordKind::Family ? ListedFamilyAside : ListedIndividualAside;
+}
+
+// Clears the marks one by one: only calls that a signal handler may make.
+void ClearMarks(RecordMarks& marks) {
+  for (std::size_t number = marks.NextMarked(0); number < RecordMarks::Numbers;
+       number = marks.NextMarked(number + 1)) {
+    marks.reset(number);
+  }
+}
+
+// The inodes of the files that the second pass reads back, in the order the first pass wrote
+// them: only for files that hold a carried field, so what is noted grows with those alone.
+// Each is noted as its difference from the one before, which for files made one after the
+// other in a folder is small and takes one 16-bit unit; any other is marked and noted whole
+// in four more.
+constexpr std::uint16_t WholeInodeMark = 0x8000;
+constexpr std::size_t UnitsPerWholeInode = 5;
+std::uint16_t ReadBackInodes[UnitsPerWholeInode * 2 * RecordLimit];
 
 // The record's name was made from the name of number 0 of its kind, the digits put over
 // those of 0: it is that name but for the digits, which need not be compared again.
@@ -175,22 +221,80 @@ Text FullTextFileName() {
   return full;
 }
 
-int CreateRecordTextFile() {
-  if (FoundInFolder()) {
-    return CreateTextOutputAt(Files.textFile, Import.textFileName.View(), RecordHost);
+// The host name of the record's text file in RecordHost, through its folder or else from its
+// DOS name; false, and the file noted, when it has none.
+bool RecordHostFound() {
+  if (FoundInFolder() ||
+      ResolveHostName(ExpandDosName(Import.textFileName.View()).View(), RecordHost)) {
+    return true;
   }
-  return CreateTextOutput(Files.textFile, Import.textFileName.View());
+  NoteFailedFile(Import.textFileName.View());
+  return false;
 }
 
-// A listed name PERnnnnn.TXT (or MAR) of a number a KIN file can hold, in any spelling.
+// The host name of the file written aside for the record, in AsideHost, once RecordHost is
+// found.
+bool AsideHostFound() {
+  if (AsideNameOf(RecordHost, Import.textFileName.View(), AsideHost)) {
+    return true;
+  }
+  NoteFailedFile(Import.textFileName.View());
+  return false;
+}
+
+// The file the record's text goes to: at its name when that is free, else aside.
+int CreateRecordTextFile(bool& aside) {
+  if (!RecordHostFound()) {
+    return PathNotFound;
+  }
+  return CreateTextOutputKeepingAt(Files.textFile, Import.textFileName.View(), RecordHost, aside);
+}
+
+// A listed name PERnnnnn.TXT (or MAR) of a number a KIN file can hold, in any spelling, or the
+// name a file of this run is written aside under.
 struct ListedName {
-  std::string_view spelling;  // the run's spelling of number 0
+  std::string_view spelling;       // the run's spelling of number 0
+  std::string_view asideSpelling;  // the name number 0 is written aside under
   ListedTextFiles* listed;
+  RecordMarks* listedAside;
 };
+
+// The number in the five digits at `digits`; false when they are not all digits or the number
+// is beyond those a KIN file holds.
+bool ListedNumber(std::string_view digits, std::uint32_t& number) {
+  number = 0;
+  for (const char digit : digits) {
+    if (digit < '0' || digit > '9') {
+      return false;
+    }
+    number = number * 10 + static_cast<std::uint32_t>(digit - '0');
+  }
+  return number < RecordLimit;
+}
+
+// A name written aside is spelled as this run spells it, or it is none of this run's.
+void NoteListedAside(const ListedName& of, std::string_view name, ListedKind kind) {
+  constexpr std::size_t DigitsAt = 1 + FileNameLength - DigitsFromEnd;
+  std::uint32_t number = 0;
+  if (name.substr(0, DigitsAt) != of.asideSpelling.substr(0, DigitsAt) ||
+      name.substr(DigitsAt + 5) != of.asideSpelling.substr(DigitsAt + 5) ||
+      !ListedNumber(name.substr(DigitsAt, 5), number)) {
+    return;
+  }
+  if (kind == ListedKind::File) {
+    of.listedAside->set(number);
+  } else {
+    of.listed->lookAtEach.set(number);
+  }
+}
 
 void NoteListedEntry(void* context, std::string_view name, ListedKind kind) {
   const ListedName& of = *static_cast<const ListedName*>(context);
   constexpr std::size_t DigitsAt = FileNameLength - DigitsFromEnd;
+  if (name.size() == of.asideSpelling.size() && name.size() > FileNameLength) {
+    NoteListedAside(of, name, kind);
+    return;
+  }
   if (name.size() != FileNameLength) {
     return;
   }
@@ -202,13 +306,7 @@ void NoteListedEntry(void* context, std::string_view name, ListedKind kind) {
     return;
   }
   std::uint32_t number = 0;
-  for (const char digit : name.substr(DigitsAt, 5)) {
-    if (digit < '0' || digit > '9') {
-      return;
-    }
-    number = number * 10 + static_cast<std::uint32_t>(digit - '0');
-  }
-  if (number >= RecordLimit) {
+  if (!ListedNumber(name.substr(DigitsAt, 5), number)) {
     return;
   }
   const bool asSpelled = prefix == runPrefix && extension == runExtension;
@@ -224,9 +322,9 @@ ListedTextFiles& ListedFilesOf(RecordKind kind) {
   return kind == RecordKind::Family ? Import.listedFamilyFiles : Import.listedIndividualFiles;
 }
 
-// Whether the listing of the record's folder answers for its text file at RecordHost, and
-// its answer in `exists`.
-bool ListingAnswers(bool& exists) {
+// Whether the listing of the record's folder answers for its text file at RecordHost (or for
+// the file written aside for it), and its answer in `exists`.
+bool ListingAnswers(bool aside, bool& exists) {
   const TextFileNames& names = NamesOf(Import.textFileKind);
   if (!RecordHost.Anchored() || RecordHost.anchor != names.folderHandle) {
     return false;
@@ -235,14 +333,23 @@ bool ListingAnswers(bool& exists) {
   const std::string_view spelling = names.name.View().substr(names.name.Size() - FileNameLength);
   if (!listed.taken) {
     listed.taken = true;
-    ListedName of{spelling, &listed};
+    char asideOfZero[64];
+    const std::size_t asideLength = AsideFileName(spelling, asideOfZero, sizeof asideOfZero);
+    ListedName of{
+        spelling, {asideOfZero, asideLength}, &listed, &ListedAsideOf(Import.textFileKind)};
     listed.whole = ListFolderAt(names.folderHandle, NoteListedEntry, &of);
+  }
+  if (!listed.whole || listed.lookAtEach.test(Import.textFileNumber)) {
+    return false;
+  }
+  if (aside) {
+    exists = ListedAsideOf(Import.textFileKind).test(Import.textFileNumber);
+    return true;
   }
   // The name as resolved: the run's spelling but for the digits, or another found there.
   const std::string_view name = RecordHost.AnchoredName();
   constexpr std::size_t DigitsAt = FileNameLength - DigitsFromEnd;
-  if (!listed.whole || listed.lookAtEach.test(Import.textFileNumber) ||
-      name.size() != FileNameLength || name.substr(0, DigitsAt) != spelling.substr(0, DigitsAt) ||
+  if (name.size() != FileNameLength || name.substr(0, DigitsAt) != spelling.substr(0, DigitsAt) ||
       name.substr(DigitsAt + 5) != spelling.substr(DigitsAt + 5)) {
     return false;
   }
@@ -250,29 +357,60 @@ bool ListingAnswers(bool& exists) {
   return true;
 }
 
-bool RecordTextFileExists() {
-  if (FoundInFolder()) {
-    bool exists = false;
-    if (ListingAnswers(exists)) {
-      return exists;
-    }
-    return QueryEntryAt(RecordHost) == EntryKind::File;
-  }
-  return FileExists(Import.textFileName.View());
+bool WrittenAside() {
+  return AsideFilesOf(Import.textFileKind).test(Import.textFileNumber);
 }
 
-int OpenRecordTextFile() {
-  if (FoundInFolder()) {
-    return OpenTextInputAt(Files.textReadBack, Import.textFileName.View(), RecordHost);
+// The record's own text file, where this run wrote it, is still there.
+bool RecordTextFileExists() {
+  const bool aside = WrittenAside();
+  bool exists = false;
+  if (FoundInFolder() && ListingAnswers(aside, exists)) {
+    return exists;
   }
-  return OpenTextInput(Files.textReadBack, Import.textFileName.View());
+  if (!RecordHostFound() || (aside && !AsideHostFound())) {
+    return false;
+  }
+  return QueryEntryAt(aside ? AsideHost : RecordHost) == EntryKind::File;
+}
+
+// The identity the first pass noted for the next file that the second pass reads back.
+FileIdentity NextReadBackIdentity() {
+  ReadBackNotes& notes = Import.readBack;
+  FileIdentity identity;
+  identity.device =
+      Import.textFileKind == RecordKind::Family ? notes.familyDevice : notes.individualDevice;
+  if (notes.taken >= notes.noted) {
+    return identity;  // none noted: no file passes
+  }
+  const std::uint16_t unit = ReadBackInodes[notes.taken++];
+  if (unit == WholeInodeMark) {
+    notes.lastTaken = 0;
+    for (int part = 0; part < 4; ++part) {
+      notes.lastTaken |= std::uint64_t{ReadBackInodes[notes.taken++]} << (16 * part);
+    }
+  } else {
+    notes.lastTaken += static_cast<std::uint64_t>(static_cast<std::int16_t>(unit));
+  }
+  identity.inode = notes.lastTaken;
+  return identity;
+}
+
+// Opens the file this run wrote for the record, and only that file.
+int OpenRecordTextFile() {
+  const FileIdentity identity = NextReadBackIdentity();
+  if (!RecordHostFound() || (WrittenAside() && !AsideHostFound())) {
+    return PathNotFound;
+  }
+  return OpenOwnTextInputAt(Files.textReadBack, Import.textFileName.View(),
+                            WrittenAside() ? AsideHost : RecordHost, identity);
 }
 
 int DeleteRecordTextFile() {
-  if (FoundInFolder()) {
-    return DeleteFileAt(Import.textFileName.View(), RecordHost);
+  if (!RecordHostFound() || (WrittenAside() && !AsideHostFound())) {
+    return PathNotFound;
   }
-  return DeleteFile(Import.textFileName.View());
+  return DeleteFileAt(Import.textFileName.View(), WrittenAside() ? AsideHost : RecordHost);
 }
 
 // Takes the line into the field of the first prefix that it begins with and whose field is
@@ -353,7 +491,11 @@ void SettleCarriedOnlyFile() {
     KeepTextFile();
     return;
   }
-  CheckIo(DeleteRecordTextFile());
+  // A file written aside goes now, an earlier file kept as the record's stays; the earlier file
+  // of the name goes when the run ends in order.
+  if (!KeptFilesOf(Import.textFileKind).test(Import.textFileNumber)) {
+    CheckIo(DeleteRecordTextFile());
+  }
   CreatedFilesOf(Import.textFileKind).reset(Import.textFileNumber);
   --Import.textFiles;
 }
@@ -377,11 +519,43 @@ void OpenTextFileForWriting() {
     NoteFailedFile(fullName.View());
     RuntimeError(AccessDenied);
   }
-  CheckIo(CreateRecordTextFile());
+  // Created and marked in one step, so that a signal that ends the run removes the file.
+  bool aside = false;
+  BeginUninterrupted();
+  const int created = CreateRecordTextFile(aside);
+  if (created == 0) {
+    CreatedFilesOf(Import.textFileKind).set(Import.textFileNumber);
+    if (aside) {
+      AsideFilesOf(Import.textFileKind).set(Import.textFileNumber);
+    }
+  }
+  EndUninterrupted();
+  CheckIo(created);
   Import.textOpen = true;
   Import.textLinesWritten = 0;
+  Import.readBack.writtenKind = Import.textFileKind;
+  Import.readBack.writtenNumber = Import.textFileNumber;
   ++Import.textFiles;
-  CreatedFilesOf(Import.textFileKind).set(Import.textFileNumber);
+}
+
+// The first pass notes the identity of a file that the second pass will read back.
+void NoteReadBack(const FileIdentity& identity) {
+  ReadBackNotes& notes = Import.readBack;
+  (notes.writtenKind == RecordKind::Family ? notes.familyDevice : notes.individualDevice) =
+      identity.device;
+  if (notes.noted + UnitsPerWholeInode > std::size(ReadBackInodes)) {
+    return;  // more than a run creates: none noted fails its read back
+  }
+  const auto step = static_cast<std::int64_t>(identity.inode - notes.lastNoted);
+  if (step > INT16_MIN && step <= INT16_MAX) {
+    ReadBackInodes[notes.noted++] = static_cast<std::uint16_t>(step);
+  } else {
+    ReadBackInodes[notes.noted++] = WholeInodeMark;
+    for (int part = 0; part < 4; ++part) {
+      ReadBackInodes[notes.noted++] = static_cast<std::uint16_t>(identity.inode >> (16 * part));
+    }
+  }
+  notes.lastNoted = identity.inode;
 }
 
 // A line written to the record's text file.
@@ -509,9 +683,132 @@ void WritePendingFields() {
 
 void CloseTextFile() {
   if (Import.textOpen) {
-    CheckIo(CloseTextOutput(Files.textFile));
+    const ReadBackNotes& notes = Import.readBack;
+    const bool readBack =
+        Import.firstPass && CarryingFilesOf(notes.writtenKind).test(notes.writtenNumber);
+    // An earlier file that held the very text written aside for it stays, and is the record's:
+    // nothing of it is written, freed or renamed (a second run from the same input replaces
+    // nothing).
+    bool kept = false;
+    FileIdentity identity;
+    CheckIo(CloseKeepingOutput(Files.textFile, kept, readBack ? &identity : nullptr));
+    if (kept) {
+      KeptFilesOf(notes.writtenKind).set(notes.writtenNumber);
+      AsideFilesOf(notes.writtenKind).reset(notes.writtenNumber);
+    }
+    if (readBack) {
+      NoteReadBack(identity);
+    }
   }
   Import.textOpen = false;
+}
+
+void ForgetTextFilesAside() {
+  for (RecordKind kind : {RecordKind::Individual, RecordKind::Family}) {
+    ClearMarks(AsideFilesOf(kind));
+    ClearMarks(KeptFilesOf(kind));
+    ClearMarks(ListedAsideOf(kind));
+  }
+}
+
+void RemoveUnfinishedTextFiles() {
+  CloseTextFile();
+  // By number, an individual's file before a family's of the same number.
+  CreatedTextFiles& individuals = CreatedFilesOf(RecordKind::Individual);
+  CreatedTextFiles& families = CreatedFilesOf(RecordKind::Family);
+  std::size_t individual = individuals.NextMarked(0);
+  std::size_t family = families.NextMarked(0);
+  while (individual < RecordMarks::Numbers || family < RecordMarks::Numbers) {
+    const bool ofIndividual = individual <= family;
+    const std::size_t number = ofIndividual ? individual : family;
+    const RecordKind kind = ofIndividual ? RecordKind::Individual : RecordKind::Family;
+    if (!KeptFilesOf(kind).test(number)) {
+      UseRecordTextFile(kind, static_cast<std::uint16_t>(number));
+      DeleteRecordTextFile();
+    }
+    if (ofIndividual) {
+      individual = individuals.NextMarked(individual + 1);
+    } else {
+      family = families.NextMarked(family + 1);
+    }
+  }
+  for (RecordKind kind : {RecordKind::Individual, RecordKind::Family}) {
+    CreatedFilesOf(kind).reset();
+    ClearMarks(AsideFilesOf(kind));
+    ClearMarks(KeptFilesOf(kind));
+  }
+}
+
+void RemoveUnfinishedTextFilesNow() {
+  for (RecordKind kind : {RecordKind::Individual, RecordKind::Family}) {
+    const TextFileNames& names = NamesOf(kind);
+    CreatedTextFiles& created = CreatedFilesOf(kind);
+    CreatedTextFiles& aside = AsideFilesOf(kind);
+    CreatedTextFiles& kept = KeptFilesOf(kind);
+    if (!names.formed || !names.inFolder) {
+      continue;
+    }
+    char name[FileNameLength];
+    std::memcpy(name, names.name.chars + names.name.Size() - FileNameLength, FileNameLength);
+    for (std::size_t number = created.NextMarked(0); number < RecordMarks::Numbers;
+         number = created.NextMarked(number + 1)) {
+      if (kept.test(number)) {
+        continue;  // the earlier file, which stays
+      }
+      PutFiveDigits(name + FileNameLength - DigitsFromEnd, static_cast<std::uint16_t>(number));
+      RemoveInFolderNow(names.folder, names.folderHandle, {name, FileNameLength},
+                        aside.test(number));
+    }
+    created.reset();
+    ClearMarks(aside);
+    ClearMarks(kept);
+  }
+}
+
+namespace {
+
+// The record's file written aside takes the place of the earlier file of its name, or, when
+// the second pass deleted the record's file, the earlier file goes.
+int PutInPlace(RecordKind kind, std::uint16_t number) {
+  UseRecordTextFile(kind, number);
+  if (!RecordHostFound()) {
+    return PathNotFound;
+  }
+  if (!CreatedFilesOf(kind).test(number)) {
+    return DeleteFileAt(Import.textFileName.View(), RecordHost);
+  }
+  if (KeptFilesOf(kind).test(number)) {
+    return 0;
+  }
+  if (!AsideHostFound()) {
+    return PathNotFound;
+  }
+  return RenameAsideAt(Import.textFileName.View(), AsideHost, RecordHost);
+}
+
+}  // namespace
+
+int PutTextFilesInPlace() {
+  int failure = 0;
+  for (RecordKind kind : {RecordKind::Individual, RecordKind::Family}) {
+    for (const CreatedTextFiles* marks : {&AsideFilesOf(kind), &KeptFilesOf(kind)}) {
+      for (std::size_t number = marks->NextMarked(0); number < RecordMarks::Numbers;
+           number = marks->NextMarked(number + 1)) {
+        const int done = PutInPlace(kind, static_cast<std::uint16_t>(number));
+        // A file gone meanwhile is passed over, as the second pass passes over one.
+        if (failure == 0 && done != 0 && done != FileNotFound) {
+          failure = done;
+        }
+      }
+    }
+  }
+  // The files are in place: none of them is the run's to remove any more.
+  for (RecordKind kind : {RecordKind::Individual, RecordKind::Family}) {
+    CreatedFilesOf(kind).reset();
+    ClearMarks(AsideFilesOf(kind));
+    ClearMarks(KeptFilesOf(kind));
+  }
+  return failure;
 }
 
 }  // namespace kin::make

@@ -52,6 +52,10 @@ HostName Resolved;
 // The run's own file that an interrupted run removes (kinexpt's note file); empty if none.
 HostName ScratchFile;
 
+// What removes the files of the run that keep earlier files until it ends (its record text
+// files); null when none is set.
+UnfinishedFilesRemover RemoveUnfinishedFiles = nullptr;
+
 // Files that no create may write into: the run's input and its existing output.
 struct ProtectedFile {
   dev_t device = 0;
@@ -485,8 +489,146 @@ void Start(TextInput& file) {
   }
 }
 
+int CloseHandle(int& handle) {
+  if (handle < 0) {
+    return 0;
+  }
+  const int result = Host->close(handle);
+  handle = -1;
+  return result == 0 || errno == EINTR ? 0 : WriteErrorNumber(errno);
+}
+
+// Where a file that keeps an earlier one is written aside, its earlier one left as it was: a
+// file a run of this process number left at the aside name goes first. The new file gets the
+// permissions of the file it will replace, as a file written over keeps them.
+int CreateAside(const HostName& asideName, const struct stat& earlier, int& handle) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int opened = OpenNewFile(asideName, handle);
+    if (opened == 0) {
+      if (S_ISREG(earlier.st_mode)) {
+        Host->fchmod(handle, earlier.st_mode & 07777);
+      }
+      return 0;
+    }
+    if (opened != EEXIST) {
+      return opened == ENOENT ? MissingNumber(asideName) : OpenErrorNumber(opened);
+    }
+    if (UnlinkEntry(asideName) != 0 && errno != ENOENT) {
+      return OpenErrorNumber(errno);
+    }
+  }
+  return AccessDenied;
+}
+
+// A keeping output's new text is written aside from now on: its earlier file is let go.
+int WriteAside(TextOutput& file) {
+  struct stat earlier {};
+  if (Host->fstat(file.earlier, &earlier) != 0) {
+    earlier = {};
+  }
+  CloseHandle(file.earlier);
+  if (!AsideNameOf(file.targetName, file.name.View(), file.temporaryName)) {
+    return PathNotFound;
+  }
+  return CreateAside(file.temporaryName, earlier, file.handle);
+}
+
+// The earlier file's bytes, to compare with what an output holds.
+char EarlierBytes[FileBufferSize];
+
+// A keeping output whose text is all in its buffer holds the very bytes of its earlier file.
+bool HoldsWhatEarlierHolds(const TextOutput& file) {
+  struct stat status {};
+  if (file.bytesWritten != 0 || Host->fstat(file.earlier, &status) != 0 || status.st_size < 0 ||
+      static_cast<std::uint64_t>(status.st_size) != file.filled) {
+    return false;
+  }
+  std::size_t held = 0;
+  while (held < file.filled) {
+    const ssize_t count = Host->pread(file.earlier, EarlierBytes + held, file.filled - held,
+                                      static_cast<off_t>(held));
+    if (count < 0 && errno == EINTR) {
+      continue;
+    }
+    if (count <= 0) {
+      return false;
+    }
+    held += static_cast<std::size_t>(count);
+  }
+  return std::memcmp(EarlierBytes, file.buffer, file.filled) == 0;
+}
+
+// Opens the earlier file seen at the name for reading, when it is a file of its own: no link
+// is followed, and what is opened is the file seen.
+bool OpenEarlier(const HostName& host, const struct stat& seen, int& handle) {
+  if (!S_ISREG(seen.st_mode) || seen.st_nlink != 1) {
+    return false;
+  }
+  do {
+    handle = OpenEntry(host, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  } while (handle < 0 && errno == EINTR);
+  struct stat opened {};
+  if (handle >= 0 && Host->fstat(handle, &opened) == 0 && S_ISREG(opened.st_mode) &&
+      opened.st_dev == seen.st_dev && opened.st_ino == seen.st_ino) {
+    return true;
+  }
+  CloseHandle(handle);
+  return false;
+}
+
+// A file that keeps an earlier one. Where an earlier file of its own stands, the new text stays
+// in the buffer with that file open, and is written aside only once it is not the same (see
+// TextOutput::earlier); a link or a second name of a file has it written aside at once.
+int CreateKeeping(TextOutput& file, const HostName& host, bool& aside) {
+  aside = false;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int opened = OpenNewFile(host, file.handle);
+    if (opened == 0) {
+      NoteCreated(host.View());
+      return 0;
+    }
+    if (opened != EEXIST) {
+      return opened == ENOENT ? MissingNumber(host) : OpenErrorNumber(opened);
+    }
+    bool exists = false;
+    struct stat status {};
+    const int refusal = ReplaceableEntry(host, false, exists, status);
+    if (refusal != 0) {
+      return refusal;
+    }
+    if (!exists) {
+      continue;  // gone since: the name is free again
+    }
+    if (S_ISREG(status.st_mode) && WritableEntry(host) != 0 && errno == EACCES) {
+      return AccessDenied;  // a file that may not be written is not replaced either
+    }
+    aside = true;
+    file.targetName.length = host.length;
+    std::memcpy(file.targetName.path, host.path, host.length + 1);
+    file.targetName.anchor = host.anchor;
+    file.targetName.anchoredAt = host.anchoredAt;
+    if (OpenEarlier(host, status, file.earlier)) {
+      file.handle = -1;
+      return 0;
+    }
+    if (!AsideNameOf(host, file.name.View(), file.temporaryName)) {
+      return PathNotFound;
+    }
+    return CreateAside(file.temporaryName, status, file.handle);
+  }
+  return AccessDenied;  // another program keeps putting a file at the name and taking it away
+}
+
 // Writes out the buffer; 0 or the DOS number of the failure.
 int Drain(TextOutput& file) {
+  // A keeping output that outgrows its buffer is no longer the same as its earlier file.
+  if (file.earlier >= 0 && file.filled > 0) {
+    const int aside = WriteAside(file);
+    if (aside != 0) {
+      file.filled = 0;
+      return aside;
+    }
+  }
   std::size_t written = 0;
   while (written < file.filled) {
     const ssize_t count = Host->write(file.handle, file.buffer + written, file.filled - written);
@@ -528,13 +670,16 @@ void Put(TextOutput& file, std::string_view bytes) {
   }
 }
 
-int CloseHandle(int& handle) {
-  if (handle < 0) {
-    return 0;
+// A regular file that the buffer holds is read whole at once: the bytes of the size seen are
+// all there is, and the end of the file needs no read of its own.
+void ReadWholeWhenSmall(TextInput& file, const struct stat& status) {
+  if (S_ISREG(status.st_mode) && status.st_size >= 0 &&
+      static_cast<std::uint64_t>(status.st_size) < FileBufferSize) {
+    Start(file);
+    if (file.filled == static_cast<std::size_t>(status.st_size)) {
+      file.endOfData = true;
+    }
   }
-  const int result = Host->close(handle);
-  handle = -1;
-  return result == 0 || errno == EINTR ? 0 : WriteErrorNumber(errno);
 }
 
 }  // namespace
@@ -562,15 +707,7 @@ int OpenTextInputAt(TextInput& file, std::string_view dosName, const HostName& h
   if (number != 0) {
     return Noted(number, dosName);
   }
-  if (S_ISREG(status.st_mode) && status.st_size >= 0 &&
-      static_cast<std::uint64_t>(status.st_size) < FileBufferSize) {
-    // Read whole at once: the bytes of the size seen are all there is, and the end of the
-    // file needs no read of its own.
-    Start(file);
-    if (file.filled == static_cast<std::size_t>(status.st_size)) {
-      file.endOfData = true;
-    }
-  }
+  ReadWholeWhenSmall(file, status);
   return 0;
 }
 
@@ -832,47 +969,6 @@ bool IsRegularFile(const TextInput& file) {
   return Host->fstat(file.handle, &status) == 0 && S_ISREG(status.st_mode);
 }
 
-int IdentifyTextOutput(const TextOutput& file, FileIdentity& identity) {
-  struct stat status {};
-  if (Host->fstat(file.handle, &status) != 0) {
-    return Noted(OpenErrorNumber(errno), file.name.View());
-  }
-  identity.device = static_cast<std::uint64_t>(status.st_dev);
-  identity.inode = static_cast<std::uint64_t>(status.st_ino);
-  return 0;
-}
-
-int OpenOwnTextInput(TextInput& file, std::string_view dosName, const FileIdentity& identity) {
-  ReadFromStart(file);
-  file.sharesHandle = false;
-  file.name.Assign(dosName);
-  if (!ResolveHostName(ExpandDosName(dosName).View(), Resolved)) {
-    return Noted(PathNotFound, dosName);
-  }
-  const int result = OnHostFile(Resolved, [&file](const HostName& entry) {
-    do {
-      file.handle = OpenEntry(entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    } while (file.handle < 0 && errno == EINTR);
-    return file.handle < 0 ? errno : 0;
-  });
-  if (result != 0) {
-    // A link at the name is refused as any other file that is not the run's own.
-    return Noted(result == -ELOOP ? AccessDenied
-                 : result < 0     ? OpenErrorNumber(-result)
-                                  : result,
-                 dosName);
-  }
-  struct stat status {};
-  if (Host->fstat(file.handle, &status) != 0 || !S_ISREG(status.st_mode) ||
-      static_cast<std::uint64_t>(status.st_dev) != identity.device ||
-      static_cast<std::uint64_t>(status.st_ino) != identity.inode) {
-    Host->close(file.handle);
-    file.handle = -1;
-    return Noted(AccessDenied, dosName);
-  }
-  return 0;
-}
-
 InputStamp StampOf(const TextInput& file) {
   struct stat status {};
   if (Host->fstat(file.handle, &status) != 0) {
@@ -1042,7 +1138,11 @@ void WriteOutTextOutput(TextOutput& file) {
 }
 
 int CloseTextOutput(TextOutput& file) {
-  if (file.handle < 0) {
+  if (file.handle < 0 && file.earlier >= 0 && file.filled == 0) {
+    Unregister(&file);
+    CloseHandle(file.earlier);  // a keeping output left with nothing to write
+  }
+  if (file.handle < 0 && file.earlier < 0) {
     return 0;
   }
   Unregister(&file);
@@ -1062,7 +1162,7 @@ int CloseTextOutput(TextOutput& file) {
 }
 
 bool TextOutputOpen(const TextOutput& file) {
-  return file.handle >= 0;
+  return file.handle >= 0 || file.earlier >= 0;
 }
 
 void SettleOpenOutputs() {
@@ -1077,6 +1177,9 @@ void SettleOpenOutputs() {
       CutToWritten(file->handle, file->overwriting, file->bytesWritten);
     }
   }
+  if (RemoveUnfinishedFiles != nullptr) {
+    RemoveUnfinishedFiles();
+  }
 }
 
 void RemoveUnfinishedOutputs() {
@@ -1089,6 +1192,9 @@ void RemoveUnfinishedOutputs() {
   }
   if (!ScratchFile.Empty()) {
     Host->unlink(ScratchFile.CString());
+  }
+  if (RemoveUnfinishedFiles != nullptr) {
+    RemoveUnfinishedFiles();
   }
 }
 
@@ -1146,6 +1252,169 @@ int CloseByteFile(ByteFile& file) {
   const int closed = CloseHandle(file.handle);
   file.overwriting = false;
   return Noted(cut != 0 ? cut : closed, file.name.View());
+}
+
+FileIdentity IdentityOf(const TextOutput& file) {
+  struct stat status {};
+  if (file.handle < 0 || Host->fstat(file.handle, &status) != 0) {
+    return {};
+  }
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+int OpenOwnTextInputAt(TextInput& file, std::string_view dosName, const HostName& host,
+                       const FileIdentity& identity) {
+  ReadFromStart(file);
+  file.sharesHandle = false;
+  file.name.Assign(dosName);
+  do {
+    file.handle = OpenEntry(host, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  } while (file.handle < 0 && errno == EINTR);
+  if (file.handle < 0) {
+    if (errno == ENOENT) {
+      return Noted(MissingNumber(host), dosName);
+    }
+    // A link at the name fails as a loop: it is another file than the one written.
+    return Noted(errno == ELOOP ? AccessDenied : OpenErrorNumber(errno), dosName);
+  }
+  struct stat status {};
+  if (Host->fstat(file.handle, &status) != 0 || !S_ISREG(status.st_mode) ||
+      static_cast<std::uint64_t>(status.st_dev) != identity.device ||
+      static_cast<std::uint64_t>(status.st_ino) != identity.inode) {
+    Host->close(file.handle);
+    file.handle = -1;
+    return Noted(AccessDenied, dosName);
+  }
+  ReadWholeWhenSmall(file, status);
+  return 0;
+}
+
+int OpenOwnTextInput(TextInput& file, std::string_view dosName, const FileIdentity& identity) {
+  if (!ResolveHostName(ExpandDosName(dosName).View(), Resolved)) {
+    ReadFromStart(file);
+    file.name.Assign(dosName);
+    return Noted(PathNotFound, dosName);
+  }
+  return OpenOwnTextInputAt(file, dosName, Resolved, identity);
+}
+
+std::size_t AsideFileName(std::string_view name, char* to, std::size_t capacity) {
+  char digits[24];
+  std::size_t count = 0;
+  for (auto process = static_cast<unsigned long>(Host->getpid()); count == 0 || process != 0;
+       process /= 10) {
+    digits[count++] = static_cast<char>('0' + process % 10);
+  }
+  constexpr std::string_view Tail = "-0.tmp";
+  const std::size_t length = 1 + name.size() + 1 + count + Tail.size();
+  if (length >= capacity) {
+    return 0;
+  }
+  char* at = to;
+  *at++ = '.';
+  at = static_cast<char*>(std::memcpy(at, name.data(), name.size())) + name.size();
+  *at++ = '.';
+  while (count > 0) {
+    *at++ = digits[--count];
+  }
+  std::memcpy(at, Tail.data(), Tail.size());
+  to[length] = '\0';
+  return length;
+}
+
+int CreateTextOutputKeepingAt(TextOutput& file, std::string_view dosName, const HostName& host,
+                              bool& aside) {
+  StartTextOutput(file, dosName);
+  file.overwriting = false;
+  return Registered(file, CreateKeeping(file, host, aside));
+}
+
+int CloseKeepingOutput(TextOutput& file, bool& kept, FileIdentity* identity) {
+  kept = file.earlier >= 0 && HoldsWhatEarlierHolds(file);
+  if (kept) {
+    struct stat status {};
+    Host->fstat(file.earlier, &status);
+    if (identity != nullptr) {
+      *identity = {static_cast<std::uint64_t>(status.st_dev),
+                   static_cast<std::uint64_t>(status.st_ino)};
+    }
+    Unregister(&file);
+    file.filled = 0;
+    CloseHandle(file.earlier);
+    return 0;
+  }
+  if (file.earlier >= 0) {
+    const int aside = WriteAside(file);
+    if (aside != 0) {
+      file.filled = 0;
+      Unregister(&file);
+      return Noted(aside, file.name.View());
+    }
+  }
+  if (identity != nullptr) {
+    *identity = IdentityOf(file);
+  }
+  return CloseTextOutput(file);
+}
+
+bool AsideNameOf(const HostName& target, std::string_view dosName, HostName& asideName) {
+  const std::size_t slash = target.View().rfind('/');
+  const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
+  const std::size_t backslash = dosName.rfind('\\');
+  const std::string_view name =
+      backslash == std::string_view::npos ? dosName : dosName.substr(backslash + 1);
+  std::memcpy(asideName.path, target.path, nameStart);
+  const std::size_t length =
+      AsideFileName(name, asideName.path + nameStart, HostName::Capacity - nameStart);
+  asideName.length = nameStart + length;
+  asideName.anchor = target.anchor;
+  asideName.anchoredAt = target.anchoredAt;
+  return length != 0;
+}
+
+int RenameAsideAt(std::string_view dosName, const HostName& asideName, const HostName& target) {
+  if (Host->renameat(asideName.anchor, asideName.AnchoredName(), target.anchor,
+                     target.AnchoredName()) != 0) {
+    return Noted(OpenErrorNumber(errno), dosName);
+  }
+  NoteCreated(target.View());
+  return 0;
+}
+
+void RemoveInFolderNow(const HostName& folder, int folderHandle, std::string_view name,
+                       bool aside) {
+  char path[HostName::Capacity];
+  std::size_t start = 0;
+  if (folderHandle < 0) {
+    if (folder.length + 1 >= sizeof path) {
+      return;
+    }
+    std::memcpy(path, folder.path, folder.length);
+    start = folder.length;
+    if (start != 1 || path[0] != '/') {
+      path[start++] = '/';
+    }
+  }
+  if (aside) {
+    if (AsideFileName(name, path + start, sizeof path - start) == 0) {
+      return;
+    }
+  } else {
+    if (start + name.size() >= sizeof path) {
+      return;
+    }
+    std::memcpy(path + start, name.data(), name.size());
+    path[start + name.size()] = '\0';
+  }
+  if (folderHandle >= 0) {
+    Host->unlinkat(folderHandle, path, 0);
+  } else {
+    Host->unlink(path);
+  }
+}
+
+void SetUnfinishedFilesRemover(UnfinishedFilesRemover remover) {
+  RemoveUnfinishedFiles = remover;
 }
 
 void ProtectFromWriting(std::string_view dosName) {

@@ -72,20 +72,6 @@ void SeekTextInput(TextInput& reader, std::uint64_t offset);
 // The open input is a regular file, not a FIFO, a device or a socket.
 bool IsRegularFile(const TextInput& file);
 
-// The file that an open output writes, as the host tells it (device and inode), so that the
-// run can read back its own file by name and no other.
-struct FileIdentity {
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-};
-// The identity of the file the open output writes; 0, or a DOS number when the host cannot
-// tell it.
-int IdentifyTextOutput(const TextOutput& file, FileIdentity& identity);
-// Opens for reading the file of that identity at the name, as OpenTextInput does; anything
-// else that stands at the name now (a link, which is not followed, a FIFO, a device, another
-// file or another file's second name) is refused as access denied and never read.
-int OpenOwnTextInput(TextInput& file, std::string_view fullDosName, const FileIdentity& identity);
-
 // What tells that an input has changed: which file it is, its size, its last modification.
 struct InputStamp {
   dev_t device = 0;
@@ -185,6 +171,11 @@ struct TextOutput {
   std::size_t filled = 0;
   // Written under a temporary name beside the target until CommitTextOutput renames it.
   bool replacing = false;
+  // Made by CreateTextOutputKeepingAt where an earlier file of its own stood (at
+  // `targetName`): that file, open for reading, while all that is written stays in the
+  // buffer; the output is written aside under `temporaryName` once it outgrows the buffer, or
+  // at its close when it does not hold the earlier file's very bytes.
+  int earlier = -1;
   HostName temporaryName;
   HostName targetName;
   char buffer[FileBufferSize];
@@ -251,6 +242,52 @@ std::size_t ReadBytes(ByteFile& file, char* bytes, std::size_t capacity);
 // Writes the bytes; the count written, fewer when the disk is full. Other errors are fatal.
 std::size_t WriteBytes(ByteFile& file, const char* bytes, std::size_t count);
 int CloseByteFile(ByteFile& file);
+
+// What a run notes of a file it created, to know it again: its device and inode.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+};
+// The identity of the file an open output writes.
+FileIdentity IdentityOf(const TextOutput& file);
+// Opens for reading, at the host name that ResolveHostName gives for the name, only the file
+// of the identity: no link is followed and nothing waits for a writer; a link, a FIFO, a
+// device or any other file that now stands at the name is refused as access denied, and not
+// a byte of it is read. File not found when nothing stands there.
+int OpenOwnTextInputAt(TextInput& file, std::string_view fullDosName, const HostName& host,
+                       const FileIdentity& identity);
+// The same at the host name of the full DOS name.
+int OpenOwnTextInput(TextInput& file, std::string_view fullDosName, const FileIdentity& identity);
+
+// A run's file that keeps an earlier file of its name until the run ends in order. A free name
+// is created as it stands (`aside` false). Where a file or a link stands (`aside` true), the
+// new file is written aside at the name AsideNameOf gives, with the permissions of the file it
+// will replace, and the earlier one stays as it was; while an earlier file of its own may
+// prove to hold the very same text, nothing is written at all. Refused as CreateTextOutputAt
+// refuses: a folder, a device, a FIFO, a protected file, a file that may not be written.
+int CreateTextOutputKeepingAt(TextOutput& file, std::string_view fullDosName, const HostName& host,
+                              bool& aside);
+// Closes such an output. `kept` tells that the earlier file held the very bytes of the new one:
+// it stays as it is, the same file, and nothing was written aside. The identity of the file
+// that now holds the text goes to `identity` unless that is null.
+int CloseKeepingOutput(TextOutput& file, bool& kept, FileIdentity* identity);
+// The name a file is written aside under beside the file at `target`, reached the same way:
+// ".NAME.<process>-0.tmp", NAME the last part of the full DOS name as the run spells it.
+bool AsideNameOf(const HostName& target, std::string_view fullDosName, HostName& asideName);
+// The same name alone, for the file name NAME, at `to`: its length, or 0 when it does not fit.
+// Only calls that a signal handler may make.
+std::size_t AsideFileName(std::string_view name, char* to, std::size_t capacity);
+// The file written aside takes the place of the one at `target` (a link there is replaced
+// as a name).
+int RenameAsideAt(std::string_view fullDosName, const HostName& asideName, const HostName& target);
+// Removes the entry `name` of the folder, through its open handle unless that is below 0,
+// or the file written aside for that name; only calls that a signal handler may make.
+void RemoveInFolderNow(const HostName& folder, int folderHandle, std::string_view name, bool aside);
+// A function that removes a run's own files when the run does not end in order, called by
+// RemoveUnfinishedOutputs and SettleOpenOutputs; it makes only calls that a signal handler
+// may make. Null for none.
+using UnfinishedFilesRemover = void (*)();
+void SetUnfinishedFilesRemover(UnfinishedFilesRemover remover);
 
 // The file a name denotes (through links) is never written, truncated or replaced by a
 // record text file, a note file or a copy: the run's input and an existing output.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -294,8 +295,7 @@ TEST(OpenOwnTextInput, ReadsOnlyTheFileTheOutputWrote) {
   TextOutput output;
   ASSERT_EQ(CreateTextOutput(output, "NOTES.TMP"), 0);
   WriteTextLine(output, "1 NOTE ours");
-  FileIdentity written;
-  ASSERT_EQ(IdentifyTextOutput(output, written), 0);
+  const FileIdentity written = IdentityOf(output);
   ASSERT_EQ(CloseTextOutput(output), 0);
   std::filesystem::rename(drive.Path("NOTES.TMP"), drive.Path("KEPT.TMP"));
 
@@ -730,6 +730,195 @@ TEST(CreateTextOutputAt, KeepsTheRulesOfACreateByName) {
   HostName folder;
   ASSERT_TRUE(ResolveHostName("C:\\MAR00002.TXT", folder));
   EXPECT_EQ(QueryEntryAt(folder), EntryKind::Directory);
+}
+
+// A file that keeps an earlier one: a free name is written where it stands; where a file or a
+// link stands, the new file goes aside with the earlier file's permissions until it takes the
+// earlier file's place, and the earlier file (or what a link names) stays as it was until
+// then. What may not be replaced is refused and nothing is written aside.
+TEST(CreateTextOutputKeepingAt, WritesAsideWhereAnEarlierEntryStands) {
+  TestDrive drive;
+  drive.Write("VICTIM.TXT", "theirs");
+  drive.Write("INPUT.GED", "0 HEAD\r\n");
+  drive.Write("per00001.txt", "earlier");
+  std::filesystem::permissions(drive.Path("per00001.txt"), std::filesystem::perms(0640));
+  std::filesystem::create_symlink("VICTIM.TXT", drive.Path("PER00002.TXT"));
+  std::filesystem::create_hard_link(drive.Path("INPUT.GED"), drive.Path("MAR00000.TXT"));
+  std::filesystem::create_directory(drive.Path("MAR00001.TXT"));
+  ASSERT_EQ(::mkfifo(drive.Path("MAR00002.TXT").c_str(), 0600), 0);
+  drive.Write("PER00003.TXT", "earlier");
+  drive.Write(".PER00003.TXT." + std::to_string(::getpid()) + "-0.tmp", "stale");
+  ProtectFromWriting("INPUT.GED");
+  struct Case {
+    std::string_view name;
+    int expected;
+    bool aside;
+    std::string_view hostName;  // where the lines stand in the end
+  };
+  const Case cases[] = {
+      {"C:\\PER00000.TXT", 0, false, "PER00000.TXT"}, {"C:\\PER00001.TXT", 0, true, "per00001.txt"},
+      {"C:\\PER00002.TXT", 0, true, "PER00002.TXT"},  {"C:\\PER00003.TXT", 0, true, "PER00003.TXT"},
+      {"C:\\MAR00000.TXT", AccessDenied, false, ""},  {"C:\\MAR00001.TXT", AccessDenied, false, ""},
+      {"C:\\MAR00002.TXT", AccessDenied, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostName host;
+    HostName asideName;
+    ASSERT_TRUE(ResolveHostName(c.name, host));
+    ASSERT_TRUE(AsideNameOf(host, c.name, asideName));
+    const auto entries = std::distance(std::filesystem::directory_iterator(drive.Root()), {});
+    TextOutput file;
+    bool aside = !c.aside;
+    ASSERT_EQ(CreateTextOutputKeepingAt(file, c.name, host, aside), c.expected);
+    if (c.expected != 0) {
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive.Root()), {}), entries);
+      continue;
+    }
+    EXPECT_EQ(aside, c.aside);
+    WriteTextLine(file, "ours");
+    bool kept = true;
+    ASSERT_EQ(CloseKeepingOutput(file, kept, nullptr), 0);
+    EXPECT_FALSE(kept);
+    if (!aside) {
+      EXPECT_EQ(drive.Read(std::string(c.hostName)), "ours\r\n");
+      continue;
+    }
+    const std::string asidePath(asideName.View());
+    EXPECT_EQ(drive.Read(asidePath.substr(drive.Root().size() + 1)), "ours\r\n");
+    EXPECT_NE(drive.Read(std::string(c.hostName)), "ours\r\n");
+    ASSERT_EQ(RenameAsideAt(c.name, asideName, host), 0);
+    EXPECT_FALSE(std::filesystem::is_symlink(drive.Path(std::string(c.hostName))));
+    EXPECT_EQ(drive.Read(std::string(c.hostName)), "ours\r\n");
+    EXPECT_FALSE(std::filesystem::exists(asidePath));
+  }
+  ClearProtectedFiles();
+  EXPECT_EQ(std::filesystem::status(drive.Path("per00001.txt")).permissions(),
+            std::filesystem::perms(0640));
+  EXPECT_EQ(drive.Read("VICTIM.TXT"), "theirs");
+  EXPECT_EQ(drive.Read("INPUT.GED"), "0 HEAD\r\n");
+  EXPECT_TRUE(std::filesystem::is_fifo(drive.Path("MAR00002.TXT")));
+}
+
+// An earlier file of its own that holds the very bytes of the new one is kept, the same file,
+// and nothing is written aside; any other difference, a text that outgrows the buffer or a
+// second name of the earlier file has the new one written aside whole.
+TEST(CloseKeepingOutput, KeepsAnEarlierFileOfTheVerySameBytes) {
+  TestDrive drive;
+  drive.Write("OTHER.TXT", "1 NOTE same\r\n");
+  std::string longText;
+  while (longText.size() <= FileBufferSize) {
+    longText += "1 NOTE a line of a long text\r\n";
+  }
+  struct Case {
+    std::string_view label;
+    std::string earlier;  // written at PER00000.TXT
+    std::string text;     // written by the run
+    bool secondName;      // PER00000.TXT a second name of OTHER.TXT
+    bool kept;
+  };
+  const Case cases[] = {
+      {"the same bytes", "1 NOTE same\r\n", "1 NOTE same\r\n", false, true},
+      {"other bytes of the same length", "1 NOTE sane\r\n", "1 NOTE same\r\n", false, false},
+      {"more bytes", "1 NOTE same\r\n1 NOTE more\r\n", "1 NOTE same\r\n", false, false},
+      {"fewer bytes", "1 NOTE same\r\n", "1 NOTE same\r\n1 NOTE more\r\n", false, false},
+      {"a text that outgrows the buffer", longText, longText, false, false},
+      {"a second name of a file", "", "1 NOTE same\r\n", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove(drive.Path("PER00000.TXT"));
+    if (c.secondName) {
+      std::filesystem::create_hard_link(drive.Path("OTHER.TXT"), drive.Path("PER00000.TXT"));
+    } else {
+      drive.Write("PER00000.TXT", c.earlier);
+    }
+    struct stat before {};
+    ASSERT_EQ(::stat(drive.Path("PER00000.TXT").c_str(), &before), 0);
+    HostName host;
+    HostName asideName;
+    ASSERT_TRUE(ResolveHostName("C:\\PER00000.TXT", host));
+    ASSERT_TRUE(AsideNameOf(host, "C:\\PER00000.TXT", asideName));
+    TextOutput file;
+    bool aside = false;
+    ASSERT_EQ(CreateTextOutputKeepingAt(file, "C:\\PER00000.TXT", host, aside), 0);
+    ASSERT_TRUE(aside);
+    WriteTextBytes(file, c.text);
+    bool kept = !c.kept;
+    FileIdentity identity;
+    ASSERT_EQ(CloseKeepingOutput(file, kept, &identity), 0);
+    EXPECT_EQ(kept, c.kept);
+    const std::string asidePath(asideName.View());
+    EXPECT_EQ(std::filesystem::exists(asidePath), !c.kept);
+    EXPECT_EQ(identity.inode == before.st_ino, c.kept);
+    if (!c.kept) {
+      EXPECT_EQ(drive.Read(asidePath.substr(drive.Root().size() + 1)), c.text);
+      std::filesystem::remove(asidePath);
+    }
+    EXPECT_EQ(drive.Read("PER00000.TXT"), c.secondName ? "1 NOTE same\r\n" : c.earlier);
+  }
+}
+
+// The read back of a run's own file reads only the file of the identity noted when it was
+// written: whatever else stands at its name is refused at once and not a byte of it read.
+TEST(OpenOwnTextInputAt, ReadsOnlyTheFileWritten) {
+  TestDrive drive;
+  drive.Write("SECRET.TXT", "1 NOTE AKA  - secret\r\n");
+  TextOutput output;
+  ASSERT_EQ(CreateTextOutput(output, "C:\\PER00000.TXT"), 0);
+  WriteTextLine(output, "1 NOTE AKA  - ours");
+  const FileIdentity identity = IdentityOf(output);
+  ASSERT_EQ(CloseTextOutput(output), 0);
+  const std::string name = drive.Path("PER00000.TXT");
+  const std::string spare = drive.Path("spare");
+  struct Case {
+    std::string_view label;
+    void (*put)(const std::string& spare, const std::string& secret);  // what stands at the name
+    int expected;
+  };
+  const Case cases[] = {
+      {"the file written", nullptr, 0},
+      {"a link to /dev/zero",
+       [](const std::string& at, const std::string&) {
+         std::filesystem::create_symlink("/dev/zero", at);
+       },
+       AccessDenied},
+      {"a link to another file",
+       [](const std::string& at, const std::string& secret) {
+         std::filesystem::create_symlink(secret, at);
+       },
+       AccessDenied},
+      {"a hard link to another file",
+       [](const std::string& at, const std::string& secret) {
+         std::filesystem::create_hard_link(secret, at);
+       },
+       AccessDenied},
+      {"a FIFO", [](const std::string& at, const std::string&) { ::mkfifo(at.c_str(), 0600); },
+       AccessDenied},
+      {"nothing", [](const std::string&, const std::string&) {}, FileNotFound},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (c.put != nullptr) {
+      std::filesystem::remove(name);
+      c.put(spare, drive.Path("SECRET.TXT"));
+      if (std::filesystem::exists(std::filesystem::symlink_status(spare))) {
+        std::filesystem::rename(spare, name);
+      }
+    }
+    HostName host;
+    ASSERT_TRUE(ResolveHostName("C:\\PER00000.TXT", host));
+    TextInput input;
+    ASSERT_EQ(OpenOwnTextInputAt(input, "C:\\PER00000.TXT", host, identity), c.expected);
+    if (c.expected != 0) {
+      EXPECT_EQ(input.handle, -1);
+      continue;
+    }
+    Text line;
+    EXPECT_TRUE(ReadTextLine(input, line));
+    EXPECT_EQ(line.View(), "1 NOTE AKA  - ours");
+    EXPECT_EQ(CloseTextInput(input), 0);
+  }
 }
 
 }  // namespace

@@ -9,5 +9,10 @@ namespace kin {
 // Installs the handlers once; a signal the caller ignores (nohup) stays ignored, and a
 // handler that was there before (a test harness) is called after the outputs are removed.
 void GuardAgainstInterrupts();
+// A step that a signal must not cut in two, such as a file created and marked as the run's,
+// or the finished files put in place: a signal that comes meanwhile waits until the step is
+// done, and then ends the run. Steps may nest.
+void BeginUninterrupted();
+void EndUninterrupted();
 
 }  // namespace kin

@@ -107,6 +107,7 @@ constinit const Machine DiskMachine = {
     .unlinkat = ::unlinkat,
     .linkat = ::linkat,
     .rename = ::rename,
+    .renameat = ::renameat,
     .listFolder = DiskListFolder,
     .listFolderAt = DiskListFolderAt,
     .realpath = ::realpath,

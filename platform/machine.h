@@ -52,6 +52,8 @@ struct Machine {
   int (*unlinkat)(int folder, const char* path, int flags);
   int (*linkat)(int fromFolder, const char* from, int toFolder, const char* to, int flags);
   int (*rename)(const char* from, const char* to);
+  // The same with each path taken from its open folder, as renameat(2) does.
+  int (*renameat)(int fromFolder, const char* from, int toFolder, const char* to);
   // opendir(3), readdir(3) and closedir(3) in one: 0, or -1 and errno when the folder cannot
   // be read.
   int (*listFolder)(const char* path, FolderVisitor visit, void* context);

@@ -668,15 +668,16 @@ int MemoryUnlink(const char* path) {
 
 // The places of a link's or a rename's two names, as both calls find them: the error of the
 // first that cannot be found (the source must exist), else 0.
-int FindSourceAndTarget(const char* from, const char* to, Place& source, Place& target) {
-  source = Find(from);
+int FindSourceAndTarget(const char* from, const char* to, Place& source, Place& target,
+                        std::uint32_t fromStart = NoNode, std::uint32_t toStart = NoNode) {
+  source = Find(from, fromStart);
   if (source.error != 0) {
     return source.error;
   }
   if (source.node == NoNode) {
     return ENOENT;
   }
-  target = Find(to);
+  target = Find(to, toStart);
   return target.error;
 }
 
@@ -700,10 +701,16 @@ int MemoryLinkat(int, const char* from, int, const char* to, int) {
   return 0;
 }
 
-int MemoryRename(const char* from, const char* to) {
+int MemoryRenameat(int fromFolder, const char* from, int toFolder, const char* to) {
+  std::uint32_t fromStart = NoNode;
+  std::uint32_t toStart = NoNode;
+  if (!StartOf(fromFolder, fromStart) || !StartOf(toFolder, toStart)) {
+    return -1;
+  }
   Place source;
   Place target;
-  if (const int error = FindSourceAndTarget(from, to, source, target); error != 0) {
+  if (const int error = FindSourceAndTarget(from, to, source, target, fromStart, toStart);
+      error != 0) {
     return Fail(error);
   }
   if (source.name.empty() || target.name.empty()) {
@@ -746,6 +753,10 @@ int MemoryRename(const char* from, const char* to) {
     Memory.nodes[node].name = name;
   }
   return 0;
+}
+
+int MemoryRename(const char* from, const char* to) {
+  return MemoryRenameat(AT_FDCWD, from, AT_FDCWD, to);
 }
 
 int MemoryListFolder(const char* path, FolderVisitor visit, void* context) {
@@ -872,6 +883,7 @@ const Machine MemoryMachine = {
     .unlinkat = MemoryUnlinkat,
     .linkat = MemoryLinkat,
     .rename = MemoryRename,
+    .renameat = MemoryRenameat,
     .listFolder = MemoryListFolder,
     .listFolderAt = MemoryListFolderAt,
     .realpath = MemoryRealpath,

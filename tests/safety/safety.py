@@ -31,6 +31,12 @@ the announced ones; a temporary output `.NAME.<process>-<n>.tmp` never stays.
                  nothing of the run is left
   error_line     a name holding a line end, a tab, a zero byte or another control code gives
                  one line on standard error, the codes written as escapes
+  read_back      kinmake's second pass reads back only the record text files it wrote: a
+                 link, a hard link or a FIFO that another process renames over one while the
+                 run goes on is refused, never read, and nothing waits or spins
+  kept_text_files  a kinmake run that is refused, interrupted or ended by a runtime error
+                 leaves the earlier record text files of the names it writes as they were and
+                 none of its own; a run that ends in order replaces them
 
 A run that is to be interrupted is first held with SIGSTOP, so the folder can be checked in
 the state that the signal then meets; the signal is delivered when the run goes on.
@@ -1054,13 +1060,13 @@ def swap_kin(kind):
     return b"".join(parts)
 
 
-SECRET = b"1 AKA  SECRET_ALIAS\r\n"
+NOTE_FILE_SECRET = b"1 AKA  SECRET_ALIAS\r\n"
 SWAP_BOUND = 60  # seconds: a run reads a megabyte; one that spins never ends
 SWAP_TRIES = 8   # runs until one meets the swapped name
 
 # The helper process: waits until LORENOTE.TMP is the run's own file with lines in it, and
 # renames what it is told over it at once, made beside the drive first, while the run goes on.
-SWAPPER = r"""
+NOTE_FILE_SWAPPER = r"""
 import os, stat, sys
 kind, staged, target, secret, ready = sys.argv[1:6]
 secret_inode = os.stat(secret).st_ino
@@ -1110,7 +1116,7 @@ def swapped_run(case, kind):
     for leftover in (staged, ready):
         if os.path.lexists(leftover):
             os.unlink(leftover)
-    swapper = subprocess.Popen([sys.executable, "-c", SWAPPER, kind, staged,
+    swapper = subprocess.Popen([sys.executable, "-c", NOTE_FILE_SWAPPER, kind, staged,
                                 case.path("LORENOTE.TMP"), os.path.join(case.root, "secret"),
                                 ready])
     deadline = time.monotonic() + SWAP_BOUND
@@ -1150,7 +1156,7 @@ def swapped_note_files(group):
                               f"while a {shown} is renamed over it")
             case.write("FAMILY.KIN", kin)
             with open(os.path.join(case.root, "secret"), "wb") as f:
-                f.write(SECRET * 400)
+                f.write(NOTE_FILE_SECRET * 400)
             os.chmod(os.path.join(case.root, "secret"), 0o600)
             for attempt in range(SWAP_TRIES):
                 result = swapped_run(case, kind)
@@ -1159,7 +1165,7 @@ def swapped_note_files(group):
                 # run with nobody swapping writes: no byte of the file outside, no note lost.
                 for name, now in result.after.items():
                     inside = not name.startswith("..")
-                    if inside and now[0] == "file" and SECRET.strip() in case.read(name):
+                    if inside and now[0] == "file" and NOTE_FILE_SECRET.strip() in case.read(name):
                         case.problems.append(f"{name} holds lines of the file outside")
                 made = {name: reference.get(name, "(not made by a run with nobody swapping)")
                         for name in result.after if MARRIAGE_NOTE_FILE.fullmatch(name)}
@@ -1320,6 +1326,278 @@ def numbered_backups(group):
     case.finish()
 
 
+# ---------------------------------------------------------------------------------------
+# read_back
+
+# The secret lines of a private file outside the drive, in the form of carried fields, so a
+# run that read them would put them into the KIN file as the record's alias and note.
+TEXT_FILE_SECRET = b"1 NOTE AKA  - SECRET_ALIAS\r\n1 NOTE NOTE - SECRET_NOTE\r\n"
+SPIN_BOUND = 30  # seconds: a run that reads /dev/zero as a line never ends
+# A helper process that puts its own entry at a name again and again, each time by renaming
+# it over the name from a spare name beside the drive, until the stop file appears; the
+# first swap is told by `<stop>.first`.
+TEXT_FILE_SWAPPER = r"""
+import os, sys, time
+kind, source, target, spare, stop = sys.argv[1:]
+while not os.path.exists(stop):
+    if os.path.lexists(spare):
+        os.unlink(spare)
+    if kind == "fifo":
+        os.mkfifo(spare)
+    elif kind == "hard":
+        os.link(source, spare)
+    else:
+        os.symlink(source, spare)
+    os.rename(spare, target)
+    if not os.path.exists(stop + ".first"):
+        open(stop + ".first", "w").close()
+    time.sleep(0.001)
+"""
+# (what is swapped in, the helper's kind, its source: None for the private file).
+SWAPPED_IN = [
+    ("a link to /dev/zero", "link", "/dev/zero"),
+    ("a link to a private file outside the drive", "link", None),
+    ("a hard link to a private file outside the drive", "hard", None),
+    ("a FIFO", "fifo", None),
+]
+
+
+def carried_last(individuals):
+    """A GEDCOM file whose passes last long, and whose last individual's text file holds a
+    carried alias, so the second pass reads it back at its very end."""
+    return (big_gedcom(individuals)[:-len(b"0 TRLR\n")]
+            + b"0 @I%d@ INDI\n1 NAME Last /Born/\n1 NOTE AKA  - Real Alias\n1 NOTE a note\n"
+              b"0 TRLR\n" % (individuals + 1))
+
+
+def atime_tells_reads(folder):
+    """Whether the file system in the folder moves a file's access time when it is read, as
+    relatime does for a file read since its last change."""
+    probe = os.path.join(folder, "probe")
+    with open(probe, "wb") as f:
+        f.write(b"probe")
+    status = os.stat(probe)
+    os.utime(probe, ns=(status.st_mtime_ns - 10**12, status.st_mtime_ns))
+    with open(probe, "rb") as f:
+        f.read()
+    moved = os.stat(probe).st_atime_ns != status.st_mtime_ns - 10**12
+    os.unlink(probe)
+    return moved
+
+
+def swapped_read_backs(group, data):
+    # The second pass reads back the last individual's text file while a helper process keeps
+    # renaming its own entry over it. The run never reads what it did not write: it is refused
+    # with the runtime error, ends within the bound, and the private file is never read.
+    target = "PER%05d.TXT" % BIG_INDIVIDUALS
+    for label, kind, source in SWAPPED_IN:
+        case = group.case(f"kinmake refuses to read back {label} renamed over its text file")
+        case.write("FAMILY.GED", data)
+        case.write("FAMILY.KIN", EARLIER_KIN)
+        secret = os.path.join(case.root, "secret")
+        with open(secret, "wb") as f:
+            f.write(TEXT_FILE_SECRET)
+        os.chmod(secret, 0o600)
+        stop = os.path.join(case.root, "stop")
+        before = case.listing()
+        status = os.stat(secret)
+        os.utime(secret, ns=(status.st_mtime_ns - 10**12, status.st_mtime_ns))
+        unread = os.stat(secret).st_atime_ns
+        run = case.start("kinmake", "FAMILY")
+        swapper = None
+        try:
+            if not run.hold_when(lambda console: b"Pass2, Converting:" in console):
+                case.problems.append("the run ended before its second pass could be held")
+                case.finish()
+                continue
+            swapper = subprocess.Popen([sys.executable, "-c", TEXT_FILE_SWAPPER, kind, source or secret,
+                                        case.path(target), os.path.join(case.root, "spare"),
+                                        stop])
+            deadline = time.monotonic() + TIME_BOUND
+            while not os.path.exists(stop + ".first") and time.monotonic() < deadline:
+                time.sleep(POLL_SECONDS)
+            os.kill(run.process.pid, signal.SIGCONT)
+            try:
+                code = run.process.wait(timeout=SPIN_BOUND)
+            except subprocess.TimeoutExpired:
+                code = None
+                case.problems.append(f"the run did not end within {SPIN_BOUND} s")
+                run.kill()
+            run.console()
+        finally:
+            open(stop, "w").close()
+            if swapper is not None:
+                swapper.wait()
+            run.kill()
+        if os.stat(secret).st_atime_ns != unread and atime_tells_reads(case.root):
+            case.problems.append("the private file outside the drive was read")
+        if os.path.exists(case.path("FAMILY.KIN")) and b"SECRET" in case.read("FAMILY.KIN"):
+            case.problems.append("the KIN file holds the lines of the private file")
+        # What the helper left at the name is its own; the rest is checked as it was.
+        if os.path.lexists(case.path(target)):
+            os.unlink(case.path(target))
+        for name in ("stop", "stop.first", "spare"):
+            if os.path.lexists(os.path.join(case.root, name)):
+                os.unlink(os.path.join(case.root, name))
+        result = Result(code, run.out, run.errors(), before, case.listing())
+        case.expect(result, 5, says=["Runtime error 5"], never_says=["     Read:", "SECRET"])
+        case.finish()
+
+
+def read_back(group):
+    swapped_read_backs(group, carried_last(BIG_INDIVIDUALS))
+
+
+# ---------------------------------------------------------------------------------------
+# kept_text_files
+
+def earlier_text(name):
+    return b"1 NOTE AKA  - left by an earlier run in %s\r\n" % name.encode()
+
+
+def write_earlier_text_files(case, names):
+    for name in names:
+        case.write(name, earlier_text(name))
+
+
+def noted_big_gedcom(individuals):
+    """A file whose passes last long: each individual's text file, an even one's with a
+    carried alias only (the second pass deletes it), an odd one's with a plain note."""
+    parts = [b"0 HEAD\n1 CHAR ANSI\n"]
+    for i in range(1, individuals + 1):
+        note = b"AKA  - Alias%d" % i if i % 2 else b"a plain note of %d" % i
+        parts.append(
+            b"0 @I%d@ INDI\n1 NAME Given%d Middle /Family%d/\n1 SEX M\n"
+            b"1 BIRT\n2 DATE 12 MAR %d\n2 PLAC Springfield, Sangamon, Illinois\n"
+            b"1 DEAT\n2 DATE ABT %d\n2 PLAC Salem, Marion, Oregon, USA\n1 NOTE %s\n"
+            % (i, i, i % 97, 1800 + i % 150, 1860 + i % 150, note))
+    for f in range(1, 4):
+        parts.append(b"0 @F%d@ FAM\n1 NOTE a note of family %d\n" % (f, f))
+    parts.append(b"0 TRLR\n")
+    return b"".join(parts)
+
+
+# The names of an earlier run's text files that the next run writes again: of a record whose
+# file the second pass deletes, of one whose file stays, in another spelling, of a family,
+# and one the run does not write.
+EARLIER_NAMES = ["PER00000.TXT", "PER00001.TXT", "per00003.txt", "MAR00000.TXT", "PER99999.TXT"]
+
+
+def refused_keep_text_files(group):
+    # A refusal in the first pass comes after the run wrote text files of the same names.
+    cases = [
+        ("65,537 individuals", gedcom(LIMIT + 1, families=1, noted={1, 2, 4}, noted_families={1}),
+         TOO_MANY_INDIVIDUALS),
+        ("65,537 families", gedcom(4, families=LIMIT + 1, noted={1, 2, 4}, noted_families={1}),
+         TOO_MANY_FAMILIES),
+    ]
+    for label, data, message in cases:
+        case = group.case(f"kinmake refusing {label} keeps the earlier text files of its names")
+        case.write("FAMILY.GED", data)
+        case.write("FAMILY.KIN", EARLIER_KIN)
+        write_earlier_text_files(case, EARLIER_NAMES)
+        case.expect(case.run("kinmake", "FAMILY"), 1, says=[message], never_says=["Pass2"])
+        case.finish()
+
+
+# (phase, signal, console line of the phase, text not yet there when the run is held).
+TEXT_FILE_INTERRUPTS = [
+    ("its first pass", signal.SIGINT, "Pass1, extracting NOTES", "Pass2, Converting:"),
+    ("its first pass", signal.SIGHUP, "Pass1, extracting NOTES", "Pass2, Converting:"),
+    ("its second pass", signal.SIGTERM, "Pass2, Converting: C:\\FAMILY.GED", "     Read:"),
+    ("its second pass", signal.SIGINT, "Pass2, Converting: C:\\FAMILY.GED", "     Read:"),
+]
+
+
+def interrupted_keep_text_files(group, data):
+    # Held well inside the pass: in the first, after it wrote a text file of a name that was
+    # free; in the second, once the KIN file is being written, past the records whose text
+    # files it settles first.
+    for phase, number, shown, hidden in TEXT_FILE_INTERRUPTS:
+        case = group.case(f"kinmake stopped by {signal.Signals(number).name} in {phase} keeps "
+                          "the earlier text files and leaves none of its own")
+        case.write("FAMILY.GED", data)
+        case.write("FAMILY.KIN", EARLIER_KIN)
+        write_earlier_text_files(case, EARLIER_NAMES)
+        # An earlier file that holds the very text of the new one is kept as the record's,
+        # and as the second pass deletes it (it holds only a carried alias) it must stay.
+        case.write("PER00000.TXT", b"1 NOTE AKA  - Alias1\r\n")
+        before = case.listing()
+        run = case.start("kinmake", "FAMILY")
+
+        def ready(console):
+            if shown.encode() not in console or hidden.encode() in console:
+                return False
+            if phase == "its first pass":
+                return os.path.exists(case.path("PER00010.TXT"))
+            names = temporary_outputs(case, "", "FAMILY.KIN", run.process.pid)
+            return bool(names) and os.path.getsize(case.path(names[0])) > 0
+
+        try:
+            if not run.hold_when(ready):
+                case.problems.append(f"the run ended before it could be held in {phase}")
+            else:
+                code = run.signal_and_wait(number)
+                result = Result(code, run.out, run.errors(), before, case.listing())
+                case.expect(result, -number, says=[shown], never_says=[hidden])
+        finally:
+            run.kill()
+        case.finish()
+
+
+def failed_keep_text_files(group):
+    # A runtime error in the first pass, at a text file that cannot be created.
+    case = group.case("kinmake ended by a runtime error keeps the earlier text files and "
+                      "leaves none of its own")
+    case.write("FAMILY.GED", gedcom(8, families=1, noted={1, 2, 3, 4, 5, 8}, noted_families={1}))
+    case.write("FAMILY.KIN", EARLIER_KIN)
+    write_earlier_text_files(case, EARLIER_NAMES)
+    os.mkdir(case.path("PER00007.TXT"))
+    case.expect(case.run("kinmake", "FAMILY"), 5, says=["Runtime error 5"], never_says=["Pass2"])
+    case.finish()
+
+
+def finished_replace_text_files(group):
+    # A run that ends in order replaces the earlier files of its names, in the spelling found,
+    # deletes those whose new file held only a carried field, and leaves no temporary file; an
+    # earlier file that holds the very text of the new one stays the same file.
+    case = group.case("kinmake ending in order replaces the earlier text files of its names")
+    extra = (b"0 @I5@ INDI\n1 NOTE AKA  - Only An Alias\n"
+             b"0 @I6@ INDI\n1 NOTE AKA  - The Same Alias\n")
+    case.write("FAMILY.GED", gedcom(4, families=1, noted={1, 2, 4}, noted_families={1},
+                                    extra=extra))
+    write_earlier_text_files(case, EARLIER_NAMES + ["PER00004.TXT"])
+    case.write("MAR00000.TXT", b"1 NOTE note of family 1\r\n")
+    case.write("PER00005.TXT", b"1 NOTE AKA  - The Same Alias\r\n")
+    result = case.run("kinmake", "FAMILY")
+
+    def names_its_files(path):
+        with open(path, "rb") as f:
+            data = f.read()
+        wanted = [b"1 FILE C:\\PER00000.TXT", b"1 FILE C:\\PER00001.TXT",
+                  b"1 FILE C:\\PER00003.TXT", b"1 FILE MAR00000.TXT", b"1 AKA  Only An Alias",
+                  b"1 AKA  The Same Alias"]
+        missing = [w for w in wanted if w not in data]
+        return f"lacks {missing}" if missing else None
+
+    case.expect(result, 0, says=["TextFiles: 4"], changes={
+        "FAMILY.KIN": names_its_files,
+        "PER00000.TXT": b"1 NOTE note of 1\r\n",
+        "PER00001.TXT": b"1 NOTE note of 2\r\n",
+        "per00003.txt": b"1 NOTE note of 4\r\n",
+        "PER00004.TXT": GONE,
+        "PER00005.TXT": GONE,
+    })
+    case.finish()
+
+
+def kept_text_files(group):
+    refused_keep_text_files(group)
+    interrupted_keep_text_files(group, noted_big_gedcom(BIG_INDIVIDUALS))
+    failed_keep_text_files(group)
+    finished_replace_text_files(group)
+
+
 GROUPS = {
     "interrupt": interrupt,
     "links": links,
@@ -1331,6 +1609,8 @@ GROUPS = {
     "error_line": error_line,
     "numbered_backups": numbered_backups,
     "changed_input": changed_input,
+    "read_back": read_back,
+    "kept_text_files": kept_text_files,
 }
 
 
