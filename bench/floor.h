@@ -6,6 +6,7 @@
 // from them costs what the job itself costs on this machine and nothing more.
 #pragma once
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -57,8 +58,9 @@ inline void CloseWritten(int handle, bool existed, std::uint64_t bytes, const ch
 }
 
 // The converted output of a floor, replaced as the programs replace theirs: written under a
-// temporary name beside it, then an existing file becomes the backup `NAME~` (an older
-// backup goes, the file gets a second name) and the temporary file is renamed over it.
+// temporary name beside it, then an existing file gets a second name as its backup, `NAME~`
+// or, where that is taken, `NAME.~N~` one above the highest number in the folder (a listing
+// of the folder), and the temporary file is renamed over it. No backup is removed.
 struct Output {
   int handle = -1;
   const char* name = "standard output";
@@ -100,17 +102,45 @@ struct Output {
     }
     struct stat status {};
     if (::lstat(name, &status) == 0) {
-      const std::string backup = std::string(name) + "~";
-      if (::unlink(backup.c_str()) != 0 && errno != ENOENT) {
-        Fail(backup.c_str());
-      }
+      std::string backup = std::string(name) + "~";
       if (::link(name, backup.c_str()) != 0) {
-        Fail(backup.c_str());
+        if (errno != EEXIST) {
+          Fail(backup.c_str());
+        }
+        backup = std::string(name) + ".~" + std::to_string(HighestBackupNumber() + 1) + "~";
+        if (::link(name, backup.c_str()) != 0) {
+          Fail(backup.c_str());
+        }
       }
     }
     if (::rename(temporaryName.c_str(), name) != 0) {
       Fail(name);
     }
+  }
+
+  // The highest N of the names `NAME.~N~` in the output's folder; 0 for none.
+  unsigned long HighestBackupNumber() const {
+    const std::string_view whole(name);
+    const std::size_t slash = whole.rfind('/');
+    const std::string folder =
+        slash == std::string_view::npos ? "." : std::string(whole.substr(0, slash + 1));
+    const std::string prefix =
+        std::string(slash == std::string_view::npos ? whole : whole.substr(slash + 1)) + ".~";
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr) {
+      Fail(folder.c_str());
+    }
+    unsigned long highest = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+      const std::string_view entryName(entry->d_name);
+      if (entryName.size() > prefix.size() + 1 && entryName.substr(0, prefix.size()) == prefix &&
+          entryName.back() == '~') {
+        const unsigned long number = std::strtoul(entry->d_name + prefix.size(), nullptr, 10);
+        highest = number > highest ? number : highest;
+      }
+    }
+    ::closedir(listing);
+    return highest;
   }
 
   void Put(const char* bytes, std::size_t count) {

@@ -13,7 +13,7 @@
 // bench/run learns LIST and KINBYTES from a real run of kinmake on the same file. Files of
 // LIST are named from the current folder; an existing file is written over in place and
 // cut to its size, which frees none of its blocks (the cheapest way to replace it). KINFILE
-// replaces an existing one as kinmake's does, keeping it as the backup KINFILE~.
+// replaces an existing one as kinmake's does, keeping it as a backup (floor.h).
 #include <sys/stat.h>
 
 #include <string_view>

@@ -8,7 +8,7 @@
 // a second. --files creates the small files of LIST (NAME BYTES a line, as floor.h reads
 // it) as the copy goes, spread over the input. Together they are kinexpt's floor: the copy
 // of the KIN file, its "LINE: n" counter and its marriage note files.
-// The output replaces an existing one as kinexpt's does, keeping it as the backup NAME~;
+// The output replaces an existing one as kinexpt's does, keeping it as a backup (floor.h);
 // an existing small file is written over in place (floor.h says why).
 // Prints the number of lines copied (after the counter, when there is one).
 #include <sys/stat.h>

@@ -9,5 +9,8 @@ inline constexpr int ConvertedExit = 0;
 inline constexpr int RefusedExit = 1;
 // The input file does not exist.
 inline constexpr int MissingInputExit = 2;
+// kinexpt /G converted to its summary, but a record text file the KIN file names could not
+// be read: its notes are missing from the output. No runtime error has this number.
+inline constexpr int NotesMissingExit = 6;
 
 }  // namespace kin

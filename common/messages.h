@@ -39,6 +39,9 @@ inline constexpr std::string_view OutsidePathTail =
 inline constexpr std::string_view RecordNumberLimitMessage =
     "A record number beyond 65535 would give two records one identifier: ";
 inline constexpr std::string_view BusyFolderTail = ": try again when it has ended";
+// The two passes would not have read the same lines; followed by the name.
+inline constexpr std::string_view InputChangedMessage =
+    "The input changed while it was converted: ";
 // kinmake without /G, after the summary of a file with note records.
 inline constexpr std::string_view NoteRecordsHint =
     "Notes are kept in NOTE records: convert with /G to keep them";

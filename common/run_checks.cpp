@@ -109,7 +109,10 @@ bool CheckInputExists(std::string_view inputName) {
   if (FileExists(inputName)) {
     return true;
   }
-  Refuse(CouldNotFindMessage, inputName, "file not found");
+  // The existence test counts no folder as a file; the line of standard error says it is one.
+  const bool folder = QueryEntry(inputName) == EntryKind::Directory;
+  Refuse(CouldNotFindMessage, inputName,
+         folder ? "file not found: the name is a folder" : "file not found");
   return false;
 }
 

@@ -220,23 +220,38 @@ void WriteSummary() {
   }
 }
 
-// A record number that would wrap: nothing of this run stays, the earlier GEDCOM file is
-// kept.
+// A record number that has no identifier of its own: nothing of this run stays, the earlier
+// GEDCOM file is kept.
 int RefuseOverLimit() {
   CloseTextOutput(Files.output);
   CheckIo(CloseTextInput(Files.input));
   DeleteNoteFile();
   DeleteMarriageNoteFiles();
   ConsoleNewLine();
-  ConsoleWrite(RecordNumberLimitMessage);
+  ConsoleWrite(Export.belowLimit ? RecordNumberBelowMessage : RecordNumberLimitMessage);
   ConsoleWriteLine(Export.limitNumber);
-  ReportFileFailure(Export.inputName, "a record number beyond 65535");
+  ReportFileFailure(Export.inputName, Export.belowLimit ? "a record number below -1"
+                                                        : "a record number beyond 65535");
   return RefusedExit;
+}
+
+// A converted file that lacks the notes of text files that could not be read is no whole
+// conversion: the exit status and a line on standard error say so.
+int NotesMissingExitOrNot() {
+  if (Export.unreadTextFiles == 0) {
+    return ConvertedExit;
+  }
+  Text cause(DecimalText(Export.unreadTextFiles).View());
+  cause.Append(Export.unreadTextFiles == 1
+                   ? " record text file could not be read: its notes are missing"
+                   : " record text files could not be read: their notes are missing");
+  ReportFileFailure(Export.outputName, cause.View());
+  return NotesMissingExit;
 }
 
 // The GEDCOM file takes its place only when the whole KIN file was converted.
 int Convert() {
-  CheckIo(OpenTextInput(Files.input, Export.inputName));
+  CheckIo(OpenRunInput(Files.input, Export.inputName));
   if (!CheckInputReadable(Files.input, Export.inputName)) {
     return RefusedExit;
   }
@@ -262,7 +277,7 @@ int Convert() {
   CheckIo(CloseTextInput(Files.input));
   DeleteNoteFile();
   WriteSummary();
-  return ConvertedExit;
+  return NotesMissingExitOrNot();
 }
 
 // The names must name the files meant, the input must be there and be another file than the

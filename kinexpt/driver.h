@@ -24,7 +24,8 @@ inline constexpr std::string_view KinexptUsage =
     "/home/ann/gen/family.kin). KIN_DRIVE_A .. KIN_DRIVE_Z map drive letters to folders;\n"
     "C: is / when KIN_DRIVE_C is unset.\n"
     "A GEDCOM file that is replaced is kept with ~ appended (family.ged~).\n"
-    "Exit status: 0 converted, 1 refused, 2 input not found, N Runtime error N.\n";
+    "Exit status: 0 converted, 1 refused, 2 input not found, 6 converted but a record\n"
+    "text file could not be read (/G), N Runtime error N.\n";
 inline constexpr std::string_view UsageMessage = "USE ==> KINEXPT KINfile GEDfile";
 inline constexpr std::string_view InputPrompt = " Input file (.KIN): ";
 inline constexpr std::string_view OutputPrompt = "Output file (.GED): ";

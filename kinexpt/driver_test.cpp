@@ -71,20 +71,23 @@ TEST_F(KinexptRun, StartsEveryRunFromTheStartValues) {
   EXPECT_FALSE(Exists("LORENOTE.TMP"));
 }
 
-// An identifier is the record number plus one, in 16 bits: every count of digits, and the
-// wrap of 65535 to 0, in record lines and in links.
+// An identifier is the record number plus one, with no wrap: every count of digits, -1 to 0
+// and 65535 to 65536, in record lines and in links.
 TEST_F(KinexptRun, WritesIdentifiersOfEveryDigitCount) {
   WriteFile("FAMILY.KIN",
             "0 HEAD\r\n0 INDI 00000\r\n1 MREC 00008\r\n1 PREC 9\r\n0 INDI 00098\r\n"
             "1 MREC  0099\r\n0 INDI 00999\r\n1 MREC 09998\r\n1 PREC 09999\r\n0 INDI 65534\r\n"
-            "1 MREC 65535\r\n0 FAM  00008\r\n1 HUSB 00000\r\n1 WIFE 00098\r\n1 CHIL 00999\r\n"
-            "1 CHIL 65534\r\n0 TRLR\r\n");
+            "1 MREC 65535\r\n1 PREC -1\r\n0 INDI 65535\r\n0 INDI -1\r\n0 FAM  00008\r\n"
+            "1 HUSB 00000\r\n1 WIFE 00098\r\n1 CHIL 00999\r\n1 CHIL 65534\r\n1 CHIL 65535\r\n"
+            "1 CHIL -1\r\n0 FAM  65535\r\n0 TRLR\r\n");
   EXPECT_EQ(Run({"FAMILY"}), 0);
   EXPECT_EQ(ReadFile("FAMILY.GED"),
             "0 HEAD \r\n0 @I1@ INDI\r\n1 FAMS @F9@\r\n1 FAMC @F10@\r\n0 @I99@ INDI\r\n"
             "1 FAMS @F100@\r\n0 @I1000@ INDI\r\n1 FAMS @F9999@\r\n1 FAMC @F10000@\r\n"
-            "0 @I65535@ INDI\r\n1 FAMS @F0@\r\n0 @F9@ FAM\r\n1 HUSB @I1@\r\n1 WIFE @I99@\r\n"
-            "1 CHIL @I1000@\r\n1 CHIL @I65535@\r\n0 TRLR \r\n");
+            "0 @I65535@ INDI\r\n1 FAMS @F65536@\r\n1 FAMC @F0@\r\n0 @I65536@ INDI\r\n"
+            "0 @I0@ INDI\r\n0 @F9@ FAM\r\n1 HUSB @I1@\r\n1 WIFE @I99@\r\n1 CHIL @I1000@\r\n"
+            "1 CHIL @I65535@\r\n1 CHIL @I65536@\r\n1 CHIL @I0@\r\n0 @F65536@ FAM\r\n"
+            "0 TRLR \r\n");
 }
 
 // Five characters are read as a word of digits when they are all digits: values that
@@ -123,10 +126,19 @@ TEST_F(KinexptRun, ReadsFiveCharacterNumbersAsTheGeneralReaderDoes) {
   }
 }
 
-// Five digits above 65535 would wrap in an identifier: the run stops in a record line and
-// in a link, and no GEDCOM file is left.
-TEST_F(KinexptRun, StopsAtFiveDigitsBeyond65535) {
-  const std::string_view lines[] = {"0 INDI 65536", "0 FAM  99999", "1 MREC 70000", "1 CHIL 65536"};
+// A number beyond 65535, below -1 or too long to be read has no identifier of its own: the
+// run stops in a record line and in a link, and no GEDCOM file is left.
+TEST_F(KinexptRun, StopsAtNumbersOutOfRange) {
+  const std::string_view lines[] = {
+      "0 INDI 65536",
+      "0 FAM  99999",
+      "1 MREC 70000",
+      "1 CHIL 65536",
+      "0 INDI -2",
+      "1 HUSB -00002",
+      "0 INDI 99999999999999999999",
+      "1 WIFE 4294967296",
+  };
   for (std::string_view line : lines) {
     SCOPED_TRACE(line);
     WriteFile("FAMILY.KIN", "0 HEAD\r\n0 INDI 00001\r\n" + std::string(line) + "\r\n0 TRLR\r\n");
@@ -223,7 +235,8 @@ TEST_F(KinexptRun, WritesAWholeLineageLinkedFileFromACutKinFile) {
 }
 
 // A FILE line names the record text file read into the record: a file that is not there,
-// a folder, or no name at all leaves the record without those notes, and the run goes on.
+// a folder, or no name at all leaves the record without those notes, and the run goes on;
+// it ends with an exit status of its own for the two files it could not read.
 TEST_F(KinexptRun, ReadsTheRecordTextFilesThatAreThere) {
   std::filesystem::create_directories(drive_ / "SUB");
   WriteFile("PER00000.TXT", "1 NOTE first line\r\n1 NOTE second line\r\n");
@@ -231,7 +244,7 @@ TEST_F(KinexptRun, ReadsTheRecordTextFilesThatAreThere) {
             "0 HEAD\r\n0 INDI 00000\r\n1 FILE C:\\PER00000.TXT\r\n0 INDI 00001\r\n1 FILE\r\n"
             "0 INDI 00002\r\n1 FILE C:\\SUB\r\n0 INDI 00003\r\n1 FILE C:\\NONE\\X.TXT\r\n"
             "0 TRLR\r\n");
-  EXPECT_EQ(Run({"TEXT", "/G"}), 0);
+  EXPECT_EQ(Run({"TEXT", "/G"}), NotesMissingExit);
   const std::string ged = ReadFile("TEXT.GED");
   EXPECT_NE(ged.find("0 @I1@ INDI\r\n1 NOTE first line\r\n2 CONT second line\r\n0 @I2@ INDI\r\n"
                      "0 @I3@ INDI\r\n0 @I4@ INDI\r\n0 @U1@ SUBM\r\n"),

@@ -33,14 +33,14 @@ void ResetExportState() {
   ClearProtectedFiles();
 }
 
-void SetRecordMark(RecordMarks& marks, std::uint16_t number) {
+void SetRecordMark(IdentifierMarks& marks, std::uint32_t number) {
   marks.set(number);
-  Export.marksEnd = std::max<std::uint32_t>(Export.marksEnd, std::uint32_t{number} + 1);
+  Export.marksEnd = std::max<std::uint32_t>(Export.marksEnd, number + 1);
 }
 
 void ClearRecordMarks() {
   const std::size_t bytes = (Export.marksEnd + 63) / 64 * sizeof(std::uint64_t);
-  for (RecordMarks* marks :
+  for (IdentifierMarks* marks :
        {&Export.leftOutIndividuals, &Export.leftOutFamilies, &Export.usedIndividuals,
         &Export.usedFamilies, &Export.writtenIndividuals, &Export.writtenFamilies,
         &Export.createdNoteFiles}) {

@@ -22,6 +22,12 @@ inline constexpr std::uint8_t PafDestination = 0;
 inline constexpr std::uint8_t BroskeepDestination = 1;
 inline constexpr std::uint8_t LineageDestination = 2;
 
+// The number in a GEDCOM identifier is the KIN record number plus one: 0 (record -1) to
+// 65536 (record 65535), with no wrap, so no two records share one.
+inline constexpr std::uint32_t HighestIdentifierNumber = 65536;
+// One mark for each identifier number, in whole words.
+using IdentifierMarks = NumberMarks<HighestIdentifierNumber / 64 * 64 + 64>;
+
 // The temporary file that collects the note lines of one record, in the current directory.
 inline constexpr std::string_view NoteFileName = "LORENOTE.TMP";
 
@@ -47,7 +53,8 @@ struct ExportFields {
 
   // The record being converted.
   Text recordId;
-  std::uint16_t recordNumber = 0;  // the number in its identifier
+  std::uint32_t recordNumber = 0;  // the number in its identifier
+  std::int32_t numberRead = 0;     // the number of its record line, as the KIN file has it
   bool isIndividual = false;
   bool isFamily = false;
   bool inHeader = false;
@@ -67,6 +74,8 @@ struct ExportFields {
   BoundedText<4> lastEventTag;
   bool noteOpen = false;      // note lines of the current record are being collected
   bool notesSpilled = false;  // they outgrew the note buffer and went on in the note file
+  // The file the note file was created as: only that file is read back.
+  FileIdentity noteFile;
   std::size_t noteBytes = 0;  // bytes of the note buffer in use
   BoundedText<16> linkText;   // the identifier a link line writes
 
@@ -86,12 +95,13 @@ struct ExportFields {
   bool textFilePending = false;  // the record's text file is read into it at its end
   Text textFileName;
   std::uint16_t carriedFieldsSeen = 0;  // bit per CarriedField the record holds as a KIN line
-  std::uint16_t freeIndividual = 1;     // where the search for an unused number goes on
-  std::uint16_t freeFamily = 1;
+  std::uint32_t freeIndividual = 1;     // where the search for an unused number goes on
+  std::uint32_t freeFamily = 1;
 
-  // A record number that would wrap in 16 bits and give two records one identifier stops
-  // the run: it is kept for the message.
+  // A record number that has no identifier of its own (beyond 65535, below -1, or too long
+  // to be read) stops the run: it is kept for the message.
   bool beyondLimit = false;
+  bool belowLimit = false;  // the number is below -1
   BoundedText<23> limitNumber;
 
   // Counters.
@@ -105,23 +115,25 @@ struct ExportFields {
   std::uint16_t marriageNoteFiles = 0;
   std::uint16_t leftOutPersons = 0;
   std::uint16_t leftOutMarriages = 0;
+  // Record text files that could not be read (/G): their notes are missing.
+  std::uint32_t unreadTextFiles = 0;
 };
 
 // The record marks take 56 KiB, more than all else a short run costs to clear: a reset
 // clears them only as far as the highest number marked, so a run still starts with none set.
 struct ExportState : ExportFields {
   // Placeholder and deleted records, by the number in their identifier.
-  RecordMarks leftOutIndividuals;
-  RecordMarks leftOutFamilies;
+  IdentifierMarks leftOutIndividuals;
+  IdentifierMarks leftOutFamilies;
   // The numbers the KIN file gives its records, and those written so far: a record whose
   // number was written already (kinmake gives two identifiers without a number one) gets
   // a number no record has.
-  RecordMarks usedIndividuals;
-  RecordMarks usedFamilies;
-  RecordMarks writtenIndividuals;
-  RecordMarks writtenFamilies;
+  IdentifierMarks usedIndividuals;
+  IdentifierMarks usedFamilies;
+  IdentifierMarks writtenIndividuals;
+  IdentifierMarks writtenFamilies;
   // The marriage note files this run wrote, by the number in their name.
-  RecordMarks createdNoteFiles;
+  IdentifierMarks createdNoteFiles;
   // One past the highest number marked in any of the marks above: beyond it all are clear.
   std::uint32_t marksEnd = 0;
 };
@@ -150,8 +162,8 @@ inline bool WritingLineage() {
 
 // Puts the state back to its start values and closes any file a broken-off run left open.
 void ResetExportState();
-// Marks a record number in one of the record marks above (set them only so).
-void SetRecordMark(RecordMarks& marks, std::uint16_t number);
+// Marks an identifier number in one of the record marks above (set them only so).
+void SetRecordMark(IdentifierMarks& marks, std::uint32_t number);
 // Clears every record mark; costs nothing when none is set.
 void ClearRecordMarks();
 

@@ -21,7 +21,7 @@ enum class RecordKind : std::uint8_t { Other, Individual, Family };
 
 struct Candidate {
   RecordKind kind = RecordKind::Other;
-  std::uint16_t number = 0;
+  std::uint32_t number = 0;  // in its identifier
   // A placeholder individual has the placeholder surname and no other line, a placeholder
   // family no line at all; an individual without lines is a person of whom nothing is known.
   bool placeholderSurname = false;
@@ -55,8 +55,13 @@ void ReadRecordLine(Candidate& record) {
   if (!individual && Export.tag != "FAM") {
     return;
   }
+  const std::int32_t number = RecordNumberValue(StrippedNumber(Export.value));
+  // A number out of range stops the conversion when it comes to the record.
+  if (!RecordNumberInRange(number)) {
+    return;
+  }
   record.kind = individual ? RecordKind::Individual : RecordKind::Family;
-  record.number = NextNumber(RecordNumberValue(StrippedNumber(Export.value)));
+  record.number = NextNumber(number);
 }
 
 void ReadFieldLine(Candidate& record) {
@@ -105,23 +110,23 @@ void FindLeftOutRecords() {
   Export.value = {};
 }
 
-bool IsLeftOut(char letter, std::uint16_t identifierNumber) {
+bool IsLeftOut(char letter, std::uint32_t identifierNumber) {
   return letter == 'I' ? Export.leftOutIndividuals.test(identifierNumber)
                        : Export.leftOutFamilies.test(identifierNumber);
 }
 
-std::uint16_t UniqueIdentifierNumber(char letter, std::uint16_t identifierNumber) {
+std::uint32_t UniqueIdentifierNumber(char letter, std::uint32_t identifierNumber) {
   const bool individual = letter == 'I';
-  RecordMarks& used = individual ? Export.usedIndividuals : Export.usedFamilies;
-  RecordMarks& written = individual ? Export.writtenIndividuals : Export.writtenFamilies;
-  std::uint16_t& next = individual ? Export.freeIndividual : Export.freeFamily;
-  std::uint16_t number = identifierNumber;
+  IdentifierMarks& used = individual ? Export.usedIndividuals : Export.usedFamilies;
+  IdentifierMarks& written = individual ? Export.writtenIndividuals : Export.writtenFamilies;
+  std::uint32_t& next = individual ? Export.freeIndividual : Export.freeFamily;
+  std::uint32_t number = identifierNumber;
   if (written.test(number)) {
-    while (next != 0 && (used.test(next) || written.test(next))) {
+    while (next <= HighestIdentifierNumber && (used.test(next) || written.test(next))) {
       ++next;
     }
     // Every number taken: the record keeps its own.
-    if (next != 0) {
+    if (next <= HighestIdentifierNumber) {
       number = next;
       SetRecordMark(used, number);
     }

@@ -12,9 +12,9 @@ namespace kin::expt {
 // to its start.
 void FindLeftOutRecords();
 // True when the record of that kind letter (I or F) and identifier number is left out.
-bool IsLeftOut(char letter, std::uint16_t identifierNumber);
+bool IsLeftOut(char letter, std::uint32_t identifierNumber);
 // The identifier number a record line writes: its own, or, when a record of its kind was
 // written with that number already, the lowest number no record of the file has.
-std::uint16_t UniqueIdentifierNumber(char letter, std::uint16_t identifierNumber);
+std::uint32_t UniqueIdentifierNumber(char letter, std::uint32_t identifierNumber);
 
 }  // namespace kin::expt

@@ -27,6 +27,7 @@ void AppendToBuffer(std::string_view bytes) {
 // Creates the note file and writes the lines collected in memory into it.
 void SpillNotes() {
   CheckIo(CreateTextOutput(Files.notesOut, NoteFileName));
+  CheckIo(IdentifyTextOutput(Files.notesOut, Export.noteFile));
   if (Export.noteBytes > 0) {
     WriteTextBytes(Files.notesOut, std::string_view(Files.noteBuffer, Export.noteBytes));
   }
@@ -67,13 +68,37 @@ void CopyBufferToOutput() {
   }
 }
 
+// The note file stands in the current folder from its first line to its reading: another
+// program could put a link, a FIFO or a file of its own at the name by then. Only the file
+// this run wrote is read back; anything else ends the run with access denied, unread.
+void OpenNoteFile() {
+  CheckIo(OpenOwnTextInput(Files.notesIn, NoteFileName, Export.noteFile));
+}
+
 void CopyFileToOutput() {
-  CheckIo(OpenTextInput(Files.notesIn, NoteFileName));
+  OpenNoteFile();
   Text line;
   while (ReadTextLine(Files.notesIn, line)) {
     WriteGedLine(line);
   }
   CheckIo(CloseTextInput(Files.notesIn));
+}
+
+// The note file's bytes as they stand into the marriage note file; false when that could not
+// be written whole.
+bool CopyFileToMarriageFile(std::string_view fileName) {
+  OpenNoteFile();
+  ByteFile marriageFile;
+  bool written = CreateByteOutput(marriageFile, fileName) == 0;
+  std::string_view block;
+  while (written && ReadTextBlock(Files.notesIn, block)) {
+    written = WriteBytes(marriageFile, block.data(), block.size()) == block.size();
+  }
+  if (CloseByteFile(marriageFile) != 0) {
+    written = false;
+  }
+  CheckIo(CloseTextInput(Files.notesIn));
+  return written;
 }
 
 // A family's notes go to the file named after it: from memory, or from the note file when
@@ -83,7 +108,7 @@ void WriteMarriageFile() {
   fileName.Append(MarriageNoteExtension);
   const bool written =
       Export.notesSpilled
-          ? CopyFile(NoteFileName, fileName)
+          ? CopyFileToMarriageFile(fileName)
           : WriteWholeFile(fileName, std::string_view(Files.noteBuffer, Export.noteBytes));
   if (written) {
     ++Export.marriageNoteFiles;
@@ -150,8 +175,8 @@ void FlushRecordNotes() {
 }
 
 void DeleteMarriageNoteFiles() {
-  for (std::size_t number = Export.createdNoteFiles.NextMarked(0); number < RecordMarks::Numbers;
-       number = Export.createdNoteFiles.NextMarked(number + 1)) {
+  for (std::size_t number = Export.createdNoteFiles.NextMarked(0);
+       number < IdentifierMarks::Numbers; number = Export.createdNoteFiles.NextMarked(number + 1)) {
     Text fileName("@F");
     fileName.Append(DecimalText(static_cast<std::uint32_t>(number)).View());
     fileName.Append('@');

@@ -271,13 +271,13 @@ constexpr DigitPairTable BuildDigitPairs() {
 
 constexpr DigitPairTable DigitPairs = BuildDigitPairs();
 
-// A record's identifier: "@", the letter, the number in decimal, "@". It has at most eight
-// characters, so it is formed in one word, two digits at a time, and stored at once: its
-// characters are read as words right after, and a read that takes bytes of several smaller
+// A record's identifier: "@", the letter, the number in decimal (at most 65536), "@". It has
+// at most eight characters, so it is formed in one word, two digits at a time, and stored at once:
+// its characters are read as words right after, and a read that takes bytes of several smaller
 // stores must wait for them. In line: a call would cost a link line a third more.
 template <int N>
 [[gnu::always_inline]] inline void SetIdentifier(BoundedText<N>& identifier, char letter,
-                                                 std::uint16_t number) {
+                                                 std::uint32_t number) {
   static_assert(N >= 8);
   // The first character goes in the lowest byte, which comes first in memory.
   static_assert(std::endian::native == std::endian::little);
@@ -326,11 +326,6 @@ static_assert(IndividualEventTable.tagsFit && FamilyEventTable.tagsFit);
   return number;
 }
 
-// The numbers a record identifier can be made of; any other stops the run.
-constexpr bool NumberInRange(std::int32_t number) {
-  return number >= -1 && number <= 65535;
-}
-
 // A record number as kinmake writes it in record lines and links: five digits, leading
 // zeros too. The first four are checked and read as one word, with no stripping and no walk
 // over them; -1 for any other value. In line, as nearly every record line and link asks.
@@ -353,13 +348,16 @@ constexpr bool NumberInRange(std::int32_t number) {
   return static_cast<std::int32_t>(four * 10 + fifth);
 }
 
+// What a number that does not fit is read as: out of range.
+constexpr std::int32_t NumberThatDoesNotFit = -2;
+static_assert(!RecordNumberInRange(NumberThatDoesNotFit));
+
 // A link's number read the general way: blanks and leading zeros stripped, signs and long
 // numbers taken. One that does not fit stops the run, as RecordNumberFits says.
 [[gnu::noinline]] std::int32_t GeneralLinkNumber() {
   const std::string_view numberText = StrippedNumber(Export.value);
   const std::int32_t number = RecordNumberValue(numberText);
-  RecordNumberFits(number, numberText);
-  return number;
+  return RecordNumberFits(number, numberText) ? number : NumberThatDoesNotFit;
 }
 
 // The number of a record line. One of an individual or a family that does not fit stops
@@ -371,8 +369,8 @@ std::int32_t RecordLineNumber(std::string_view kind) {
   }
   const std::string_view numberText = StrippedNumber(Export.value);
   const std::int32_t general = RecordNumberValue(numberText);
-  if (kind == "INDI" || kind == "FAM") {
-    RecordNumberFits(general, numberText);
+  if ((kind == "INDI" || kind == "FAM") && !RecordNumberFits(general, numberText)) {
+    return NumberThatDoesNotFit;
   }
   return general;
 }
@@ -394,12 +392,44 @@ std::int32_t RecordLineNumber(std::string_view kind) {
   WriteGedLine(line);
 }
 
-// A record line of no kind: "@", the number, "@".
-[[gnu::noinline]] void SetIdentifierWithoutLetter(std::uint16_t number) {
+// A record line of no kind, or of another kind than an individual or a family with a number
+// out of range: "@", the letter if any, the number plus one with its sign, "@". Such a
+// record is reported and left out.
+[[gnu::noinline]] void SetAnyIdentifier(std::string_view kind, std::int32_t number) {
+  const std::int64_t identifierNumber = std::int64_t{number} + 1;
   Export.recordId.Clear();
   Export.recordId.Append('@');
-  Export.recordId.Append(DecimalText(number));
+  if (!kind.empty()) {
+    Export.recordId.Append(kind[0]);
+  }
+  if (identifierNumber < 0) {
+    Export.recordId.Append('-');
+  }
+  Export.recordId.Append(DecimalText(
+      static_cast<std::uint32_t>(identifierNumber < 0 ? -identifierNumber : identifierNumber)));
   Export.recordId.Append('@');
+}
+
+// A whole decimal number (blanks, a sign, digits) that does not fit in 32 bits: the reader
+// takes it for no number, but it is one, and it names no record.
+[[gnu::noinline]] bool TooLongToRead(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size() && text[at] == ' ') {
+    ++at;
+  }
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+    ++at;
+  }
+  if (at == text.size()) {
+    return false;
+  }
+  for (; at < text.size(); ++at) {
+    if (text[at] < '0' || text[at] > '9') {
+      return false;
+    }
+  }
+  std::int32_t value = 0;
+  return !ReadDecimalNumber(text, value);
 }
 
 // Kept apart from WritePendingName, which nearly every field line calls and which then
@@ -444,17 +474,20 @@ std::int32_t RecordNumberValue(std::string_view text) {
 }
 
 bool RecordNumberFits(std::int32_t number, std::string_view text) {
-  if (NumberInRange(number)) {
+  // A number too long to be read is read as 0.
+  if (RecordNumberInRange(number) && (number != 0 || !TooLongToRead(text))) {
     return true;
   }
+  const std::size_t start = text.find_first_not_of(' ');
   Export.beyondLimit = true;
+  Export.belowLimit = start != std::string_view::npos && text[start] == '-';
   Export.done = true;
   Export.limitNumber = text;
   return false;
 }
 
-std::uint16_t NextNumber(std::int32_t number) {
-  return static_cast<std::uint16_t>(static_cast<std::uint32_t>(number) + 1);
+std::uint32_t NextNumber(std::int32_t number) {
+  return static_cast<std::uint32_t>(number) + 1;
 }
 
 BoundedText<11> NextNumberText(std::string_view text) {
@@ -502,14 +535,16 @@ void ConvertLevel0() {
   // A record line is level, kind, number: the GEDCOM line is level, identifier, kind.
   const std::string_view kind = Export.tag;
   const std::int32_t number = RecordLineNumber(kind);
-  if ((kind == "INDI" || kind == "FAM") && !NumberInRange(number)) {
+  const bool inRange = RecordNumberInRange(number);
+  if ((kind == "INDI" || kind == "FAM") && !inRange) {
     return;
   }
-  Export.recordNumber = NextNumber(number);
-  if (!kind.empty()) {
+  Export.recordNumber = inRange ? NextNumber(number) : 0;
+  Export.numberRead = number;
+  if (!kind.empty() && inRange) {
     SetIdentifier(Export.recordId, kind[0], Export.recordNumber);
   } else {
-    SetIdentifierWithoutLetter(Export.recordNumber);
+    SetAnyIdentifier(kind, number);
   }
   Export.tag = Export.recordId;
   Export.value = kind;
@@ -531,7 +566,7 @@ void ConvertLevel0() {
     return;
   }
   if (WritingLineage() && (kind == "INDI" || kind == "FAM")) {
-    const std::uint16_t unique = UniqueIdentifierNumber(kind[0], Export.recordNumber);
+    const std::uint32_t unique = UniqueIdentifierNumber(kind[0], Export.recordNumber);
     if (unique != Export.recordNumber) {
       Export.recordNumber = unique;
       SetIdentifier(Export.recordId, kind[0], unique);
@@ -652,7 +687,7 @@ void WriteCrossReference(char letter, std::string_view gedTag) {
   std::int32_t number = FiveDigitNumber(Export.value);
   if (number < 0 || number > 65535) {
     number = GeneralLinkNumber();
-    if (!NumberInRange(number)) {
+    if (!RecordNumberInRange(number)) {
       return;
     }
   }

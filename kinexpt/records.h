@@ -29,14 +29,22 @@ void ConvertLevel1();
 std::string_view StrippedNumber(std::string_view text);
 // The whole decimal number of a record number text; 0 for no number ("$1F" is none).
 std::int32_t RecordNumberValue(std::string_view text);
-// The number plus one, in 16 bits: the number in a record's identifier.
-std::uint16_t NextNumber(std::int32_t number);
-// The same for a text, as decimal text: 4 gives 5, X7 gives 1, 65535 gives 0.
+// The numbers a record identifier can be made of.
+constexpr bool RecordNumberInRange(std::int32_t number) {
+  return number >= -1 && number <= 65535;
+}
+// The number plus one: the number in a record's identifier, 0 to 65536 for the numbers in
+// range.
+std::uint32_t NextNumber(std::int32_t number);
+// The same for a text, as decimal text: 4 gives 5, X7 gives 1, 65535 gives 65536.
 BoundedText<11> NextNumberText(std::string_view text);
-// False, and the run stops, when the number would wrap in 16 bits (below -1 or above
-// 65535): two records would share an identifier and one of them would be lost. `text` is
-// the number as the KIN file has it, for the message.
+// False, and the run stops, when the number has no identifier of its own: below -1, beyond
+// 65535, or a number too long to be read (which would otherwise count as 0, as text that is
+// no number does). `text` is the number as the KIN file has it, for the message.
 bool RecordNumberFits(std::int32_t number, std::string_view text);
+// The message of a number below -1, followed by the number.
+inline constexpr std::string_view RecordNumberBelowMessage =
+    "A record number below -1 has no GEDCOM identifier: ";
 
 // A link line: the gedTag and "@", the letter, the record number plus one, "@".
 void WriteCrossReference(char letter, std::string_view gedTag);

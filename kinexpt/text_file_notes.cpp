@@ -2,6 +2,7 @@
 
 #include "common/bounded_text.h"
 #include "common/program_env.h"
+#include "common/text_utils.h"
 #include "kinexpt/export_state.h"
 #include "kinexpt/ged_writer.h"
 #include "kinformat/carried_fields.h"
@@ -91,6 +92,66 @@ void ReadOnce(bool notes) {
 void ReportUnreadable(std::string_view fileName) {
   ConsoleWrite(CouldNotReadMessage);
   ConsoleWriteLine(fileName);
+  ++Export.unreadTextFiles;
+}
+
+// The last part of a DOS name: the file name without its drive and folders.
+std::string_view BareFileName(std::string_view name) {
+  const std::size_t separator = name.find_last_of("\\:");
+  return separator == std::string_view::npos ? name : name.substr(separator + 1);
+}
+
+// A file name of the form kinmake gives record text files (PER or MAR, five digits, .TXT)
+// that is not the current record's own names another record's notes: a FILE line that an
+// earlier conversion carried from elsewhere. Such a name is not looked for elsewhere.
+bool OtherRecordsName(std::string_view bareName) {
+  if (bareName.size() != 12 || !EqualIgnoringCase(bareName.substr(8), ".TXT")) {
+    return false;
+  }
+  const std::string_view kind = bareName.substr(0, 3);
+  const bool individual = EqualIgnoringCase(kind, "PER");
+  if (!individual && !EqualIgnoringCase(kind, "MAR")) {
+    return false;
+  }
+  std::int32_t number = 0;
+  for (const char digit : bareName.substr(3, 5)) {
+    if (digit < '0' || digit > '9') {
+      return false;
+    }
+    number = number * 10 + (digit - '0');
+  }
+  return individual != Export.isIndividual || number != Export.numberRead;
+}
+
+// Opens the text file at its name, or else by its file name beside the KIN file, then in the
+// current folder; 0, or the DOS number of the first name when none could be opened.
+int OpenTextFile(std::string_view fileName) {
+  const Text named = FullPath(fileName);
+  const int number = OpenTextInput(Files.textFile, named.View());
+  if (number != FileNotFound && number != PathNotFound) {
+    return number;
+  }
+  const std::string_view bareName = BareFileName(fileName);
+  if (bareName.empty() || OtherRecordsName(bareName)) {
+    return number;
+  }
+  Text besideKin = FolderOf(Export.inputName);
+  if (!besideKin.Empty() && besideKin.Back() != '\\') {
+    besideKin.Append('\\');
+  }
+  besideKin.Append(bareName);
+  const Text candidates[] = {FullPath(besideKin.View()), FullPath(bareName)};
+  for (const Text& candidate : candidates) {
+    if (candidate.View() == named.View() || OpenTextInput(Files.textFile, candidate.View()) != 0) {
+      continue;
+    }
+    ConsoleWrite(ReadInPlaceMessage);
+    ConsoleWrite(candidate);
+    ConsoleWrite(InPlaceOfMessage);
+    ConsoleWriteLine(named);
+    return 0;
+  }
+  return number;
 }
 
 }  // namespace
@@ -118,7 +179,7 @@ bool EventCarriedField(std::string_view eventTag, CarriedField& field) {
 }
 
 void WriteTextFileNotes(std::string_view fileName) {
-  if (OpenTextInput(Files.textFile, FullPath(fileName).View()) != 0) {
+  if (OpenTextFile(fileName) != 0) {
     ReportUnreadable(fileName);
     return;
   }

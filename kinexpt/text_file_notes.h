@@ -12,13 +12,20 @@
 namespace kin::expt {
 
 inline constexpr std::string_view CouldNotReadMessage = "Could not read: ";
+// A text file found by its file name elsewhere: "Read ", the file read, " in place of ", the
+// name the KIN file gives.
+inline constexpr std::string_view ReadInPlaceMessage = "Read ";
+inline constexpr std::string_view InPlaceOfMessage = " in place of ";
 
 // Marks a carried field as held by the current record.
 void NoteCarriedField(CarriedField field);
 // The carried field of an event's notes by the event's GEDCOM tag; false for none.
 bool EventCarriedField(std::string_view eventTag, CarriedField& field);
-// Reads the text file of that name into the output; a file that cannot be read is named
-// on the console and the run goes on.
+// Reads the text file of that name into the output. One that is not found there is looked
+// for by its file name beside the KIN file, then in the current folder (a folder moved since
+// kinmake wrote the full names, or a run started from another folder), and the console says
+// which it read. A file that cannot be read is named on the console, counted, and the run
+// goes on.
 void WriteTextFileNotes(std::string_view fileName);
 
 }  // namespace kin::expt

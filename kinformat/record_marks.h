@@ -1,6 +1,6 @@
-// One mark for each record number a KIN file can have (0 to 65535): a std::bitset<65536> in
-// all it is asked (set, test, reset, count, size), that also finds the marked numbers a
-// word at a time, so going through the few marks of a run costs no test of every number.
+// One mark for each number from 0 to N - 1: a std::bitset<N> in all it is asked (set, test,
+// reset, count, size), that also finds the marked numbers a word at a time, so going through
+// the few marks of a run costs no test of every number.
 #pragma once
 
 #include <bit>
@@ -10,8 +10,10 @@
 
 namespace kin {
 
-struct RecordMarks {
-  static constexpr std::size_t Numbers = 65536;
+template <std::size_t N>
+struct NumberMarks {
+  static_assert(N % 64 == 0);
+  static constexpr std::size_t Numbers = N;
   std::uint64_t words[Numbers / 64] = {};
 
   static constexpr std::size_t size() { return Numbers; }
@@ -40,5 +42,8 @@ struct RecordMarks {
     return Numbers;
   }
 };
+
+// One mark for each record number a KIN file can have (0 to 65535).
+using RecordMarks = NumberMarks<65536>;
 
 }  // namespace kin

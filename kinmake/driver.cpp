@@ -193,12 +193,28 @@ int RefuseOverLimit() {
   return RefusedExit;
 }
 
-// Converts the input in two passes; the KIN file takes its place only when both ran.
+// Another program changed the input between or during the passes: the second would not
+// read what the first read, so nothing of this run stays and the earlier KIN file is kept.
+int RefuseChangedInput() {
+  RemoveCreatedTextFiles();
+  CheckIo(CloseTextInput(Files.input));
+  CloseTextOutput(Files.output);
+  ConsoleNewLine();
+  ConsoleWrite(InputChangedMessage);
+  ConsoleWriteLine(Import.inputName.View());
+  ReportFileFailure(Import.inputName.View(), "the file changed while it was converted");
+  return RefusedExit;
+}
+
+// Converts the input in two passes; the KIN file takes its place only when both ran and
+// read the same file with the same bytes. The input is looked at when the first pass ends
+// and when the second ends, not at every line.
 int Convert() {
-  CheckIo(OpenTextInput(Files.input, Import.inputName.View()));
+  CheckIo(OpenRunInput(Files.input, Import.inputName.View()));
   if (!CheckInputReadable(Files.input, Import.inputName.View())) {
     return RefusedExit;
   }
+  const InputStamp inputAsOpened = StampOf(Files.input);
   if (!Import.lineageLinked && !CheckPlainNumbering()) {
     CheckIo(CloseTextInput(Files.input));
     return RefusedExit;
@@ -231,12 +247,19 @@ int Convert() {
   if (Import.limitKind != RecordKind::None) {
     return RefuseOverLimit();
   }
+  const std::uint64_t firstPassEnd = TextOffset(Files.input);
+  if (!InputUnchanged(Files.input, inputAsOpened)) {
+    return RefuseChangedInput();
+  }
   // The same open file from its start: a name that now points elsewhere cannot change it.
   CheckIo(RewindTextInput(Files.input));
 
   Import.firstPass = false;
   WriteSecondPassTitle();
   ConvertPass();
+  if (TextOffset(Files.input) != firstPassEnd || !InputUnchanged(Files.input, inputAsOpened)) {
+    return RefuseChangedInput();
+  }
   CheckIo(CloseTextInput(Files.input));
   CheckIo(CommitTextOutput(Files.output));
   WriteSummary();

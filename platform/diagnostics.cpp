@@ -62,6 +62,32 @@ std::string Unmapped(std::string_view fullName) {
   return why;
 }
 
+// The line as one line of plain text: a control code (below 32, and 127) stands as an escape,
+// "\n", "\r", "\t" or "\xNN", so a name holding a line end or a zero byte cannot split the
+// line or cut it short. A backslash stays as it is, so DOS names read as typed (C:\GEN).
+std::string OneLine(std::string_view text) {
+  constexpr std::string_view HexDigits = "0123456789abcdef";
+  std::string line;
+  line.reserve(text.size());
+  for (const char c : text) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code >= 32 && code != 127) {
+      line += c;
+    } else if (c == '\n') {
+      line += "\\n";
+    } else if (c == '\r') {
+      line += "\\r";
+    } else if (c == '\t') {
+      line += "\\t";
+    } else {
+      line += "\\x";
+      line += HexDigits[code >> 4];
+      line += HexDigits[code & 15];
+    }
+  }
+  return line;
+}
+
 }  // namespace
 
 void SetProgramName(std::string_view name) {
@@ -72,7 +98,7 @@ void ReportFailure(std::string_view cause) {
   std::string line = Program;
   line += ": ";
   line += cause;
-  ErrorWriteLine(line);
+  ErrorWriteLine(OneLine(line));
 }
 
 void ReportFileFailure(std::string_view dosName, std::string_view cause) {
@@ -85,7 +111,7 @@ void ReportFileFailure(std::string_view dosName, std::string_view cause) {
   line += host.empty() ? Unmapped(fullName.View()) : host;
   line += "): ";
   line += cause;
-  ErrorWriteLine(line);
+  ErrorWriteLine(OneLine(line));
 }
 
 void NoteFailedFile(std::string_view dosName) {

@@ -146,13 +146,22 @@ int OnExistingFile(std::string_view dosName, Step step) {
   return OnHostFile(Resolved, step);
 }
 
+// How an entry that the host cannot open for reading at all is taken: as a failure, or (for
+// a run's input) opened as a name only, so that its check finds no regular file there.
+enum class NoFileOpen { Fails, AsNameOnly };
+
 // Opens the file at the host name for reading; a folder is refused. `status` is the open
 // file's, as far as the host gave it (a zero mode when it did not).
-int OpenHostForReading(const HostName& host, int& handle, struct stat& status) {
-  const int result = OnHostFile(host, [&handle](const HostName& entry) {
+int OpenHostForReading(const HostName& host, int& handle, struct stat& status,
+                       NoFileOpen noFile = NoFileOpen::Fails) {
+  const int result = OnHostFile(host, [&handle, noFile](const HostName& entry) {
     do {
       handle = OpenEntry(entry, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     } while (handle < 0 && errno == EINTR);
+    // A socket, or a device that has no driver: no bytes can be read from it.
+    if (handle < 0 && errno == ENXIO && noFile == NoFileOpen::AsNameOnly) {
+      handle = OpenEntry(entry, O_PATH | O_CLOEXEC);
+    }
     return handle < 0 ? errno : 0;
   });
   if (result < 0) {
@@ -172,12 +181,12 @@ int OpenHostForReading(const HostName& host, int& handle, struct stat& status) {
   return 0;
 }
 
-int OpenForReading(std::string_view dosName, int& handle) {
+int OpenForReading(std::string_view dosName, int& handle, NoFileOpen noFile = NoFileOpen::Fails) {
   if (!ResolveHostName(ExpandDosName(dosName).View(), Resolved)) {
     return PathNotFound;
   }
   struct stat status {};
-  return OpenHostForReading(Resolved, handle, status);
+  return OpenHostForReading(Resolved, handle, status, noFile);
 }
 
 int OpenNewFile(const HostName& host, int& handle) {
@@ -325,27 +334,108 @@ bool TemporaryNameFor(const HostName& target, int attempt, HostName& temporary) 
   return true;
 }
 
-// The existing target keeps its name with "~" appended: a second name for the same file
-// where the file system allows it, so the target never stops existing, else a rename.
-int KeepBackup(const HostName& target) {
-  HostName backup;
-  if (!CopyHostName(backup, target.View()) || backup.length + 1 >= HostName::Capacity) {
-    return PathNotFound;
+// The name of a backup beside the target: "NAME~" for number 0, else "NAME.~N~".
+bool BackupNameFor(const HostName& target, std::uint64_t number, HostName& backup) {
+  char tail[32] = "~";
+  if (number != 0) {
+    std::snprintf(tail, sizeof tail, ".~%llu~", static_cast<unsigned long long>(number));
   }
-  backup.path[backup.length++] = '~';
-  backup.path[backup.length] = '\0';
+  const std::size_t tailLength = std::strlen(tail);
+  if (!CopyHostName(backup, target.View()) || backup.length + tailLength >= HostName::Capacity) {
+    return false;
+  }
+  std::memcpy(backup.path + backup.length, tail, tailLength + 1);
+  backup.length += tailLength;
+  return true;
+}
+
+// The highest N of the names "NAME.~N~" in a folder's listing.
+struct NumberedBackups {
+  std::string_view name;
+  std::uint64_t highest = 0;
+};
+
+void NoteBackupNumber(void* context, std::string_view entry) {
+  auto& backups = *static_cast<NumberedBackups*>(context);
+  const std::size_t length = backups.name.size();
+  if (entry.size() < length + 4 || entry.substr(0, length) != backups.name ||
+      entry.substr(length, 2) != ".~" || entry.back() != '~') {
+    return;
+  }
+  const std::string_view digits = entry.substr(length + 2, entry.size() - length - 3);
+  std::uint64_t number = 0;
+  for (const char digit : digits) {
+    if (digit < '0' || digit > '9' || number > 999'999'999'999ull) {
+      return;
+    }
+    number = number * 10 + static_cast<std::uint64_t>(digit - '0');
+  }
+  backups.highest = std::max(backups.highest, number);
+}
+
+// The highest N of the numbered backups "NAME.~N~" in the target's folder, 0 when there are
+// none; false when the folder cannot be listed.
+bool FindHighestBackup(const HostName& target, std::uint64_t& highest) {
+  const std::string_view path = target.View();
+  const std::size_t slash = path.rfind('/');
+  HostName folder;
+  if (slash == std::string_view::npos) {
+    CopyHostName(folder, ".");
+  } else {
+    CopyHostName(folder, path.substr(0, std::max<std::size_t>(slash, 1)));
+  }
+  NumberedBackups backups{path.substr(slash == std::string_view::npos ? 0 : slash + 1)};
+  if (Host->listFolder(folder.CString(), NoteBackupNumber, &backups) != 0) {
+    return false;
+  }
+  highest = backups.highest;
+  return true;
+}
+
+// Gives the target the backup name as a second name, so the target never stops existing; a
+// file system without second names renames it. Never replaces what stands at the backup
+// name: 0, EEXIST when something does, or the host error.
+int LinkAsBackup(const HostName& target, const HostName& backup) {
+  if (Host->linkat(AT_FDCWD, target.CString(), AT_FDCWD, backup.CString(), 0) == 0) {
+    return 0;
+  }
+  if (errno == EEXIST) {
+    return EEXIST;
+  }
+  const int linkError = errno;
   struct stat status {};
   if (Host->lstat(backup.CString(), &status) == 0) {
-    if (S_ISDIR(status.st_mode)) {
-      return AccessDenied;
-    }
-    if (Host->unlink(backup.CString()) != 0 && errno != ENOENT) {
-      return OpenErrorNumber(errno);
-    }
+    return EEXIST;
   }
-  if (Host->linkat(AT_FDCWD, target.CString(), AT_FDCWD, backup.CString(), 0) != 0 &&
-      Host->rename(target.CString(), backup.CString()) != 0) {
+  if (errno != ENOENT) {
+    return linkError;
+  }
+  return Host->rename(target.CString(), backup.CString()) == 0 ? 0 : errno;
+}
+
+// The existing target is kept under a backup name, and no backup ever replaces a file: the
+// first is "NAME~"; when that name is taken (a backup of an earlier run, or anything else),
+// the next is "NAME.~N~", N one above the highest number of its folder, as GNU tools number
+// them. So the user's original stays through any number of runs.
+int KeepBackup(const HostName& target) {
+  HostName backup;
+  if (!BackupNameFor(target, 0, backup)) {
+    return PathNotFound;
+  }
+  int result = LinkAsBackup(target, backup);
+  std::uint64_t highest = 0;
+  if (result == EEXIST && !FindHighestBackup(target, highest)) {
     return OpenErrorNumber(errno);
+  }
+  // Another program may take the number meanwhile: the next one is tried.
+  for (std::uint64_t next = highest + 1; result == EEXIST && next <= highest + 100; ++next) {
+    if (!BackupNameFor(target, next, backup)) {
+      return PathNotFound;
+    }
+    result = LinkAsBackup(target, backup);
+  }
+  if (result != 0) {
+    return result == EEXIST ? AccessDenied : OpenErrorNumber(result);
   }
   NoteCreated(backup.View());
   return 0;
@@ -455,6 +545,13 @@ int OpenTextInput(TextInput& file, std::string_view dosName) {
   file.sharesHandle = false;
   file.name.Assign(dosName);
   return Noted(OpenForReading(dosName, file.handle), dosName);
+}
+
+int OpenRunInput(TextInput& file, std::string_view dosName) {
+  ReadFromStart(file);
+  file.sharesHandle = false;
+  file.name.Assign(dosName);
+  return Noted(OpenForReading(dosName, file.handle, NoFileOpen::AsNameOnly), dosName);
 }
 
 int OpenTextInputAt(TextInput& file, std::string_view dosName, const HostName& host) {
@@ -734,6 +831,66 @@ void SeekTextInput(TextInput& reader, std::uint64_t offset) {
 bool IsRegularFile(const TextInput& file) {
   struct stat status {};
   return Host->fstat(file.handle, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+int IdentifyTextOutput(const TextOutput& file, FileIdentity& identity) {
+  struct stat status {};
+  if (Host->fstat(file.handle, &status) != 0) {
+    return Noted(OpenErrorNumber(errno), file.name.View());
+  }
+  identity.device = static_cast<std::uint64_t>(status.st_dev);
+  identity.inode = static_cast<std::uint64_t>(status.st_ino);
+  return 0;
+}
+
+int OpenOwnTextInput(TextInput& file, std::string_view dosName, const FileIdentity& identity) {
+  ReadFromStart(file);
+  file.sharesHandle = false;
+  file.name.Assign(dosName);
+  if (!ResolveHostName(ExpandDosName(dosName).View(), Resolved)) {
+    return Noted(PathNotFound, dosName);
+  }
+  const int result = OnHostFile(Resolved, [&file](const HostName& entry) {
+    do {
+      file.handle = OpenEntry(entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    } while (file.handle < 0 && errno == EINTR);
+    return file.handle < 0 ? errno : 0;
+  });
+  if (result != 0) {
+    // A link at the name is refused as any other file that is not the run's own.
+    return Noted(result == -ELOOP ? AccessDenied
+                 : result < 0     ? OpenErrorNumber(-result)
+                                  : result,
+                 dosName);
+  }
+  struct stat status {};
+  if (Host->fstat(file.handle, &status) != 0 || !S_ISREG(status.st_mode) ||
+      static_cast<std::uint64_t>(status.st_dev) != identity.device ||
+      static_cast<std::uint64_t>(status.st_ino) != identity.inode) {
+    Host->close(file.handle);
+    file.handle = -1;
+    return Noted(AccessDenied, dosName);
+  }
+  return 0;
+}
+
+InputStamp StampOf(const TextInput& file) {
+  struct stat status {};
+  if (Host->fstat(file.handle, &status) != 0) {
+    return {};
+  }
+  return {status.st_dev, status.st_ino, status.st_size, status.st_mtim};
+}
+
+bool InputUnchanged(const TextInput& file, const InputStamp& stamp) {
+  const InputStamp now = StampOf(file);
+  struct stat named {};
+  return now.device == stamp.device && now.inode == stamp.inode && now.size == stamp.size &&
+         now.modified.tv_sec == stamp.modified.tv_sec &&
+         now.modified.tv_nsec == stamp.modified.tv_nsec &&
+         ResolveHostName(ExpandDosName(file.name.View()).View(), Resolved) &&
+         Host->stat(Resolved.CString(), &named) == 0 && named.st_dev == stamp.device &&
+         named.st_ino == stamp.inode;
 }
 
 int CloseTextInput(TextInput& file) {

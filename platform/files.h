@@ -10,6 +10,9 @@
 // the output of the run: a link at a name that is created is replaced as a name.
 #pragma once
 
+#include <sys/types.h>
+#include <time.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -27,6 +30,8 @@
 namespace kin {
 
 inline constexpr std::size_t FileBufferSize = 1 << 16;
+
+struct TextOutput;
 
 struct TextInput {
   int handle = -1;
@@ -50,6 +55,9 @@ struct TextInput {
 
 // Never waits for a writer: a FIFO opens at once (and is then no regular file).
 int OpenTextInput(TextInput& file, std::string_view fullDosName);
+// OpenTextInput for the input of a run: an entry that cannot be opened for reading at all
+// (a socket) is opened as a name only, so IsRegularFile refuses it as it refuses a FIFO.
+int OpenRunInput(TextInput& file, std::string_view fullDosName);
 // The same at the host name that ResolveHostName gives for the name. A regular file that the
 // buffer holds is read whole at once, so that its end needs no further read.
 int OpenTextInputAt(TextInput& file, std::string_view fullDosName, const HostName& host);
@@ -63,6 +71,33 @@ std::uint64_t TextOffset(const TextInput& file);
 void SeekTextInput(TextInput& reader, std::uint64_t offset);
 // The open input is a regular file, not a FIFO, a device or a socket.
 bool IsRegularFile(const TextInput& file);
+
+// The file that an open output writes, as the host tells it (device and inode), so that the
+// run can read back its own file by name and no other.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+};
+// The identity of the file the open output writes; 0, or a DOS number when the host cannot
+// tell it.
+int IdentifyTextOutput(const TextOutput& file, FileIdentity& identity);
+// Opens for reading the file of that identity at the name, as OpenTextInput does; anything
+// else that stands at the name now (a link, which is not followed, a FIFO, a device, another
+// file or another file's second name) is refused as access denied and never read.
+int OpenOwnTextInput(TextInput& file, std::string_view fullDosName, const FileIdentity& identity);
+
+// What tells that an input has changed: which file it is, its size, its last modification.
+struct InputStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+};
+// The stamp of the open input as it is now.
+InputStamp StampOf(const TextInput& file);
+// The open input still has the stamp, and its name still denotes that file (no other file
+// was renamed over it, and it was not removed).
+bool InputUnchanged(const TextInput& file, const InputStamp& stamp);
 // Reads the next line; false when the file has no more lines.
 bool ReadTextLine(TextInput& file, Text& line);
 // ReadTextLineView for any line: at the start of the file, near the end of the buffer, a
@@ -166,8 +201,9 @@ int CreateTextOutputAt(TextOutput& file, std::string_view fullDosName, const Hos
 // stays as it was until CommitTextOutput. Refused as for a plain create when the target is
 // a folder or a file that may not be written.
 int CreateReplacingOutput(TextOutput& file, std::string_view fullDosName);
-// Writes out and closes a replacing output, keeps an existing target under its name with
-// "~" appended (replacing an older backup) and renames the temporary file into place.
+// Writes out and closes a replacing output, keeps an existing target under a backup name
+// that nothing stands at ("NAME~", else "NAME.~N~" one above the highest number beside it)
+// and renames the temporary file into place.
 int CommitTextOutput(TextOutput& file);
 // The longest line the converters build.
 inline constexpr std::size_t LongestLine = 255;

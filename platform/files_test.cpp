@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -284,6 +286,67 @@ TEST(IsRegularFile, TellsAFifoOrADeviceFromAFile) {
   }
 }
 
+// A file read back by name is the file the run wrote, or nothing: whatever took its name
+// since (a link, even to the file itself, a hard link to another file, another file, a FIFO
+// or a device) is refused as access denied without a read and without waiting.
+TEST(OpenOwnTextInput, ReadsOnlyTheFileTheOutputWrote) {
+  TestDrive drive;
+  drive.Write("SECRET.TXT", "1 AKA  SECRET\r\n");
+  TextOutput output;
+  ASSERT_EQ(CreateTextOutput(output, "NOTES.TMP"), 0);
+  WriteTextLine(output, "1 NOTE ours");
+  FileIdentity written;
+  ASSERT_EQ(IdentifyTextOutput(output, written), 0);
+  ASSERT_EQ(CloseTextOutput(output), 0);
+  std::filesystem::rename(drive.Path("NOTES.TMP"), drive.Path("KEPT.TMP"));
+
+  const auto put = [&](const std::string& what) {
+    std::filesystem::remove(drive.Path("NOTES.TMP"));
+    if (what == "own file") {
+      std::filesystem::create_hard_link(drive.Path("KEPT.TMP"), drive.Path("NOTES.TMP"));
+    } else if (what == "link to the own file") {
+      std::filesystem::create_symlink("KEPT.TMP", drive.Path("NOTES.TMP"));
+    } else if (what == "link outside") {
+      std::filesystem::create_symlink(drive.Path("SECRET.TXT"), drive.Path("NOTES.TMP"));
+    } else if (what == "hard link outside") {
+      std::filesystem::create_hard_link(drive.Path("SECRET.TXT"), drive.Path("NOTES.TMP"));
+    } else if (what == "copy") {
+      drive.Write("NOTES.TMP", "1 NOTE ours\r\n");
+    } else if (what == "FIFO") {
+      ASSERT_EQ(::mkfifo(drive.Path("NOTES.TMP").c_str(), 0600), 0);
+    } else if (what == "link to /dev/zero") {
+      std::filesystem::create_symlink("/dev/zero", drive.Path("NOTES.TMP"));
+    }
+  };
+  struct Case {
+    std::string what;
+    int number;
+  };
+  const Case cases[] = {
+      {"own file", 0},
+      {"link to the own file", AccessDenied},
+      {"link outside", AccessDenied},
+      {"hard link outside", AccessDenied},
+      {"copy", AccessDenied},
+      {"FIFO", AccessDenied},
+      {"link to /dev/zero", AccessDenied},
+      {"nothing", FileNotFound},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    put(c.what);
+    TextInput input;
+    ASSERT_EQ(OpenOwnTextInput(input, "NOTES.TMP", written), c.number);
+    if (c.number == 0) {
+      Text line;
+      ASSERT_TRUE(ReadTextLine(input, line));
+      EXPECT_EQ(line.View(), "1 NOTE ours");
+    }
+    EXPECT_EQ(input.handle < 0, c.number != 0);
+    CloseTextInput(input);
+  }
+}
+
 TEST(TextOutput, WritesCrLfLineEnds) {
   TestDrive drive;
   TextOutput file;
@@ -435,15 +498,16 @@ TEST(ReplacingOutput, TakesItsPlaceOnlyWhenCommittedAndKeepsABackup) {
   EXPECT_EQ(drive.Read("FAMILY.KIN"), "earlier");
   ASSERT_EQ(CommitTextOutput(file), 0);
   EXPECT_EQ(drive.Read("FAMILY.KIN"), "new\r\n");
-  EXPECT_EQ(drive.Read("FAMILY.KIN~"), "earlier");
+  EXPECT_EQ(drive.Read("FAMILY.KIN~"), "older");
+  EXPECT_EQ(drive.Read("FAMILY.KIN.~1~"), "earlier");
 
   // Closed without a commit (a run that did not end in order): nothing of it stays.
   ASSERT_EQ(CreateReplacingOutput(file, "FAMILY.KIN"), 0);
   WriteTextLine(file, "cut");
   CloseTextOutput(file);
   EXPECT_EQ(drive.Read("FAMILY.KIN"), "new\r\n");
-  EXPECT_EQ(drive.Read("FAMILY.KIN~"), "earlier");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive.Root()), {}), 2);
+  EXPECT_EQ(drive.Read("FAMILY.KIN.~1~"), "earlier");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive.Root()), {}), 3);
 
   ASSERT_EQ(CreateReplacingOutput(file, "NEW.GED"), 0);
   ASSERT_EQ(CommitTextOutput(file), 0);
@@ -451,6 +515,96 @@ TEST(ReplacingOutput, TakesItsPlaceOnlyWhenCommittedAndKeepsABackup) {
   std::filesystem::create_directories(drive.Path("DIR"));
   EXPECT_EQ(CreateReplacingOutput(file, "DIR"), AccessDenied);
   EXPECT_EQ(CreateReplacingOutput(file, "NODIR\\A.KIN"), PathNotFound);
+}
+
+// An open input is unchanged while its bytes, its size and the file at its name stay; reading
+// it changes nothing.
+TEST(InputUnchanged, TellsEveryChangeOfTheFileOrItsName) {
+  struct Case {
+    std::string change;
+    void (*make)(const TestDrive& drive);
+  };
+  const Case cases[] = {
+      {"cut", [](const TestDrive& drive) { std::filesystem::resize_file(drive.Path("A.GED"), 2); }},
+      {"appended to",
+       [](const TestDrive& drive) {
+         std::ofstream(drive.Path("A.GED"), std::ios::app | std::ios::binary) << "0 TRLR\n";
+       }},
+      {"written over, same size",
+       [](const TestDrive& drive) {
+         std::ofstream(drive.Path("A.GED"), std::ios::in | std::ios::out | std::ios::binary) << "1";
+       }},
+      {"replaced",
+       [](const TestDrive& drive) {
+         drive.Write("B.GED", "0 HEAD\n");
+         std::filesystem::rename(drive.Path("B.GED"), drive.Path("A.GED"));
+       }},
+      {"removed", [](const TestDrive& drive) { std::filesystem::remove(drive.Path("A.GED")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    TestDrive drive;
+    drive.Write("A.GED", "0 HEAD\n");
+    TextInput file;
+    ASSERT_EQ(OpenTextInput(file, "A.GED"), 0);
+    const InputStamp stamp = StampOf(file);
+    Text line;
+    while (ReadTextLine(file, line)) {
+    }
+    EXPECT_TRUE(InputUnchanged(file, stamp));
+    // A file system's clock may not have moved on since the file was written.
+    timespec soon{0, 20'000'000};
+    nanosleep(&soon, nullptr);
+    c.make(drive);
+    EXPECT_FALSE(InputUnchanged(file, stamp));
+    CloseTextInput(file);
+  }
+}
+
+// A backup never replaces what stands at its name: the first is NAME~, and once that name is
+// taken the next is NAME.~N~, one above the highest number beside it.
+TEST(CommitTextOutput, KeepsTheReplacedFileUnderABackupNameThatIsFree) {
+  struct Case {
+    std::vector<std::string> standing;  // besides FAMILY.KIN; "/" at the end makes a folder
+    std::string backup;
+  };
+  const Case cases[] = {
+      {{}, "FAMILY.KIN~"},
+      {{"FAMILY.KIN.~2~"}, "FAMILY.KIN~"},
+      {{"FAMILY.KIN~"}, "FAMILY.KIN.~1~"},
+      {{"FAMILY.KIN~/"}, "FAMILY.KIN.~1~"},
+      {{"FAMILY.KIN~", "FAMILY.KIN.~1~", "FAMILY.KIN.~7~"}, "FAMILY.KIN.~8~"},
+      {{"FAMILY.KIN~", "FAMILY.KIN.~12~/"}, "FAMILY.KIN.~13~"},
+      // Names that are no numbered backups of FAMILY.KIN.
+      {{"FAMILY.KIN~", "FAMILY.KIN.~x~", "FAMILY.KIN.~~", "FAMILY.KIN.~3~.BAK", "OTHER.KIN.~9~",
+        "FAMILY.KI.~5~", "FAMILY.KIN~.~4~"},
+       "FAMILY.KIN.~1~"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.backup);
+    TestDrive drive;
+    drive.Write("FAMILY.KIN", "earlier");
+    for (const std::string& name : c.standing) {
+      if (name.ends_with('/')) {
+        std::filesystem::create_directory(drive.Path(name));
+      } else {
+        drive.Write(name, "standing " + name);
+      }
+    }
+    TextOutput file;
+    ASSERT_EQ(CreateReplacingOutput(file, "FAMILY.KIN"), 0);
+    WriteTextLine(file, "new");
+    ASSERT_EQ(CommitTextOutput(file), 0);
+    EXPECT_EQ(drive.Read("FAMILY.KIN"), "new\r\n");
+    EXPECT_EQ(drive.Read(c.backup), "earlier");
+    for (const std::string& name : c.standing) {
+      if (!name.ends_with('/')) {
+        EXPECT_EQ(drive.Read(name), "standing " + name);
+      }
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive.Root()), {}),
+              static_cast<long>(c.standing.size()) + 2);
+  }
 }
 
 // A run killed by SIGKILL leaves its temporary output: the next output of that name removes

@@ -242,7 +242,10 @@ def check_file(bin_dir, source, work):
         return [f"kinmake exit {code}"], []
     code, out, err = run([os.path.join(bin_dir, "kinexpt"), "FIRST.KIN", "OUT.GED", "/G"],
                          folder, env)
-    if code != 0 or err:
+    # Exit 6 and its line on standard error: a record text file the KIN file names could not
+    # be read (the file carried a FILE note naming a file that is not there).
+    notes_missing = code == 6 and b"Could not read: " in out and err.count(b"\n") == 1
+    if (code != 0 or err) and not notes_missing:
         return [f"kinexpt /G exit {code} {err[:200]!r}"], []
     problems = []
     notices = []

@@ -43,6 +43,7 @@ from gedcom_pm import joined_messages, validate_command  # noqa: E402
 
 SKIPPED = 77
 CONVERTER_TIME_BOUND = 120  # seconds for one run of kinmake or kinexpt
+NOTES_MISSING_EXIT = 6  # kinexpt converted, but could not read a record text file
 CLIENT_TIME_BOUND = 600  # seconds for one Gramps import or Gedcom.pm validation
 TODAY = "2026-12-22"
 STOP = b"Press enter to continue"
@@ -495,7 +496,12 @@ def check_in_folder(bin_dir, label, drive, work, env, clients, result):
     result["kinexpt"] = code
     if out.count(STOP):
         result["notes"].append(f"kinexpt stops {out.count(STOP)} times")
-    if code != 0 or not os.path.exists(os.path.join(drive, "BACK.GED")):
+    # Exit 6: a record text file the KIN file names could not be read (a FILE note that the
+    # GEDCOM file carried names a file that is not there); the GEDCOM file is whole.
+    if code == NOTES_MISSING_EXIT and out.count(b"Could not read: "):
+        result["notes"].append(f"kinexpt could not read {out.count(b'Could not read: ')} "
+                               "record text files the KIN file names")
+    elif code != 0 or not os.path.exists(os.path.join(drive, "BACK.GED")):
         problems.append("kinexpt ran out of time" if code is None else f"kinexpt exit {code}")
         return
     original, back = os.path.join(drive, "IN.GED"), os.path.join(drive, "BACK.GED")

@@ -400,6 +400,13 @@ def snapshot(folder):
             for name in os.listdir(folder) if os.path.isfile(os.path.join(folder, name))}
 
 
+def notes_missing(code, out, err):
+    """kinexpt /G converted but could not read a record text file the KIN file names (a FILE
+    line naming a file that is not there): exit 6, said on the console and in one line of
+    standard error."""
+    return code == 6 and b"Could not read: " in out and err.count(b"\n") == 1
+
+
 def run(program, args, cwd, drive):
     env = {k: v for k, v in os.environ.items() if not k.startswith("KIN_DRIVE_")}
     env["KIN_DRIVE_C"] = drive
@@ -465,7 +472,7 @@ def round_trip(bin_dir, source, label):
             problems.append(f"kinmake left {sorted(stray)}")
         code, out, err = run(kinexpt, ["FIRST.KIN", "BACK.GED"] + (["/G"] if LINEAGE else []),
                              first_dir, drive)
-        if code != 0 or err:
+        if (code != 0 or err) and not notes_missing(code, out, err):
             return problems + [f"kinexpt exit {code} {err[:200]!r}"], set()
         kin_lines = read_lines(os.path.join(first_dir, "FIRST.KIN"))
         for number, level in skipped_lines(out):
@@ -494,7 +501,7 @@ def kin_round_trip(bin_dir, source):
         shutil.copyfile(source, os.path.join(drive, "FIRST.KIN"))
         code, out, err = run(os.path.join(bin_dir, "kinexpt"),
                              ["FIRST.KIN", "BACK.GED"] + (["/G"] if LINEAGE else []), drive, drive)
-        if code != 0 or err or skipped_lines(out):
+        if (code != 0 or err) and not notes_missing(code, out, err) or skipped_lines(out):
             return [f"kinexpt exit {code}, {len(skipped_lines(out))} lines skipped"], set()
         code, out, err = run(os.path.join(bin_dir, "kinmake"),
                              ["BACK.GED", "SECOND.KIN"] + (["/G"] if LINEAGE else []), drive, drive)

@@ -14,7 +14,8 @@ the announced ones; a temporary output `.NAME.<process>-<n>.tmp` never stays.
                  a record text file, LORENOTE.TMP or a marriage note file that is the input or
                  the output under another name is refused
   limit          more individuals or families than a KIN file numbers, and KIN record numbers
-                 beyond 65535, are refused and leave nothing of the run; the limit converts
+                 beyond 65535, below -1 or too long to be read, are refused and leave nothing
+                 of the run; the limits convert, -1 and 65535 each to an identifier of its own
   lock           a second run writing in a folder that a run writes in is refused at once
   signals        every other signal whose default ends a run, in each phase, and a console
                  that is gone (a closed pipe), end it as SIGINT does; SIGKILL leaves the
@@ -22,9 +23,20 @@ the announced ones; a temporary output `.NAME.<process>-<n>.tmp` never stays.
                  process is alive stays
   other_user     another user, who may not write the folder, cannot hold a run off: neither
                  by locking the folder nor through the lock file that a killed run left
-  special_input  a FIFO or a device as the input is refused at once; a FIFO at a name a run
-                 creates is refused, never opened nor removed
+  special_input  a FIFO, a device or a socket as the input is refused at once, a folder is
+                 not found; a FIFO at a name a run creates is refused, never opened nor
+                 removed
   backup         an output replaces an earlier file, which stays as its backup NAME~
+  note_file_swap kinexpt reads back only the LORENOTE.TMP it wrote while another process
+                 renames a link, a hard link, a link to /dev/zero or a FIFO over it: nothing
+                 of another file is read, no notes are lost, and the run never spins
+  numbered_backups  a replaced file whose backup name NAME~ is taken gets the next number,
+                 NAME.~N~: the user's original and every other file stay through any runs
+  changed_input  the GEDCOM file truncated, appended to or replaced while kinmake converts it
+                 (plain and /G, held in either pass): refused, the earlier KIN file stays,
+                 nothing of the run is left
+  error_line     a name holding a line end, a tab, a zero byte or another control code gives
+                 one line on standard error, the codes written as escapes
 
 A run that is to be interrupted is first held with SIGSTOP, so the folder can be checked in
 the state that the signal then meets; the signal is delivered when the run goes on.
@@ -36,8 +48,10 @@ import fcntl
 import hashlib
 import os
 import re
+import resource
 import shutil
 import signal
+import socket
 import stat
 import subprocess
 import sys
@@ -421,7 +435,18 @@ INTERRUPTS = [
 BIG_INDIVIDUALS = 40000
 
 
+HOLD_TRIES = 3  # a busy machine may let a run end before it is caught in its phase
+
+
 def interrupted_run(group, program, phase, number, big_input):
+    for attempt in range(1, HOLD_TRIES + 1):
+        if interrupted_attempt(group, program, phase, number, big_input, attempt == HOLD_TRIES):
+            return
+
+
+def interrupted_attempt(group, program, phase, number, big_input, last):
+    """One run held in its phase and signalled; False, with nothing reported, when the run
+    ended before it could be held and another attempt follows."""
     case = group.case(f"{program} stopped by {signal.Signals(number).name} in {phase}")
     shown, hidden, sign = PHASES[phase]
     if program == "kinmake":
@@ -437,23 +462,19 @@ def interrupted_run(group, program, phase, number, big_input):
     before = case.listing()
     run = case.start(program, "FAMILY")
 
-    def temporary_size():
-        names = temporary_outputs(case, "", target, run.process.pid)
-        try:
-            return os.path.getsize(case.path(names[0])) if names else -1
-        except FileNotFoundError:
-            return -1  # renamed into place as it was looked at: the run has ended
-
     def ready(console):
         if seen not in console or not_yet in console:
             return False
         if sign and not os.path.exists(case.path(sign)):
             return False
-        # Kinmake's first pass writes record text files only; later the output fills.
-        return temporary_size() >= 0 if phase == "its first pass" else temporary_size() > 0
+        # The temporary output stands from the start of the run; it is looked for once the
+        # run is held, as the listing of a folder of record text files takes a while.
+        return True
 
     try:
         if not run.hold_when(ready):
+            if not last:
+                return False
             case.problems.append(f"the run ended before it could be held in {phase}: "
                                  "make the input larger")
         else:
@@ -471,6 +492,7 @@ def interrupted_run(group, program, phase, number, big_input):
     finally:
         run.kill()
     case.finish()
+    return True
 
 
 def runtime_error_runs(group):
@@ -524,7 +546,7 @@ LINKS = [
     ("family text file", "kinmake", "FAMILY.GED", NOTED_FAMILY, "MAR00000.TXT",
      b"1 NOTE note of family 1\r\n", (OUTSIDE, DANGLING, INPUT)),
     ("KIN file", "kinmake", "FAMILY.GED", NOTED_FAMILY, "FAMILY.KIN", ANY_FILE, (OUTSIDE, DANGLING)),
-    ("KIN file's backup", "kinmake", "FAMILY.GED", NOTED_FAMILY, "FAMILY.KIN~", EARLIER_KIN,
+    ("KIN file's backup", "kinmake", "FAMILY.GED", NOTED_FAMILY, "FAMILY.KIN~", None,
      (OUTSIDE, DANGLING, INPUT)),
     ("marriage note file", "kinexpt", "FAMILY.KIN", FAMILY_NOTE_KIN, "@F1@.TXT",
      b"1 NOTE NOTE - a family note\r\n", (OUTSIDE, DANGLING, INPUT)),
@@ -539,7 +561,9 @@ def replaced_links(group):
     shown = {OUTSIDE: "a file outside the drive", DANGLING: "nothing", INPUT: "the input"}
     for label, program, input_name, data, link, holds, targets in LINKS:
         for target in targets:
-            case = group.case(f"{program}: a link at the {label} to {shown[target]} is replaced")
+            # A link at the backup name is not replaced but kept (holds is None).
+            fate = "is replaced" if holds is not None else "stays"
+            case = group.case(f"{program}: a link at the {label} to {shown[target]} {fate}")
             case.write(input_name, data)
             with open(os.path.join(case.root, "victim"), "wb") as f:
                 f.write(VICTIM)
@@ -554,7 +578,10 @@ def replaced_links(group):
                 # The earlier output was the link: it is kept as the backup, still a link.
                 changes[output + "~"] = link_entry
             elif link == "FAMILY.KIN~":
-                changes[link] = EARLIER_KIN
+                # Whatever stands at the backup name stays: the earlier KIN file takes the
+                # next one.
+                changes[link] = link_entry
+                changes["FAMILY.KIN.~1~"] = EARLIER_KIN
             if program == "kinmake":
                 changes.update({n: ANY_FILE for n in ("PER00000.TXT", "PER00001.TXT", "MAR00000.TXT")
                                 if n.lower() != link.lower()})
@@ -693,37 +720,62 @@ def kinmake_at_limit(group):
 
 
 FAMILY_FIRST = b"0 HEAD \r\n0 FAM  00000\r\n1 NOTE a family note\r\n0 INDI 00000\r\n1 LAST Lee\r\n"
-# (what is beyond, KIN lines after a family with a note, the number the console names or
-# None when the file converts).
-KIN_NUMBERS = [
-    ("an individual's record number", b"0 INDI 70000\r\n1 LAST Far\r\n", "70000"),
-    ("a family's record number", b"0 FAM  070000\r\n", "70000"),
-    ("a child link", b"0 FAM  00001\r\n1 CHIL 70000\r\n", "70000"),
-    ("a husband link of 65536", b"0 FAM  00001\r\n1 HUSB 65536\r\n", "65536"),
-    ("nothing: the last number, 65535", b"0 INDI 65535\r\n0 FAM  00001\r\n1 WIFE 65535\r\n", None),
+BELOW = "A record number below -1 has no GEDCOM identifier: "
+# (what has no identifier, KIN lines after a family with a note, the refusal the console
+# shows).
+KIN_NUMBERS_REFUSED = [
+    ("an individual's record number", b"0 INDI 70000\r\n1 LAST Far\r\n", BEYOND + "70000"),
+    ("a family's record number", b"0 FAM  070000\r\n", BEYOND + "70000"),
+    ("a child link", b"0 FAM  00001\r\n1 CHIL 70000\r\n", BEYOND + "70000"),
+    ("a husband link of 65536", b"0 FAM  00001\r\n1 HUSB 65536\r\n", BEYOND + "65536"),
+    ("a record number too long to be read among -1, 65535 and 00000",
+     b"0 INDI -1\r\n0 INDI 65535\r\n0 INDI 99999999999999999999\r\n0 INDI 00000\r\n",
+     BEYOND + "99999999999999999999"),
+    ("a husband link too long to be read", b"0 FAM  00001\r\n1 HUSB 4294967296\r\n",
+     BEYOND + "4294967296"),
+    ("an individual's record number below -1", b"0 INDI -2\r\n", BELOW + "-2"),
+    ("a wife link below -1 too long to be read", b"0 FAM  00001\r\n1 WIFE -99999999999\r\n",
+     BELOW + "-99999999999"),
 ]
+# -1 and 65535 are the ends of the range: each record and link of them keeps an identifier
+# of its own, @I0@ and @I65536@, and the family 65535 its own marriage note file.
+KIN_NUMBERS_ENDS = (b"0 INDI -1\r\n0 INDI 65535\r\n0 FAM  65535\r\n1 HUSB 65535\r\n"
+                    b"1 WIFE -1\r\n1 NOTE the last family\r\n")
 
 
 def kinexpt_numbers(group):
-    for label, lines, number in KIN_NUMBERS:
-        refused = number is not None
-        case = group.case(f"kinexpt {'refuses' if refused else 'converts'} {label}")
+    for label, lines, refusal in KIN_NUMBERS_REFUSED:
+        case = group.case(f"kinexpt refuses {label}")
         case.write("FAMILY.KIN", FAMILY_FIRST + lines + b"0 TRLR \r\n")
         case.write("FAMILY.GED", EARLIER_GED)
         case.write("@F9@.TXT", b"1 NOTE left by an earlier run\r\n")
         result = case.run("kinexpt", "FAMILY")
-        if refused:
-            case.expect(result, 1, says=[BEYOND + number], never_says=["Read:"])
-        else:
-            def has_last(path):
-                # Identifiers count modulo 65,536: number 65535 is @I0@, taken by no other.
-                with open(path, "rb") as f:
-                    data = f.read()
-                if b"0 @I0@ INDI\r\n" not in data or b"1 WIFE @I0@\r\n" not in data:
-                    return "the record and link of number 65535 are not @I0@"
-                return None
-            case.expect(result, 0, changes={"FAMILY.GED": has_last, "FAMILY.GED~": EARLIER_GED,
-                                            "@F1@.TXT": b"1 NOTE NOTE - a family note\r\n"})
+        wrong_side = "below -1" if refusal.startswith(BEYOND) else "beyond 65535"
+        case.expect(result, 1, says=[refusal], never_says=["Read:", wrong_side])
+        if wrong_side.encode() in result.err:
+            case.problems.append(f"standard error says {wrong_side}: {result.err!r}")
+        case.finish()
+
+    def each_once(path):
+        with open(path, "rb") as f:
+            lines = f.read().split(b"\r\n")
+        for line in (b"0 @I0@ INDI", b"0 @I1@ INDI", b"0 @I65536@ INDI", b"0 @F1@ FAM",
+                     b"0 @F65536@ FAM", b"1 HUSB @I65536@", b"1 WIFE @I0@"):
+            if lines.count(line) != 1:
+                return f"{line!r} stands {lines.count(line)} times, not once"
+        return None
+
+    for switches in ([], ["/G"]):
+        case = group.case(f"kinexpt {' '.join(switches + [''])}converts the numbers -1 and 65535 "
+                          "to identifiers of their own")
+        case.write("FAMILY.KIN", FAMILY_FIRST + KIN_NUMBERS_ENDS + b"0 TRLR \r\n")
+        case.write("FAMILY.GED", EARLIER_GED)
+        result = case.run("kinexpt", *switches, "FAMILY")
+        changes = {"FAMILY.GED": each_once, "FAMILY.GED~": EARLIER_GED}
+        if not switches:
+            changes.update({"@F1@.TXT": b"1 NOTE NOTE - a family note\r\n",
+                            "@F65536@.TXT": b"1 NOTE NOTE - the last family\r\n"})
+        case.expect(result, 0, changes=changes)
         case.finish()
 
 
@@ -900,9 +952,44 @@ def fifos_at_created_names(group):
         case.finish()
 
 
+# A socket cannot even be opened for reading: it is refused as every input that is not a
+# regular file. A folder is no file to the existence test: "Could not find:", exit status 2,
+# and the line of standard error tells that the name is a folder.
+SOCKET_AND_FOLDER_INPUTS = [
+    ("kinmake", "FAMILY.GED", "socket", 1, NOT_REGULAR + "C:\\FAMILY.GED", b"not a regular file"),
+    ("kinexpt", "FAMILY.KIN", "socket", 1, NOT_REGULAR + "C:\\FAMILY.KIN", b"not a regular file"),
+    ("kinmake", "FAMILY.GED", "folder", 2, "Could not find: C:\\FAMILY.GED",
+     b"file not found: the name is a folder"),
+    ("kinexpt", "FAMILY.KIN", "folder", 2, "Could not find: C:\\FAMILY.KIN",
+     b"file not found: the name is a folder"),
+]
+
+
+def socket_and_folder_inputs(group):
+    for program, name, what, code, message, cause in SOCKET_AND_FOLDER_INPUTS:
+        case = group.case(f"{program} refuses a {what} as its input {name}")
+        if program == "kinmake":
+            case.write("FAMILY.KIN", EARLIER_KIN)
+        else:
+            case.write("FAMILY.GED", EARLIER_GED)
+        if what == "socket":
+            listener = socket.socket(socket.AF_UNIX)
+            listener.bind(case.path(name))
+        else:
+            os.mkdir(case.path(name))
+        result = case.run(program, "FAMILY")
+        case.expect(result, code, says=[message], never_says=["Pass1", "Converting:"])
+        if not result.err.endswith(b"): " + cause + b"\n"):
+            case.problems.append(f"standard error does not end in {cause!r}: {result.err!r}")
+        if what == "socket":
+            listener.close()
+        case.finish()
+
+
 def special_input(group):
     special_inputs(group)
     fifos_at_created_names(group)
+    socket_and_folder_inputs(group)
 
 
 # ---------------------------------------------------------------------------------------
@@ -911,7 +998,7 @@ def special_input(group):
 
 def backup(group):
     first, second = gedcom(2, noted={1}), gedcom(3, noted={3})
-    case = group.case("kinmake keeps the earlier KIN file as FAMILY.KIN~, replacing an older one")
+    case = group.case("kinmake keeps the earlier KIN file as FAMILY.KIN~, then FAMILY.KIN.~1~")
     case.write("FAMILY.GED", first)
     result = case.run("kinmake", "FAMILY")
     case.expect(result, 0, says=["TextFiles: 1"],
@@ -927,9 +1014,10 @@ def backup(group):
 
     case.write("FAMILY.GED", first)
     result = case.run("kinmake", "FAMILY")
-    # The same input gives the same KIN file again; the backup is now the second run's.
+    # The same input gives the same KIN file again; the first backup stays, the second run's
+    # KIN file is the first numbered one.
     case.expect(result, 0, says=["TextFiles: 1"],
-                changes={"FAMILY.KIN": kin_of_first, "FAMILY.KIN~": result.before.get("FAMILY.KIN"),
+                changes={"FAMILY.KIN": kin_of_first, "FAMILY.KIN.~1~": result.before.get("FAMILY.KIN"),
                          "PER00000.TXT": b"1 NOTE note of 1\r\n"})
     case.finish()
 
@@ -969,7 +1057,6 @@ ENDED_PROCESS = 999999999
 def quiet_faults():
     """No core dumps, and a sanitizer leaves the signals of a fault to the program, so a run
     ends by the signal as it does in a build without one."""
-    import resource
     resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
     options = os.environ.get("ASAN_OPTIONS", "")
     os.environ["ASAN_OPTIONS"] = ":".join(
@@ -1189,6 +1276,289 @@ def other_user(group):
         case.expect(result, 0, never_says=["Another run"], may_appear=RECORD_TEXT_FILE,
                     changes=dict(left, **{"FAMILY.KIN": ANY_FILE, "FAMILY.KIN~": EARLIER_KIN,
                                           LOCK_FILE: GONE}))
+# note_file_swap
+
+# One record whose notes outgrow memory, among records whose notes do not: LORENOTE.TMP is
+# created for it, written while its lines are read, and read back at its end, into the
+# GEDCOM file (an individual) or into its marriage note file (a family).
+SWAP_LINES = 4000  # about 1 MB of notes: the file stands long enough for the swap to land
+
+
+def swap_kin(kind):
+    parts = [b"0 HEAD \r\n"]
+    for n in range(3):
+        parts.append(b"0 INDI %05d\r\n1 FIRS Given%d\r\n1 NOTE a short note of %d\r\n" % (n, n, n))
+        parts.append(b"0 FAM  %05d\r\n1 HUSB %05d\r\n1 NOTE a short family note\r\n" % (n, n))
+        if n == 1:
+            parts.append(b"0 %s 00009\r\n" % kind)
+            parts.extend(b"1 NOTE line %04d %s\r\n" % (k, b"n" * 230) for k in range(SWAP_LINES))
+    parts.append(b"0 TRLR \r\n")
+    return b"".join(parts)
+
+
+SECRET = b"1 AKA  SECRET_ALIAS\r\n"
+SWAP_BOUND = 60  # seconds: a run reads a megabyte; one that spins never ends
+SWAP_TRIES = 8   # runs until one meets the swapped name
+
+# The helper process: waits until LORENOTE.TMP is the run's own file with lines in it, and
+# renames what it is told over it at once, made beside the drive first, while the run goes on.
+SWAPPER = r"""
+import os, stat, sys
+kind, staged, target, secret, ready = sys.argv[1:6]
+secret_inode = os.stat(secret).st_ino
+if kind == "link":
+    os.symlink(secret, staged)
+elif kind == "hard link":
+    os.link(secret, staged)
+elif kind == "link to /dev/zero":
+    os.symlink("/dev/zero", staged)
+else:
+    os.mkfifo(staged)
+open(ready, "w").close()
+while True:
+    try:
+        status = os.lstat(target)
+    except OSError:
+        continue
+    if stat.S_ISREG(status.st_mode) and status.st_size > 0 and status.st_ino != secret_inode:
+        os.rename(staged, target)
+        break
+"""
+
+
+def swap_reference(group, kin, label):
+    """What a run with nobody at LORENOTE.TMP leaves: the GEDCOM file and the marriage note
+    files, by name."""
+    case = group.case(f"kinexpt converts {label} notes that outgrow memory, nobody swapping")
+    case.write("FAMILY.KIN", kin)
+    result = case.run("kinexpt", "FAMILY")
+    made = {name: ANY_FILE for name in result.after
+            if MARRIAGE_NOTE_FILE.fullmatch(name) and name != "LORENOTE.TMP"}
+    case.expect(result, 0, changes=dict(made, **{"FAMILY.GED": ANY_FILE}))
+    files = {name: case.read(name) for name in list(made) + ["FAMILY.GED"]
+             if name in result.after}
+    case.finish()
+    return files
+
+
+def swapped_run(case, kind):
+    """One run while the helper swaps; its result, with LORENOTE.TMP and what the helper left
+    taken away."""
+    # Beside the case folder, so the check of the folder does not see them.
+    staged, ready = f"{case.root}.staged", f"{case.root}.ready"
+    for name in os.listdir(case.drive):
+        if name != "FAMILY.KIN":
+            os.unlink(case.path(name))
+    for leftover in (staged, ready):
+        if os.path.lexists(leftover):
+            os.unlink(leftover)
+    swapper = subprocess.Popen([sys.executable, "-c", SWAPPER, kind, staged,
+                                case.path("LORENOTE.TMP"), os.path.join(case.root, "secret"),
+                                ready])
+    deadline = time.monotonic() + SWAP_BOUND
+    while not os.path.exists(ready) and time.monotonic() < deadline:
+        time.sleep(POLL_SECONDS)
+    os.unlink(ready)
+    before = case.listing()
+    run = case.start("kinexpt", "FAMILY")
+    try:
+        # A copy of /dev/zero would fill the disk: the file-size limit ends it short.
+        resource.prlimit(run.process.pid, resource.RLIMIT_FSIZE, (256 << 20, 256 << 20))
+    except (OSError, ValueError):
+        pass
+    try:
+        code = run.process.wait(timeout=SWAP_BOUND)
+    except subprocess.TimeoutExpired:
+        case.problems.append(f"the run did not end within {SWAP_BOUND} s: it spins")
+        run.kill()
+        code = None
+    finally:
+        swapper.kill()
+        swapper.wait()
+    run.console()
+    for leftover in (staged, case.path("LORENOTE.TMP")):
+        if os.path.lexists(leftover):
+            os.unlink(leftover)
+    return Result(code, run.out, run.errors(), before, case.listing())
+
+
+def swapped_note_files(group):
+    for record, label in ((b"INDI", "an individual's"), (b"FAM ", "a family's")):
+        kin = swap_kin(record)
+        reference = swap_reference(group, kin, label)
+        for kind in ("link", "hard link", "link to /dev/zero", "FIFO"):
+            shown = f"{kind} to a private file outside" if kind in ("link", "hard link") else kind
+            case = group.case(f"kinexpt reads back only its own LORENOTE.TMP of {label} notes "
+                              f"while a {shown} is renamed over it")
+            case.write("FAMILY.KIN", kin)
+            with open(os.path.join(case.root, "secret"), "wb") as f:
+                f.write(SECRET * 400)
+            os.chmod(os.path.join(case.root, "secret"), 0o600)
+            for attempt in range(SWAP_TRIES):
+                result = swapped_run(case, kind)
+                # The run meets the swapped name when it reads its notes back: it ends in
+                # access denied, and no GEDCOM file is left. Every file it leaves holds what a
+                # run with nobody swapping writes: no byte of the file outside, no note lost.
+                for name, now in result.after.items():
+                    inside = not name.startswith("..")
+                    if inside and now[0] == "file" and SECRET.strip() in case.read(name):
+                        case.problems.append(f"{name} holds lines of the file outside")
+                made = {name: reference.get(name, "(not made by a run with nobody swapping)")
+                        for name in result.after if MARRIAGE_NOTE_FILE.fullmatch(name)}
+                if result.code != 0:
+                    case.expect(result, 5, says=["Runtime error 5"], never_says=["Read:"],
+                                changes=dict(made, **{"FAMILY.GED": GONE}))
+                    break
+                # The swap came after the notes were read back, or not at all: the run is
+                # whole.
+                case.expect(result, 0, changes=dict(made, **{"FAMILY.GED": reference["FAMILY.GED"]}))
+                if case.problems:
+                    break
+            else:
+                case.problems.append(f"no swap of {SWAP_TRIES} landed before the notes were "
+                                     "read back: make them longer")
+            case.finish()
+
+
+def note_file_swap(group):
+    swapped_note_files(group)
+
+
+# ---------------------------------------------------------------------------------------
+# changed_input
+
+INPUT_CHANGED = "The input changed while it was converted: C:\\FAMILY.GED"
+# (switches, the pass the run is held in, the change made to the input while it is held).
+CHANGED_INPUTS = [
+    ((), "its first pass", "truncated"),
+    ((), "its first pass", "appended to"),
+    ((), "its first pass", "replaced"),
+    ((), "its second pass", "truncated"),
+    ((), "its second pass", "appended to"),
+    ((), "its second pass", "replaced"),
+    (("/G",), "its first pass", "truncated"),
+    (("/G",), "its second pass", "truncated"),
+    (("/G",), "its second pass", "appended to"),
+    (("/G",), "its second pass", "replaced"),
+]
+
+
+def change_input(case, change, data):
+    path = case.path("FAMILY.GED")
+    if change == "truncated":
+        os.truncate(path, len(data) // 2)
+    elif change == "appended to":
+        with open(path, "ab") as f:
+            f.write(b"0 @I99999@ INDI\n1 NAME Late /Comer/\n")
+    else:
+        os.rename(case.path("OTHER.GED"), path)
+
+
+def changed_input(group):
+    # Another program changes the GEDCOM file while kinmake converts it: the run is refused
+    # when the pass ends, the earlier KIN file stays, and nothing of the run is left.
+    data = big_gedcom(BIG_INDIVIDUALS)
+    for switches, phase, change in CHANGED_INPUTS:
+        shown, hidden, sign = PHASES[phase]
+        case = group.case(f"kinmake {' '.join(switches + ('FAMILY',))}: the input {change} "
+                          f"in {phase}")
+        case.write("FAMILY.GED", data)
+        case.write("FAMILY.KIN", EARLIER_KIN)
+        changes = {"FAMILY.GED": ANY_FILE}
+        if change == "replaced":
+            case.write("OTHER.GED", gedcom(3))
+            changes["OTHER.GED"] = GONE
+        before = case.listing()
+        run = case.start("kinmake", *switches, "FAMILY")
+        seen, not_yet = shown.encode(), hidden.encode()
+
+        def ready(console):
+            if seen not in console or not_yet in console:
+                return False
+            if sign and not os.path.exists(case.path(sign)):
+                return False
+            names = temporary_outputs(case, "", "FAMILY.KIN", run.process.pid)
+            return bool(names) and (phase == "its first pass" or
+                                    os.path.getsize(case.path(names[0])) > 0)
+
+        try:
+            if not run.hold_when(ready):
+                case.problems.append(f"the run ended before it could be held in {phase}")
+            else:
+                change_input(case, change, data)
+                code = run.resume()
+                result = Result(code, run.out, run.errors(), before, case.listing())
+                case.expect(result, 1, says=[INPUT_CHANGED], never_says=["     Read:"],
+                            changes=changes)
+                if not result.err.endswith(b"the file changed while it was converted\n"):
+                    case.problems.append(f"standard error: {result.err!r}")
+        finally:
+            run.kill()
+        case.finish()
+
+
+# ---------------------------------------------------------------------------------------
+# error_line
+
+# (program, name on the command line or None, keyboard, the name as the line must give it).
+# No file of the name exists: the run ends with exit status 2 and the one line.
+ERROR_LINES = [
+    ("kinmake", "a\nb", b"", b"A\\nB.GED"),
+    ("kinexpt", "a\nb\tc", b"", b"A\\nB\\tC.KIN"),
+    ("kinmake", None, b"x\0y\r\n\n", b"X\\x00Y.GED"),
+    ("kinexpt", None, b"x\x1by\n\n", b"X\\x1bY.KIN"),
+]
+
+
+def error_line(group):
+    keyboard = group.keyboard
+    try:
+        for program, name, keys, shown in ERROR_LINES:
+            how = f"the name {name!r}" if name is not None else f"the typed name {keys!r}"
+            case = group.case(f"{program} writes {how} in one line of standard error")
+            group.keyboard = os.path.join(group.base, f"keys{group.count}")
+            with open(group.keyboard, "wb") as f:
+                f.write(keys)
+            result = case.run(program, *([name] if name is not None else []))
+            case.expect(result, 2)
+            wanted = b"%s: C:\\%s (%s/%s): file not found\n" % (
+                program.encode(), shown, os.path.realpath(case.drive).encode(), shown)
+            if result.err != wanted:
+                case.problems.append(f"standard error is {result.err!r}, expected {wanted!r}")
+            case.finish()
+    finally:
+        group.keyboard = keyboard
+
+
+def numbered_backups(group):
+    # The README's own flow, again and again: the user's original GEDCOM file stays in
+    # family.ged~ through every run, and each run's replaced file gets the next number.
+    case = group.case("kinexpt keeps the original family.ged through three runs")
+    case.write("FAMILY.KIN", FAMILY_NOTE_KIN)
+    case.write("family.ged", EARLIER_GED)
+    original = None
+    for run in range(1, 4):
+        result = case.run("kinexpt", "family")
+        backup = "family.ged~" if run == 1 else f"family.ged.~{run - 1}~"
+        if run == 1:
+            original = result.before["family.ged"]
+        case.expect(result, 0, changes={"family.ged": ANY_FILE, backup: result.before["family.ged"],
+                                        "family.ged~": original, "@F1@.TXT": ANY_FILE})
+        if case.problems:
+            break
+    case.finish()
+
+    # One above the highest number, whatever stands at the names: a gap is not filled, a
+    # folder or a link at a backup name stays as it is.
+    case = group.case("kinmake numbers its backup one above the highest, replacing nothing")
+    case.write("FAMILY.GED", gedcom(1))
+    case.write("FAMILY.KIN", EARLIER_KIN)
+    os.mkdir(case.path("FAMILY.KIN~"))
+    case.write("FAMILY.KIN.~2~", b"the user's own")
+    os.symlink("../victim", case.path("FAMILY.KIN.~9~"))
+    result = case.run("kinmake", "FAMILY")
+    case.expect(result, 0, changes={"FAMILY.KIN": ANY_FILE,
+                                    "FAMILY.KIN.~10~": result.before["FAMILY.KIN"]})
     case.finish()
 
 
@@ -1201,6 +1571,10 @@ GROUPS = {
     "backup": backup,
     "signals": signals,
     "other_user": other_user,
+    "note_file_swap": note_file_swap,
+    "error_line": error_line,
+    "numbered_backups": numbered_backups,
+    "changed_input": changed_input,
 }
 
 
