@@ -32,13 +32,14 @@ TEST(KinexptFaults, EndTheRunOrAreReportedAsTheirKindAsks) {
   const Case cases[] = {
       {"disk full at once", DiskFullAfter(0), DiskWriteError, EarlierGed},
       {"disk full at the marriage note file", DiskFullAfter(8), DiskWriteError, EarlierGed},
-      {"the GEDCOM file may not be created", FailingOpen(1, EACCES, true), AccessDenied,
+      // The first file created is the folder's lock file.
+      {"the GEDCOM file may not be created", FailingOpen(2, EACCES, true), AccessDenied,
        EarlierGed},
-      {"too many files open at the GEDCOM file", FailingOpen(1, EMFILE, true), TooManyOpenFiles,
+      {"too many files open at the GEDCOM file", FailingOpen(2, EMFILE, true), TooManyOpenFiles,
        EarlierGed},
-      {"the marriage note file may not be created", FailingOpen(2, EACCES, true), 0, {}},
-      {"the input may not be read", FailingOpen(3, EACCES, false), AccessDenied, EarlierGed},
-      {"too many files open at the input", FailingOpen(3, EMFILE, false), TooManyOpenFiles,
+      {"the marriage note file may not be created", FailingOpen(3, EACCES, true), 0, {}},
+      {"the input may not be read", FailingOpen(4, EACCES, false), AccessDenied, EarlierGed},
+      {"too many files open at the input", FailingOpen(4, EMFILE, false), TooManyOpenFiles,
        EarlierGed},
   };
   for (const Case& c : cases) {

@@ -31,11 +31,12 @@ TEST(KinmakeFaults, EndTheRunInTheirRuntimeErrorAndKeepTheEarlierKinFile) {
       {"disk full at once", DiskFullAfter(0), DiskWriteError},
       {"disk full in the first pass", DiskFullAfter(20), DiskWriteError},
       {"disk full as the KIN file is written", DiskFullAfter(60), DiskWriteError},
-      {"the KIN file may not be created", FailingOpen(1, EACCES, true), AccessDenied},
-      {"a record text file may not be created", FailingOpen(2, EACCES, true), AccessDenied},
-      {"too many files open at a record text file", FailingOpen(3, EMFILE, true), TooManyOpenFiles},
-      {"the input may not be read", FailingOpen(4, EACCES, false), AccessDenied},
-      {"too many files open at the input", FailingOpen(4, EMFILE, false), TooManyOpenFiles},
+      // The first file created is the folder's lock file.
+      {"the KIN file may not be created", FailingOpen(2, EACCES, true), AccessDenied},
+      {"a record text file may not be created", FailingOpen(3, EACCES, true), AccessDenied},
+      {"too many files open at a record text file", FailingOpen(4, EMFILE, true), TooManyOpenFiles},
+      {"the input may not be read", FailingOpen(5, EACCES, false), AccessDenied},
+      {"too many files open at the input", FailingOpen(5, EMFILE, false), TooManyOpenFiles},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/interrupts.h"
 #include "platform/machine.h"
 
 namespace kin {
@@ -140,8 +141,11 @@ struct ConsoleState {
       if (count < 0 && errno == EINTR) {
         continue;
       }
+      if (count < 0 && errno == EPIPE) {
+        EndForLostConsole();
+      }
       if (count <= 0) {
-        break;  // a closed console loses its output, the conversion goes on
+        break;  // a console closed before the run loses its output, the conversion goes on
       }
       written += static_cast<std::size_t>(count);
     }
@@ -364,6 +368,9 @@ void ErrorWriteLine(std::string_view text) {
     const ssize_t count = Host->write(STDERR_FILENO, line + written, length + 1 - written);
     if (count < 0 && errno == EINTR) {
       continue;
+    }
+    if (count < 0 && errno == EPIPE) {
+      EndForLostConsole();
     }
     if (count <= 0) {
       return;

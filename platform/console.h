@@ -3,6 +3,7 @@
 // error with its prompt) reaches the console in one write; it is shown before every keyboard
 // read and every line on standard error, when the buffer is full, on ConsoleFlush (at the
 // end of a run) and at exit, and with the live line counter at least every tenth of a second.
+// A console whose reader is gone (a closed pipe) ends the run as SIGPIPE does.
 #pragma once
 
 #include <cstddef>

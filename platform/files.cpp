@@ -15,6 +15,7 @@
 
 #include "platform/diagnostics.h"
 #include "platform/drive_table.h"
+#include "platform/folder_locks.h"
 #include "platform/host_names.h"
 #include "platform/machine.h"
 #include "platform/runtime_error.h"
@@ -1033,6 +1034,138 @@ int CreateTextOutputAt(TextOutput& file, std::string_view dosName, const HostNam
 
 namespace {
 
+// Temporary outputs that earlier runs left beside their targets, ".NAME.<process>-<n>.tmp":
+// a run that was killed (SIGKILL) or crashed had no time to remove its own. A run removes
+// those of its target whose process no longer exists, before it makes its own; one of a
+// process that exists stays, whoever's it is. A folder is listed once for a reading of the
+// drive table and a holding of the locks (no other run writes there meanwhile): the stale
+// ones of other names it found wait here for their own target.
+constexpr int MaxStaleTemporaries = 32;
+
+struct StaleTemporaries {
+  Text folder;  // the host folder listed, empty before
+  std::uint32_t driveReading = 0;
+  std::uint32_t unlockings = 0;
+  // Every stale temporary of the folder is in `names`: no further listing is needed.
+  bool whole = false;
+  int count = 0;
+  Text names[MaxStaleTemporaries];
+};
+
+StaleTemporaries Stale;
+
+// The target's name in a temporary output's name ".NAME.<process>-<n>.tmp", and the
+// process; false for any other name.
+bool ReadTemporaryName(std::string_view entry, std::string_view& target, pid_t& process) {
+  constexpr std::string_view Tail = ".tmp";
+  if (entry.size() < 1 + Tail.size() || entry.front() != '.' || !entry.ends_with(Tail)) {
+    return false;
+  }
+  const std::string_view rest = entry.substr(1, entry.size() - 1 - Tail.size());
+  const std::size_t dash = rest.rfind('-');
+  const std::size_t dot = dash == std::string_view::npos ? dash : rest.rfind('.', dash);
+  if (dot == std::string_view::npos || dot == 0) {
+    return false;
+  }
+  const auto allDigits = [](std::string_view digits, std::size_t most) {
+    return !digits.empty() && digits.size() <= most &&
+           digits.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  const std::string_view number = rest.substr(dot + 1, dash - dot - 1);
+  if (!allDigits(number, 9) || !allDigits(rest.substr(dash + 1), 9)) {
+    return false;
+  }
+  process = 0;
+  for (const char digit : number) {
+    process = process * 10 + (digit - '0');
+  }
+  target = rest.substr(0, dot);
+  return process > 0;
+}
+
+// The process of a temporary output no longer exists. A file with this process's own number
+// that is none of its open outputs is an earlier process's that had the number.
+bool ProcessEnded(pid_t process, std::string_view folderPath, std::string_view entry) {
+  if (process != Host->getpid()) {
+    return Host->kill(process, 0) != 0 && errno == ESRCH;
+  }
+  for (const TextOutput* output : OpenOutputs) {
+    if (output != nullptr && output->replacing) {
+      const std::string_view own = output->temporaryName.View();
+      if (own.size() == folderPath.size() + entry.size() && own.starts_with(folderPath) &&
+          own.ends_with(entry)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+void NoteStaleTemporary(void* context, std::string_view entry) {
+  const std::string_view folderPath = *static_cast<const std::string_view*>(context);
+  std::string_view target;
+  pid_t process = 0;
+  if (!ReadTemporaryName(entry, target, process) || !ProcessEnded(process, folderPath, entry)) {
+    return;
+  }
+  if (Stale.count == MaxStaleTemporaries || entry.size() > Text::Capacity) {
+    Stale.whole = false;
+    return;
+  }
+  Stale.names[Stale.count++].Assign(entry);
+}
+
+// Lists the folder again unless this reading and holding listed it whole; `folderPath` is
+// its path with the closing slash.
+void ListStaleTemporaries(std::string_view folder, std::string_view folderPath) {
+  const std::uint32_t reading = DriveTableReadings();
+  const std::uint32_t unlockings = FolderUnlockings();
+  if (Stale.whole && Stale.folder.View() == folder && Stale.driveReading == reading &&
+      Stale.unlockings == unlockings) {
+    return;
+  }
+  Stale.folder.Assign(folder);
+  Stale.driveReading = reading;
+  Stale.unlockings = unlockings;
+  Stale.count = 0;
+  Stale.whole = folder.size() < Text::Capacity && CopyHostName(Resolved, folder);
+  if (Stale.whole && Host->listFolder(Resolved.CString(), NoteStaleTemporary, &folderPath) != 0) {
+    Stale.whole = false;
+  }
+}
+
+// Removes the stale temporary outputs of the target, each only as the regular file it is.
+void RemoveStaleTemporaries(const HostName& target) {
+  const std::string_view path = target.View();
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) {
+    return;
+  }
+  const std::string_view folderPath = path.substr(0, slash + 1);
+  // As TemporaryNameFor cuts it.
+  const std::string_view name = path.substr(slash + 1).substr(0, 200);
+  ListStaleTemporaries(path.substr(0, slash == 0 ? 1 : slash), folderPath);
+  for (int i = 0; i < Stale.count;) {
+    std::string_view entryTarget;
+    pid_t process = 0;
+    const std::string_view entry = Stale.names[i].View();
+    if (!ReadTemporaryName(entry, entryTarget, process) || entryTarget != name) {
+      ++i;
+      continue;
+    }
+    struct stat status {};
+    if (CopyHostName(Resolved, folderPath) && Resolved.length + entry.size() < HostName::Capacity) {
+      std::memcpy(Resolved.path + Resolved.length, entry.data(), entry.size());
+      Resolved.length += entry.size();
+      Resolved.path[Resolved.length] = '\0';
+      if (Host->lstat(Resolved.CString(), &status) == 0 && S_ISREG(status.st_mode)) {
+        Host->unlink(Resolved.CString());
+      }
+    }
+    Stale.names[i] = Stale.names[--Stale.count];
+  }
+}
+
 int StartReplacing(TextOutput& file, std::string_view dosName) {
   file.filled = 0;
   file.replacing = false;
@@ -1051,6 +1184,7 @@ int StartReplacing(TextOutput& file, std::string_view dosName) {
       errno == EACCES) {
     return AccessDenied;
   }
+  RemoveStaleTemporaries(file.targetName);
   for (int attempt = 0; attempt < 100; ++attempt) {
     if (!TemporaryNameFor(file.targetName, attempt, file.temporaryName)) {
       return PathNotFound;

@@ -606,6 +606,56 @@ TEST(CommitTextOutput, KeepsTheReplacedFileUnderABackupNameThatIsFree) {
   }
 }
 
+// A run killed by SIGKILL leaves its temporary output: the next output of that name removes
+// the ones whose process no longer exists, as regular files, and nothing else. The folder is
+// listed once: another name's stale output goes when that name is written.
+TEST(ReplacingOutput, RemovesTheTemporaryOutputsOfItsNameWhoseProcessEnded) {
+  TestDrive drive;
+  const std::string ended = "999999999";  // above any number the kernel gives a process
+  const std::string alive = std::to_string(::getppid());
+  const std::string own = std::to_string(::getpid());
+  struct Case {
+    std::string name;
+    bool goes;
+  };
+  const Case cases[] = {
+      {".FAMILY.KIN." + ended + "-0.tmp", true},
+      {".FAMILY.KIN." + ended + "-12.tmp", true},
+      {".FAMILY.KIN." + own + "-0.tmp", true},  // an earlier process had this one's number
+      {".FAMILY.KIN." + alive + "-0.tmp", false},
+      {".OTHER.KIN." + ended + "-0.tmp", false},
+      {".FAMILY.KIN." + ended + "-0.tmp.keep", false},
+      {"FAMILY.KIN." + ended + "-0.tmp", false},
+      {".FAMILY.KIN.-0.tmp", false},
+      {".FAMILY.KIN.0-0.tmp", false},
+      {".FAMILY.KIN." + ended + ".tmp", false},
+      {".FAMILY.KIN.1x3-0.tmp", false},
+      {".FAMILY.KIN.1234567890-0.tmp", false},
+  };
+  for (const Case& c : cases) {
+    drive.Write(c.name, "left");
+  }
+  const std::string folder = ".FAMILY.KIN." + ended + "-1.tmp";
+  const std::string link = ".FAMILY.KIN." + ended + "-2.tmp";
+  std::filesystem::create_directory(drive.Path(folder));
+  std::filesystem::create_symlink("FAMILY.KIN", drive.Path(link));
+
+  TextOutput file;
+  ASSERT_EQ(CreateReplacingOutput(file, "FAMILY.KIN"), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The run's own temporary output may now stand at a name that went.
+    EXPECT_EQ(drive.Read(c.name) == "left", !c.goes);
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(drive.Path(folder)));
+  EXPECT_TRUE(std::filesystem::is_symlink(drive.Path(link)));
+  CloseTextOutput(file);
+
+  ASSERT_EQ(CreateReplacingOutput(file, "OTHER.KIN"), 0);
+  EXPECT_EQ(drive.Read(".OTHER.KIN." + ended + "-0.tmp"), "");
+  CloseTextOutput(file);
+}
+
 // A fatal error keeps what a record text file holds so far, and removes an output being
 // written under a temporary name, so the file it would replace stays whole.
 TEST(RuntimeError, KeepsWhatPlainOutputsHoldAndRemovesReplacingOutputs) {

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -114,6 +115,7 @@ constinit const Machine DiskMachine = {
     .getcwd = ::getcwd,
     .getenv = std::getenv,
     .getpid = ::getpid,
+    .kill = ::kill,
     .clock_gettime = ::clock_gettime,
     .today = DiskToday,
 };

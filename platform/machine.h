@@ -1,6 +1,6 @@
 // The one way from the platform layer to the machine: files and their handles, folders and
 // their listings, folder locks, the console (handles 1 and 2), the keyboard (handle 0), the
-// clocks, the environment and the process number. Each entry is named after the POSIX call
+// clocks, the environment and the process numbers. Each entry is named after the POSIX call
 // it stands for and answers as that call does, errno included, so the DOS error numbers
 // come out the same whatever machine runs. The disk is the machine unless a harness sets
 // another (the memory machine of the tests and fuzzers) before the run. Signals and the end
@@ -67,6 +67,9 @@ struct Machine {
   // The process and its surroundings.
   char* (*getenv)(const char* name);
   pid_t (*getpid)();
+  // With signal 0, whether a process of that number exists (ESRCH: none; EPERM: another
+  // user's); no signal is ever sent.
+  int (*kill)(pid_t process, int signal);
   int (*clock_gettime)(clockid_t clock, timespec* now);
   // The local date of the clock.
   CalendarDate (*today)();

@@ -845,6 +845,14 @@ pid_t MemoryGetpid() {
   return Memory.settings.process;
 }
 
+// The machine runs one process: every other number is a process that has ended.
+int MemoryKill(pid_t process, int signal) {
+  if (process != Memory.settings.process || signal != 0) {
+    return Fail(process != Memory.settings.process ? ESRCH : EPERM);
+  }
+  return 0;
+}
+
 // The clock stands still: the console shows its output at line ends and reads only.
 int MemoryClockGettime(clockid_t, timespec* now) {
   *now = timespec{};
@@ -890,6 +898,7 @@ const Machine MemoryMachine = {
     .getcwd = MemoryGetcwd,
     .getenv = MemoryGetenv,
     .getpid = MemoryGetpid,
+    .kill = MemoryKill,
     .clock_gettime = MemoryClockGettime,
     .today = MemoryToday,
 };

@@ -3,7 +3,8 @@
 // string of bytes, a fixed clock and an environment of its own. It answers as the disk does
 // for the calls the layer makes (missing folder, folder in the way, full disk, too many open
 // files, read-only file or folder, hard links, O_EXCL), as a user who is not root; it has
-// no symbolic links, FIFOs or devices, no file times, and no folder read or search rights.
+// no symbolic links, FIFOs or devices, no file times, and no folder read or search rights,
+// and its one process is its own.
 // A fault can be set per run: writes that fill the disk after N bytes, or one open that
 // fails.
 #pragma once

@@ -17,6 +17,12 @@ the announced ones; a temporary output `.NAME.<process>-<n>.tmp` never stays.
                  beyond 65535, below -1 or too long to be read, are refused and leave nothing
                  of the run; the limits convert, -1 and 65535 each to an identifier of its own
   lock           a second run writing in a folder that a run writes in is refused at once
+  signals        every other signal whose default ends a run, in each phase, and a console
+                 that is gone (a closed pipe), end it as SIGINT does; SIGKILL leaves the
+                 temporary output, which the next run removes, and a temporary output whose
+                 process is alive stays
+  other_user     another user, who may not write the folder, cannot hold a run off: neither
+                 by locking the folder nor through the lock file that a killed run left
   special_input  a FIFO, a device or a socket as the input is refused at once, a folder is
                  not found; a FIFO at a name a run creates is refused, never opened nor
                  removed
@@ -789,6 +795,7 @@ def limit(group):
 # lock
 
 BUSY = "Another run is writing in {}: try again when it has ended"
+LOCK_FILE = ".kin.lock"
 
 # (program, working folder, arguments, folder held, the DOS name refused or None when the run
 # goes on). kinmake writes in the KIN file's folder, the input's and the current one;
@@ -824,7 +831,8 @@ def held_folders(group):
         outcome = f"refused, naming {refused}" if refused else "goes on"
         case = group.case(f"{program} {' '.join(args)} in C:\\{cwd} while {shown} is held: {outcome}")
         lock_fixture(case)
-        handle = os.open(case.path(held), os.O_RDONLY)
+        # Held as a run holds it: a lock on the folder's lock file.
+        handle = os.open(os.path.join(case.path(held), LOCK_FILE), os.O_RDWR | os.O_CREAT, 0o600)
         try:
             fcntl.flock(handle, fcntl.LOCK_EX)
             result = case.run(program, *args, cwd=cwd)
@@ -1040,6 +1048,240 @@ def backup(group):
 
 
 # ---------------------------------------------------------------------------------------
+# signals
+
+# Every signal whose default action ends the program, but SIGKILL and those of group
+# interrupt. The signals of a fault are sent here, as kill sends them.
+ENDING_SIGNALS = [signal.SIGQUIT, signal.SIGPIPE, signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM,
+                  signal.SIGVTALRM, signal.SIGPROF, signal.SIGIO, signal.SIGXCPU, signal.SIGPWR,
+                  signal.SIGSTKFLT, signal.SIGSYS, signal.SIGTRAP, signal.SIGABRT, signal.SIGSEGV,
+                  signal.SIGBUS, signal.SIGILL, signal.SIGFPE, signal.SIGRTMIN, signal.SIGRTMAX]
+# A process number no process can have: above the largest the kernel gives.
+ENDED_PROCESS = 999999999
+
+
+def quiet_faults():
+    """No core dumps, and a sanitizer leaves the signals of a fault to the program, so a run
+    ends by the signal as it does in a build without one."""
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+    options = os.environ.get("ASAN_OPTIONS", "")
+    os.environ["ASAN_OPTIONS"] = ":".join(
+        filter(None, [options, "handle_segv=0", "handle_sigbus=0", "handle_sigfpe=0",
+                      "handle_sigill=0", "handle_abort=0"]))
+
+
+def killed_run(case, program, phase):
+    """Starts the program on a large input, holds it in the phase and kills it with SIGKILL;
+    the number of its process, or None when it could not be held."""
+    shown, hidden, sign = PHASES[phase]
+    target = "FAMILY.KIN" if program == "kinmake" else "FAMILY.GED"
+    run = case.start(program, "FAMILY")
+
+    def ready(console):
+        names = temporary_outputs(case, "", target, run.process.pid)
+        return (shown.encode() in console and hidden.encode() not in console
+                and (not sign or os.path.exists(case.path(sign))) and len(names) == 1)
+
+    try:
+        if not run.hold_when(ready):
+            case.problems.append(f"the run ended before it could be held in {phase}")
+            return None
+        code = run.signal_and_wait(signal.SIGKILL)
+        if code != -signal.SIGKILL:
+            case.problems.append(f"the killed run ended with {code}")
+        return run.process.pid
+    finally:
+        run.kill()
+
+
+def killed_then_run_again(group, program, phase, big_input):
+    # SIGKILL leaves the temporary output and the lock file; the next run in the folder
+    # removes the temporary output of the process that no longer exists and takes the lock
+    # file over.
+    case = group.case(f"{program} killed by SIGKILL in {phase}: the next run removes what it left")
+    if program == "kinmake":
+        case.write("FAMILY.GED", big_input)
+        case.write("FAMILY.KIN", EARLIER_KIN)
+        target, created = "FAMILY.KIN", RECORD_TEXT_FILE
+    else:
+        case.write("FAMILY.KIN", big_input)
+        case.write("FAMILY.GED", EARLIER_GED)
+        target, created = "FAMILY.GED", re.compile(r"@F\d+@\.TXT|LORENOTE\.TMP")
+    pid = killed_run(case, program, phase)
+    if pid is not None:
+        left = temporary_outputs(case, "", target, pid)
+        if len(left) != 1:
+            case.problems.append(f"SIGKILL left {left}, expected one temporary output")
+        result = case.run(program, "FAMILY")
+        changes = {target: ANY_FILE, target + "~": result.before[target], LOCK_FILE: GONE}
+        changes.update({name: GONE for name in left})
+        case.expect(result, 0, changes=changes, may_appear=created)
+    case.finish()
+
+
+def temporary_outputs_of_others(group):
+    # Only the temporary outputs of the run's own target whose process has ended go: one of a
+    # live process (another run, or a process that got the number of a run that ended) stays,
+    # and so does one of another name.
+    case = group.case("a run removes only its target's temporary outputs whose process ended")
+    case.write("FAMILY.GED", gedcom(2, noted={1}))
+    case.write("FAMILY.KIN", EARLIER_KIN)
+    sleeper = subprocess.Popen(["sleep", "60"])
+    try:
+        alive = f".FAMILY.KIN.{sleeper.pid}-0.tmp"
+        ended, ended_again = f".FAMILY.KIN.{ENDED_PROCESS}-0.tmp", f".FAMILY.KIN.{ENDED_PROCESS}-12.tmp"
+        other_name = f".OTHER.KIN.{ENDED_PROCESS}-0.tmp"
+        not_ours = f".FAMILY.KIN.{ENDED_PROCESS}-0.tmp.keep"
+        for name in (alive, ended, ended_again, other_name, not_ours):
+            case.write(name, b"left by a run\n")
+        os.mkdir(case.path(f".FAMILY.KIN.{ENDED_PROCESS}-1.tmp"))  # no run makes a folder
+        result = case.run("kinmake", "FAMILY")
+        case.expect(result, 0, changes={
+            "FAMILY.KIN": ANY_FILE, "FAMILY.KIN~": EARLIER_KIN, "PER00000.TXT": ANY_FILE,
+            ended: GONE, ended_again: GONE,
+            alive: result.before[alive], other_name: result.before[other_name]})
+    finally:
+        sleeper.kill()
+        sleeper.wait()
+    case.finish()
+
+
+def closed_console(group, ignored):
+    # The reader of the console goes away while the run goes on (`kinmake family | head -1`):
+    # the run ends as SIGPIPE ends it, whether the signal is ignored (then the write fails
+    # with EPIPE) or not, and the earlier KIN file stays.
+    how = "SIGPIPE ignored, EPIPE" if ignored else "SIGPIPE"
+    case = group.case(f"kinmake family | head -1 ends the run as an interruption ({how})")
+    case.write("FAMILY.GED", big_gedcom(BIG_INDIVIDUALS))
+    case.write("FAMILY.KIN", EARLIER_KIN)
+    before = case.listing()
+
+    def child_signals():
+        default_signals()
+        signal.signal(signal.SIGPIPE, signal.SIG_IGN if ignored else signal.SIG_DFL)
+
+    with open(case.group.keyboard, "rb") as keyboard:
+        run = subprocess.Popen([case.program("kinmake"), "FAMILY"], cwd=case.drive,
+                               env=case.environment(), stdin=keyboard, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, preexec_fn=child_signals)
+    head = subprocess.run(["head", "-1"], stdin=run.stdout, stdout=subprocess.PIPE)
+    run.stdout.close()
+    try:
+        code = run.wait(timeout=TIME_BOUND)
+        err = run.stderr.read()
+    except subprocess.TimeoutExpired:
+        run.kill()
+        code, err = None, b""
+    result = Result(code, head.stdout, err, before, case.listing())
+    case.expect(result, -signal.SIGPIPE, may_appear=RECORD_TEXT_FILE)
+    case.finish()
+
+
+def signals(group):
+    quiet_faults()
+    inputs = {"kinmake": big_gedcom(BIG_INDIVIDUALS), "kinexpt": big_kin(BIG_INDIVIDUALS)}
+    for number in ENDING_SIGNALS:
+        for phase, program in (("its first pass", "kinmake"), ("its second pass", "kinmake"),
+                               ("the individuals", "kinexpt"), ("the families", "kinexpt")):
+            interrupted_run(group, program, phase, number, inputs[program])
+    killed_then_run_again(group, "kinmake", "its second pass", inputs["kinmake"])
+    killed_then_run_again(group, "kinexpt", "the families", inputs["kinexpt"])
+    temporary_outputs_of_others(group)
+    closed_console(group, ignored=False)
+    closed_console(group, ignored=True)
+
+
+# ---------------------------------------------------------------------------------------
+# other_user
+
+OTHER_USER = 65534  # nobody
+
+
+def other_user_attack(folder, lock_file, ready, stop):
+    """In a child process as OTHER_USER: takes what it can of the folder's lock (a lock on
+    the folder itself, the lock file opened any way it can be) and holds it until told to
+    stop. Reports what it got through `ready`."""
+    got = []
+    os.setgroups([])
+    os.setgid(OTHER_USER)
+    os.setuid(OTHER_USER)
+    held = []
+    handle = os.open(folder, os.O_RDONLY)
+    try:
+        fcntl.flock(handle, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        got.append("locked the folder")
+        held.append(handle)
+    except OSError:
+        os.close(handle)
+    for flags in (os.O_RDWR, os.O_RDONLY, os.O_WRONLY, os.O_RDWR | os.O_CREAT):
+        try:
+            handle = os.open(lock_file, flags | os.O_NOFOLLOW, 0o666)
+        except OSError:
+            continue
+        got.append(f"opened the lock file ({flags:o})")
+        held.append(handle)
+        for take in (lambda: fcntl.flock(handle, fcntl.LOCK_SH | fcntl.LOCK_NB),
+                     lambda: fcntl.lockf(handle, fcntl.LOCK_SH | fcntl.LOCK_NB)):
+            try:
+                take()
+                got.append("locked the lock file")
+            except OSError:
+                pass
+    os.write(ready, (", ".join(got) or "nothing").encode() + b"\n")
+    os.read(stop, 1)
+    os._exit(0)
+
+
+def run_under_attack(case):
+    """Runs kinmake FAMILY as the owner while another user holds what it can; the result."""
+    for path in (case.group.base, case.root, case.drive):
+        os.chmod(path, 0o755)
+    ready_read, ready_write = os.pipe()
+    stop_read, stop_write = os.pipe()
+    child = os.fork()
+    if child == 0:
+        try:
+            os.close(ready_read)
+            os.close(stop_write)
+            other_user_attack(case.drive, case.path(LOCK_FILE), ready_write, stop_read)
+        finally:
+            os._exit(1)
+    os.close(ready_write)
+    os.close(stop_read)
+    try:
+        with os.fdopen(ready_read, "rb") as reports:
+            got = reports.readline().decode().strip()
+        print(f"     another user got: {got}")
+        return case.run("kinmake", "FAMILY")
+    finally:
+        os.close(stop_write)
+        os.waitpid(child, 0)
+
+
+def other_user(group):
+    if os.geteuid() != 0:
+        print("skip other_user: acting as another user needs root")
+        return
+    case = group.case("another user locking the folder does not hold kinmake off")
+    case.write("FAMILY.GED", gedcom(2, noted={1}))
+    case.write("FAMILY.KIN", EARLIER_KIN)
+    result = run_under_attack(case)
+    case.expect(result, 0, never_says=["Another run"], changes={
+        "FAMILY.KIN": ANY_FILE, "FAMILY.KIN~": EARLIER_KIN, "PER00000.TXT": ANY_FILE})
+    case.finish()
+
+    case = group.case("another user cannot take the lock file that a killed kinmake left")
+    case.write("FAMILY.GED", big_gedcom(BIG_INDIVIDUALS // 4))
+    case.write("FAMILY.KIN", EARLIER_KIN)
+    pid = killed_run(case, "kinmake", "its first pass")
+    if pid is not None:
+        if not os.path.exists(case.path(LOCK_FILE)):
+            case.problems.append("the killed run left no lock file to attack")
+        left = {name: GONE for name in temporary_outputs(case, "", "FAMILY.KIN", pid)}
+        result = run_under_attack(case)
+        case.expect(result, 0, never_says=["Another run"], may_appear=RECORD_TEXT_FILE,
+                    changes=dict(left, **{"FAMILY.KIN": ANY_FILE, "FAMILY.KIN~": EARLIER_KIN,
+                                          LOCK_FILE: GONE}))
 # note_file_swap
 
 # One record whose notes outgrow memory, among records whose notes do not: LORENOTE.TMP is
@@ -1605,6 +1847,8 @@ GROUPS = {
     "lock": lock,
     "special_input": special_input,
     "backup": backup,
+    "signals": signals,
+    "other_user": other_user,
     "note_file_swap": note_file_swap,
     "error_line": error_line,
     "numbered_backups": numbered_backups,
