@@ -257,6 +257,7 @@ struct ListedName {
   std::string_view asideSpelling;  // the name number 0 is written aside under
   ListedTextFiles* listed;
   RecordMarks* listedAside;
+  int folderHandle;
 };
 
 // The number in the five digits at `digits`; false when they are not all digits or the number
@@ -288,9 +289,34 @@ void NoteListedAside(const ListedName& of, std::string_view name, ListedKind kin
   }
 }
 
+// A text file that a killed run wrote aside and never put in place: removed, as no run
+// finishes it. True when the entry was such a file.
+bool RemovedLeftAside(const ListedName& of, std::string_view name, ListedKind kind) {
+  constexpr std::size_t DigitsAt = FileNameLength - DigitsFromEnd;
+  std::string_view target;
+  std::uint32_t number = 0;
+  if (kind != ListedKind::File || name.size() <= FileNameLength || name.front() != '.' ||
+      !LeftByEndedRun(name, target) || target.size() != FileNameLength ||
+      !EqualIgnoringCase(target.substr(0, DigitsAt), of.spelling.substr(0, DigitsAt)) ||
+      !EqualIgnoringCase(target.substr(DigitsAt + 5), of.spelling.substr(DigitsAt + 5)) ||
+      !ListedNumber(target.substr(DigitsAt, 5), number)) {
+    return false;
+  }
+  char entry[256];
+  if (name.size() < sizeof entry) {
+    std::memcpy(entry, name.data(), name.size());
+    entry[name.size()] = '\0';
+    Host->unlinkat(of.folderHandle, entry, 0);
+  }
+  return true;
+}
+
 void NoteListedEntry(void* context, std::string_view name, ListedKind kind) {
   const ListedName& of = *static_cast<const ListedName*>(context);
   constexpr std::size_t DigitsAt = FileNameLength - DigitsFromEnd;
+  if (RemovedLeftAside(of, name, kind)) {
+    return;
+  }
   if (name.size() == of.asideSpelling.size() && name.size() > FileNameLength) {
     NoteListedAside(of, name, kind);
     return;
@@ -335,8 +361,11 @@ bool ListingAnswers(bool aside, bool& exists) {
     listed.taken = true;
     char asideOfZero[64];
     const std::size_t asideLength = AsideFileName(spelling, asideOfZero, sizeof asideOfZero);
-    ListedName of{
-        spelling, {asideOfZero, asideLength}, &listed, &ListedAsideOf(Import.textFileKind)};
+    ListedName of{spelling,
+                  {asideOfZero, asideLength},
+                  &listed,
+                  &ListedAsideOf(Import.textFileKind),
+                  names.folderHandle};
     listed.whole = ListFolderAt(names.folderHandle, NoteListedEntry, &of);
   }
   if (!listed.whole || listed.lookAtEach.test(Import.textFileNumber)) {

@@ -1166,6 +1166,16 @@ void RemoveStaleTemporaries(const HostName& target) {
   }
 }
 
+}  // namespace
+
+bool LeftByEndedRun(std::string_view entry, std::string_view& target) {
+  pid_t process = 0;
+  return ReadTemporaryName(entry, target, process) && process != Host->getpid() &&
+         Host->kill(process, 0) != 0 && errno == ESRCH;
+}
+
+namespace {
+
 int StartReplacing(TextOutput& file, std::string_view dosName) {
   file.filled = 0;
   file.replacing = false;

@@ -274,6 +274,10 @@ int CloseKeepingOutput(TextOutput& file, bool& kept, FileIdentity* identity);
 // The name a file is written aside under beside the file at `target`, reached the same way:
 // ".NAME.<process>-0.tmp", NAME the last part of the full DOS name as the run spells it.
 bool AsideNameOf(const HostName& target, std::string_view fullDosName, HostName& asideName);
+// The target's name in a temporary file's name ".NAME.<process>-<n>.tmp" of a process that no
+// longer exists (a run killed or crashed): a file such a run left, which no run finishes;
+// false for any other name, and for a process that exists, whoever's it is.
+bool LeftByEndedRun(std::string_view entry, std::string_view& target);
 // The same name alone, for the file name NAME, at `to`: its length, or 0 when it does not fit.
 // Only calls that a signal handler may make.
 std::size_t AsideFileName(std::string_view name, char* to, std::size_t capacity);

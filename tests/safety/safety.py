@@ -1132,14 +1132,18 @@ def temporary_outputs_of_others(group):
         ended, ended_again = f".FAMILY.KIN.{ENDED_PROCESS}-0.tmp", f".FAMILY.KIN.{ENDED_PROCESS}-12.tmp"
         other_name = f".OTHER.KIN.{ENDED_PROCESS}-0.tmp"
         not_ours = f".FAMILY.KIN.{ENDED_PROCESS}-0.tmp.keep"
-        for name in (alive, ended, ended_again, other_name, not_ours):
+        # Record text files written aside by a run that was killed before it put them in place.
+        text_alive = f".PER00000.TXT.{sleeper.pid}-0.tmp"
+        text_ended = [f".PER00000.TXT.{ENDED_PROCESS}-0.tmp", f".PER00007.TXT.{ENDED_PROCESS}-0.tmp"]
+        for name in (alive, ended, ended_again, other_name, not_ours, text_alive, *text_ended):
             case.write(name, b"left by a run\n")
         os.mkdir(case.path(f".FAMILY.KIN.{ENDED_PROCESS}-1.tmp"))  # no run makes a folder
         result = case.run("kinmake", "FAMILY")
         case.expect(result, 0, changes={
             "FAMILY.KIN": ANY_FILE, "FAMILY.KIN~": EARLIER_KIN, "PER00000.TXT": ANY_FILE,
-            ended: GONE, ended_again: GONE,
-            alive: result.before[alive], other_name: result.before[other_name]})
+            ended: GONE, ended_again: GONE, **{name: GONE for name in text_ended},
+            alive: result.before[alive], other_name: result.before[other_name],
+            text_alive: result.before[text_alive]})
     finally:
         sleeper.kill()
         sleeper.wait()
