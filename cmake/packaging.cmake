@@ -75,6 +75,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${KIN_PACKAGING_DIR}/copyright
               ${KIN_PACKAGING_DIR}/changelog.gz
         DESTINATION ${KIN_DOC_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/examples/family.ged DESTINATION ${KIN_DOC_DIR}/examples)
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME kin)
 
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VENDOR "The kin converters authors")
