@@ -416,6 +416,16 @@ def temporary_outputs(case, folder, target, pid):
     return [n for n in os.listdir(case.path(folder)) if pattern.fullmatch(n)]
 
 
+def temporary_output_size(case, target, pid):
+    """The size of the run's temporary output beside the target; -1 when there is none, also
+    when it was renamed into place since the listing."""
+    names = temporary_outputs(case, "", target, pid)
+    try:
+        return os.path.getsize(case.path(names[0])) if names else -1
+    except FileNotFoundError:
+        return -1
+
+
 # ---------------------------------------------------------------------------------------
 # interrupt
 
@@ -1070,21 +1080,26 @@ def quiet_faults():
                       "handle_sigill=0", "handle_abort=0"]))
 
 
-def killed_run(case, program, phase):
+def killed_run(case, program, phase, last=True):
     """Starts the program on a large input, holds it in the phase and kills it with SIGKILL;
-    the number of its process, or None when it could not be held."""
+    the number of its process, or None when it could not be held (a problem of the case only
+    on the `last` attempt)."""
     shown, hidden, sign = PHASES[phase]
     target = "FAMILY.KIN" if program == "kinmake" else "FAMILY.GED"
     run = case.start(program, "FAMILY")
 
     def ready(console):
-        names = temporary_outputs(case, "", target, run.process.pid)
-        return (shown.encode() in console and hidden.encode() not in console
-                and (not sign or os.path.exists(case.path(sign))) and len(names) == 1)
+        # The console first: the listing of a folder of record text files takes a while.
+        if shown.encode() not in console or hidden.encode() in console:
+            return False
+        if sign and not os.path.exists(case.path(sign)):
+            return False
+        return len(temporary_outputs(case, "", target, run.process.pid)) == 1
 
     try:
         if not run.hold_when(ready):
-            case.problems.append(f"the run ended before it could be held in {phase}")
+            if last:
+                case.problems.append(f"the run ended before it could be held in {phase}")
             return None
         code = run.signal_and_wait(signal.SIGKILL)
         if code != -signal.SIGKILL:
@@ -1098,16 +1113,20 @@ def killed_then_run_again(group, program, phase, big_input):
     # SIGKILL leaves the temporary output and the lock file; the next run in the folder
     # removes the temporary output of the process that no longer exists and takes the lock
     # file over.
-    case = group.case(f"{program} killed by SIGKILL in {phase}: the next run removes what it left")
-    if program == "kinmake":
-        case.write("FAMILY.GED", big_input)
-        case.write("FAMILY.KIN", EARLIER_KIN)
-        target, created = "FAMILY.KIN", RECORD_TEXT_FILE
-    else:
-        case.write("FAMILY.KIN", big_input)
-        case.write("FAMILY.GED", EARLIER_GED)
-        target, created = "FAMILY.GED", re.compile(r"@F\d+@\.TXT|LORENOTE\.TMP")
-    pid = killed_run(case, program, phase)
+    for attempt in range(1, HOLD_TRIES + 1):
+        case = group.case(f"{program} killed by SIGKILL in {phase}: the next run removes what "
+                          "it left")
+        if program == "kinmake":
+            case.write("FAMILY.GED", big_input)
+            case.write("FAMILY.KIN", EARLIER_KIN)
+            target, created = "FAMILY.KIN", RECORD_TEXT_FILE
+        else:
+            case.write("FAMILY.KIN", big_input)
+            case.write("FAMILY.GED", EARLIER_GED)
+            target, created = "FAMILY.GED", re.compile(r"@F\d+@\.TXT|LORENOTE\.TMP")
+        pid = killed_run(case, program, phase, last=attempt == HOLD_TRIES)
+        if pid is not None or attempt == HOLD_TRIES:
+            break
     if pid is not None:
         left = temporary_outputs(case, "", target, pid)
         if len(left) != 1:
@@ -1487,9 +1506,8 @@ def changed_input(group):
                 return False
             if sign and not os.path.exists(case.path(sign)):
                 return False
-            names = temporary_outputs(case, "", "FAMILY.KIN", run.process.pid)
-            return bool(names) and (phase == "its first pass" or
-                                    os.path.getsize(case.path(names[0])) > 0)
+            size = temporary_output_size(case, "FAMILY.KIN", run.process.pid)
+            return size >= 0 if phase == "its first pass" else size > 0
 
         try:
             if not run.hold_when(ready):
@@ -1776,8 +1794,7 @@ def interrupted_keep_text_files(group, data):
                 return False
             if phase == "its first pass":
                 return os.path.exists(case.path("PER00010.TXT"))
-            names = temporary_outputs(case, "", "FAMILY.KIN", run.process.pid)
-            return bool(names) and os.path.getsize(case.path(names[0])) > 0
+            return temporary_output_size(case, "FAMILY.KIN", run.process.pid) > 0
 
         try:
             if not run.hold_when(ready):
