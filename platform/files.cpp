@@ -447,6 +447,8 @@ int KeepBackup(const HostName& target) {
 
 // Nothing read yet: the next read starts at the file's first byte.
 void ReadFromStart(TextInput& file) {
+  file.heldWhole = false;
+  file.regularAtOpen = -1;
   file.position = 0;
   file.filled = 0;
   file.bufferOffset = 0;
@@ -674,11 +676,13 @@ void Put(TextOutput& file, std::string_view bytes) {
 // A regular file that the buffer holds is read whole at once: the bytes of the size seen are
 // all there is, and the end of the file needs no read of its own.
 void ReadWholeWhenSmall(TextInput& file, const struct stat& status) {
+  file.regularAtOpen = status.st_mode == 0 ? -1 : S_ISREG(status.st_mode) ? 1 : 0;
   if (S_ISREG(status.st_mode) && status.st_size >= 0 &&
       static_cast<std::uint64_t>(status.st_size) < FileBufferSize) {
     Start(file);
     if (file.filled == static_cast<std::size_t>(status.st_size)) {
       file.endOfData = true;
+      file.heldWhole = true;
     }
   }
 }
@@ -686,10 +690,13 @@ void ReadWholeWhenSmall(TextInput& file, const struct stat& status) {
 }  // namespace
 
 int OpenTextInput(TextInput& file, std::string_view dosName) {
-  ReadFromStart(file);
-  file.sharesHandle = false;
-  file.name.Assign(dosName);
-  return Noted(OpenForReading(dosName, file.handle), dosName);
+  if (!ResolveHostName(ExpandDosName(dosName).View(), Resolved)) {
+    ReadFromStart(file);
+    file.sharesHandle = false;
+    file.name.Assign(dosName);
+    return Noted(PathNotFound, dosName);
+  }
+  return OpenTextInputAt(file, dosName, Resolved);
 }
 
 int OpenRunInput(TextInput& file, std::string_view dosName) {
@@ -932,6 +939,13 @@ bool LooksLikeUtf16(TextInput& file) {
 }
 
 int RewindTextInput(TextInput& file) {
+  // A file the buffer holds whole is read again from the buffer, past its byte-order mark.
+  if (file.heldWhole) {
+    file.position = file.filled >= 3 && std::memcmp(file.buffer, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+    file.lineGoesOn = false;
+    file.endOfData = true;
+    return 0;
+  }
   if (Host->lseek(file.handle, 0, SEEK_SET) != 0) {
     return Noted(DiskReadError, file.name.View());
   }
@@ -966,6 +980,9 @@ void SeekTextInput(TextInput& reader, std::uint64_t offset) {
 }
 
 bool IsRegularFile(const TextInput& file) {
+  if (file.regularAtOpen >= 0) {
+    return file.regularAtOpen == 1;
+  }
   struct stat status {};
   return Host->fstat(file.handle, &status) == 0 && S_ISREG(status.st_mode);
 }

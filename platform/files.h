@@ -49,6 +49,11 @@ struct TextInput {
   // `lineGoesOn` tells that the piece just read is followed by more of its line.
   bool longLinesInPieces = false;
   bool lineGoesOn = false;
+  // The buffer holds the whole file from its first byte: a rewind reads nothing again.
+  bool heldWhole = false;
+  // What the open told of the file, so that asking again needs no call: 1 a regular file,
+  // 0 anything else, -1 untold.
+  signed char regularAtOpen = -1;
   Text spill;  // a line that runs over the end of the buffer
   char buffer[FileBufferSize];
 };

@@ -237,6 +237,32 @@ TEST(TextInput, TellsAtEnd) {
   CloseTextInput(file);
 }
 
+// A small file is read whole when it is opened: a rewind gives its lines again from the
+// buffer, past the byte-order mark, with and without a last line end and a code 26.
+TEST(TextInput, RewindsASmallFileToItsFirstLine) {
+  TestDrive drive;
+  for (const char* bytes : {"\xEF\xBB\xBF"
+                            "1 NOTE a\r\n1 NOTE b",
+                            "1 NOTE a\n1 NOTE b\x1A"
+                            "c"}) {
+    SCOPED_TRACE(bytes);
+    drive.Write("small.txt", bytes);
+    TextInput file;
+    ASSERT_EQ(OpenTextInput(file, "SMALL.TXT"), 0);
+    EXPECT_TRUE(IsRegularFile(file));
+    for (int round = 0; round < 2; ++round) {
+      Text line;
+      ASSERT_TRUE(ReadTextLine(file, line));
+      EXPECT_EQ(line.View(), "1 NOTE a");
+      ASSERT_TRUE(ReadTextLine(file, line));
+      EXPECT_EQ(line.View(), "1 NOTE b");
+      EXPECT_FALSE(ReadTextLine(file, line));
+      ASSERT_EQ(RewindTextInput(file), 0);
+    }
+    CloseTextInput(file);
+  }
+}
+
 TEST(LooksLikeUtf16, SeesTheMarkOrZeroBytesOnOneSideOfTheFirstLine) {
   struct Case {
     std::string_view bytes;
