@@ -47,6 +47,14 @@ struct ReadBackNotes {
   std::uint32_t taken = 0;
   std::uint64_t lastNoted = 0;  // the inode noted last, from which the next differs
   std::uint64_t lastTaken = 0;
+  // The files noted and taken, and the file taken last, which a second record line of the
+  // same number in the second pass reads back again.
+  std::uint32_t notedFiles = 0;
+  std::uint32_t takenFiles = 0;
+  bool anyTaken = false;
+  RecordKind lastTakenKind = RecordKind::None;
+  std::uint16_t lastTakenNumber = 0;
+  std::uint64_t lastTakenInode = 0;
 };
 
 // The most individuals, and the most families, that a KIN file can number (0 to 65535).

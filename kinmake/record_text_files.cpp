@@ -1,6 +1,7 @@
 #include "kinmake/record_text_files.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -96,6 +97,10 @@ void ClearMarks(RecordMarks& marks) {
 constexpr std::uint16_t WholeInodeMark = 0x8000;
 constexpr std::size_t UnitsPerWholeInode = 5;
 std::uint16_t ReadBackInodes[UnitsPerWholeInode * 2 * RecordLimit];
+// The record of each file noted, in the same order: its number, and its kind (set for a
+// family).
+std::uint16_t ReadBackNumbers[2 * RecordLimit];
+std::bitset<2 * RecordLimit> ReadBackFamilies;
 
 // The record's name was made from the name of number 0 of its kind, the digits put over
 // those of 0: it is that name but for the digits, which need not be compared again.
@@ -404,14 +409,21 @@ bool RecordTextFileExists() {
 }
 
 // The identity the first pass noted for the next file that the second pass reads back.
-FileIdentity NextReadBackIdentity() {
+// The identity the first pass noted of the record's file; false when it noted none for this
+// record (the passes took a record line apart differently): such a file is not read back.
+bool NextReadBackIdentity(FileIdentity& identity) {
   ReadBackNotes& notes = Import.readBack;
-  FileIdentity identity;
-  identity.device =
-      Import.textFileKind == RecordKind::Family ? notes.familyDevice : notes.individualDevice;
-  if (notes.taken >= notes.noted) {
-    return identity;  // none noted: no file passes
+  const bool family = Import.textFileKind == RecordKind::Family;
+  identity.device = family ? notes.familyDevice : notes.individualDevice;
+  const bool next = notes.takenFiles < notes.notedFiles && notes.taken < notes.noted &&
+                    ReadBackNumbers[notes.takenFiles] == Import.textFileNumber &&
+                    ReadBackFamilies.test(notes.takenFiles) == family;
+  if (!next) {
+    identity.inode = notes.lastTakenInode;
+    return notes.anyTaken && notes.lastTakenKind == Import.textFileKind &&
+           notes.lastTakenNumber == Import.textFileNumber;
   }
+  ++notes.takenFiles;
   const std::uint16_t unit = ReadBackInodes[notes.taken++];
   if (unit == WholeInodeMark) {
     notes.lastTaken = 0;
@@ -422,12 +434,15 @@ FileIdentity NextReadBackIdentity() {
     notes.lastTaken += static_cast<std::uint64_t>(static_cast<std::int16_t>(unit));
   }
   identity.inode = notes.lastTaken;
-  return identity;
+  notes.anyTaken = true;
+  notes.lastTakenKind = Import.textFileKind;
+  notes.lastTakenNumber = Import.textFileNumber;
+  notes.lastTakenInode = identity.inode;
+  return true;
 }
 
 // Opens the file this run wrote for the record, and only that file.
-int OpenRecordTextFile() {
-  const FileIdentity identity = NextReadBackIdentity();
+int OpenRecordTextFile(const FileIdentity& identity) {
   if (!RecordHostFound() || (WrittenAside() && !AsideHostFound())) {
     return PathNotFound;
   }
@@ -466,8 +481,8 @@ enum class ReadBack : std::uint8_t {
 };
 
 // The first lines of the record's text file, read back into the carried fields.
-ReadBack ReadTextFileBack() {
-  const int opened = OpenRecordTextFile();
+ReadBack ReadTextFileBack(const FileIdentity& identity) {
+  const int opened = OpenRecordTextFile(identity);
   if (opened == FileNotFound) {
     return ReadBack::Gone;
   }
@@ -572,9 +587,13 @@ void NoteReadBack(const FileIdentity& identity) {
   ReadBackNotes& notes = Import.readBack;
   (notes.writtenKind == RecordKind::Family ? notes.familyDevice : notes.individualDevice) =
       identity.device;
-  if (notes.noted + UnitsPerWholeInode > std::size(ReadBackInodes)) {
+  if (notes.noted + UnitsPerWholeInode > std::size(ReadBackInodes) ||
+      notes.notedFiles == std::size(ReadBackNumbers)) {
     return;  // more than a run creates: none noted fails its read back
   }
+  ReadBackNumbers[notes.notedFiles] = notes.writtenNumber;
+  ReadBackFamilies.set(notes.notedFiles, notes.writtenKind == RecordKind::Family);
+  ++notes.notedFiles;
   const auto step = static_cast<std::int64_t>(identity.inode - notes.lastNoted);
   if (step > INT16_MIN && step <= INT16_MAX) {
     ReadBackInodes[notes.noted++] = static_cast<std::uint16_t>(step);
@@ -664,13 +683,15 @@ void LoadCarriedFields() {
   if (!CreatedFilesOf(Import.textFileKind).test(Import.textFileNumber)) {
     return;
   }
-  if (!CarryingFilesOf(Import.textFileKind).test(Import.textFileNumber)) {
+  FileIdentity identity;
+  if (!CarryingFilesOf(Import.textFileKind).test(Import.textFileNumber) ||
+      !NextReadBackIdentity(identity)) {
     if (RecordTextFileExists()) {
       KeepTextFile();
     }
     return;
   }
-  switch (ReadTextFileBack()) {
+  switch (ReadTextFileBack(identity)) {
     case ReadBack::Gone:
       return;
     case ReadBack::CarriedOnly:
