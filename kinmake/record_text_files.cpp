@@ -73,6 +73,34 @@ RecordMarks& AsideFilesOf(RecordKind kind) {
   return kind == RecordKind::Family ? FamilyFilesAside : IndividualFilesAside;
 }
 
+// The records whose text file the first pass created twice (two record lines of one number,
+// in a file the passes cannot both number cleanly): the file the second pass finds is the
+// last one written. Its identity is kept here, for a few such files, in place of the notes
+// in order; one that finds no room here is not read back.
+RecordMarks IndividualFilesRewritten;
+RecordMarks FamilyFilesRewritten;
+struct RewrittenIdentity {
+  RecordKind kind = RecordKind::None;
+  std::uint16_t number = 0;
+  std::uint64_t inode = 0;
+};
+constexpr std::size_t MostRewrittenFiles = 16;
+RewrittenIdentity RewrittenIdentities[MostRewrittenFiles];
+std::size_t RewrittenCount = 0;
+
+RewrittenIdentity* RewrittenIdentityOf(RecordKind kind, std::uint16_t number) {
+  for (std::size_t i = 0; i < RewrittenCount; ++i) {
+    if (RewrittenIdentities[i].kind == kind && RewrittenIdentities[i].number == number) {
+      return &RewrittenIdentities[i];
+    }
+  }
+  return nullptr;
+}
+
+RecordMarks& RewrittenFilesOf(RecordKind kind) {
+  return kind == RecordKind::Family ? FamilyFilesRewritten : IndividualFilesRewritten;
+}
+
 RecordMarks& KeptFilesOf(RecordKind kind) {
   return kind == RecordKind::Family ? FamilyFilesKept : IndividualFilesKept;
 }
@@ -252,6 +280,18 @@ int CreateRecordTextFile(bool& aside) {
   if (!RecordHostFound()) {
     return PathNotFound;
   }
+  // A second record line of a number this run wrote a file for already: that file is the
+  // run's own, at its name or aside, and is written over where it stands.
+  const RecordKind kind = Import.textFileKind;
+  const std::uint16_t number = Import.textFileNumber;
+  if (CreatedFilesOf(kind).test(number) && !KeptFilesOf(kind).test(number)) {
+    aside = AsideFilesOf(kind).test(number);
+    if (aside && !AsideHostFound()) {
+      return PathNotFound;
+    }
+    return CreateTextOutputAt(Files.textFile, Import.textFileName.View(),
+                              aside ? AsideHost : RecordHost);
+  }
   return CreateTextOutputKeepingAt(Files.textFile, Import.textFileName.View(), RecordHost, aside);
 }
 
@@ -411,18 +451,8 @@ bool RecordTextFileExists() {
 // The identity the first pass noted for the next file that the second pass reads back.
 // The identity the first pass noted of the record's file; false when it noted none for this
 // record (the passes took a record line apart differently): such a file is not read back.
-bool NextReadBackIdentity(FileIdentity& identity) {
-  ReadBackNotes& notes = Import.readBack;
-  const bool family = Import.textFileKind == RecordKind::Family;
-  identity.device = family ? notes.familyDevice : notes.individualDevice;
-  const bool next = notes.takenFiles < notes.notedFiles && notes.taken < notes.noted &&
-                    ReadBackNumbers[notes.takenFiles] == Import.textFileNumber &&
-                    ReadBackFamilies.test(notes.takenFiles) == family;
-  if (!next) {
-    identity.inode = notes.lastTakenInode;
-    return notes.anyTaken && notes.lastTakenKind == Import.textFileKind &&
-           notes.lastTakenNumber == Import.textFileNumber;
-  }
+// Takes the next noted inode into `lastTaken`.
+void TakeNote(ReadBackNotes& notes) {
   ++notes.takenFiles;
   const std::uint16_t unit = ReadBackInodes[notes.taken++];
   if (unit == WholeInodeMark) {
@@ -433,6 +463,35 @@ bool NextReadBackIdentity(FileIdentity& identity) {
   } else {
     notes.lastTaken += static_cast<std::uint64_t>(static_cast<std::int16_t>(unit));
   }
+}
+
+bool NextReadBackIdentity(FileIdentity& identity) {
+  ReadBackNotes& notes = Import.readBack;
+  const bool family = Import.textFileKind == RecordKind::Family;
+  identity.device = family ? notes.familyDevice : notes.individualDevice;
+  if (RewrittenFilesOf(Import.textFileKind).test(Import.textFileNumber)) {
+    const RewrittenIdentity* rewritten =
+        RewrittenIdentityOf(Import.textFileKind, Import.textFileNumber);
+    identity.inode = rewritten != nullptr ? rewritten->inode : 0;
+    return rewritten != nullptr;
+  }
+  const auto noteKind = [](std::uint32_t at) {
+    return ReadBackFamilies.test(at) ? RecordKind::Family : RecordKind::Individual;
+  };
+  // The notes of files that were written again are passed over: none of them is read back.
+  while (notes.takenFiles < notes.notedFiles && notes.taken < notes.noted &&
+         RewrittenFilesOf(noteKind(notes.takenFiles)).test(ReadBackNumbers[notes.takenFiles])) {
+    TakeNote(notes);
+  }
+  const bool next = notes.takenFiles < notes.notedFiles && notes.taken < notes.noted &&
+                    ReadBackNumbers[notes.takenFiles] == Import.textFileNumber &&
+                    noteKind(notes.takenFiles) == Import.textFileKind;
+  if (!next) {
+    identity.inode = notes.lastTakenInode;
+    return notes.anyTaken && notes.lastTakenKind == Import.textFileKind &&
+           notes.lastTakenNumber == Import.textFileNumber;
+  }
+  TakeNote(notes);
   identity.inode = notes.lastTaken;
   notes.anyTaken = true;
   notes.lastTakenKind = Import.textFileKind;
@@ -568,6 +627,9 @@ void OpenTextFileForWriting() {
   BeginUninterrupted();
   const int created = CreateRecordTextFile(aside);
   if (created == 0) {
+    if (CreatedFilesOf(Import.textFileKind).test(Import.textFileNumber)) {
+      RewrittenFilesOf(Import.textFileKind).set(Import.textFileNumber);
+    }
     CreatedFilesOf(Import.textFileKind).set(Import.textFileNumber);
     if (aside) {
       AsideFilesOf(Import.textFileKind).set(Import.textFileNumber);
@@ -587,6 +649,16 @@ void NoteReadBack(const FileIdentity& identity) {
   ReadBackNotes& notes = Import.readBack;
   (notes.writtenKind == RecordKind::Family ? notes.familyDevice : notes.individualDevice) =
       identity.device;
+  if (RewrittenFilesOf(notes.writtenKind).test(notes.writtenNumber)) {
+    RewrittenIdentity* rewritten = RewrittenIdentityOf(notes.writtenKind, notes.writtenNumber);
+    if (rewritten == nullptr && RewrittenCount < MostRewrittenFiles) {
+      rewritten = &RewrittenIdentities[RewrittenCount++];
+    }
+    if (rewritten != nullptr) {
+      *rewritten = {notes.writtenKind, notes.writtenNumber, identity.inode};
+    }
+    return;
+  }
   if (notes.noted + UnitsPerWholeInode > std::size(ReadBackInodes) ||
       notes.notedFiles == std::size(ReadBackNumbers)) {
     return;  // more than a run creates: none noted fails its read back
@@ -758,7 +830,9 @@ void ForgetTextFilesAside() {
     ClearMarks(AsideFilesOf(kind));
     ClearMarks(KeptFilesOf(kind));
     ClearMarks(ListedAsideOf(kind));
+    ClearMarks(RewrittenFilesOf(kind));
   }
+  RewrittenCount = 0;
 }
 
 void RemoveUnfinishedTextFiles() {
