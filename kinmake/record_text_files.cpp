@@ -127,8 +127,8 @@ constexpr std::size_t UnitsPerWholeInode = 5;
 std::uint16_t ReadBackInodes[UnitsPerWholeInode * 2 * RecordLimit];
 // The record of each file noted, in the same order: its number, and its kind (set for a
 // family).
-std::uint16_t ReadBackNumbers[2 * RecordLimit];
-std::bitset<2 * RecordLimit> ReadBackFamilies;
+std::uint16_t ReadBackNumbers[std::size_t{2} * RecordLimit];
+std::bitset<std::size_t{2} * RecordLimit> ReadBackFamilies;
 
 // The record's name was made from the name of number 0 of its kind, the digits put over
 // those of 0: it is that name but for the digits, which need not be compared again.
