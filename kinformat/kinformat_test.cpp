@@ -6,6 +6,7 @@
 
 #include "common/text_utils.h"
 #include "kinformat/carried_fields.h"
+#include "kinformat/kept_lines.h"
 #include "kinformat/record_marks.h"
 #include "kinformat/record_text_file.h"
 
@@ -221,3 +222,50 @@ TEST(CarriesField, AgreesWithEveryPrefixComparedInTurn) {
 
 }  // namespace
 }  // namespace kin
+
+TEST(KeptTextLines, ReadsEveryMarkAndRefusesOtherNotes) {
+  struct Case {
+    std::string_view line;
+    bool kept;
+    KeptMark mark;
+    std::uint32_t fingerprint;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {"1 NOTE GED  - 2 SOUR @S1@", true, KeptMark::Kept, 0, "2 SOUR @S1@"},
+      {"1 NOTE GED  + and more", true, KeptMark::GoesOn, 0, "and more"},
+      {"1 NOTE GED  = 1 BIRT", true, KeptMark::Anchor, 0, "1 BIRT"},
+      {"1 NOTE GED  * 9C2D41F0 2 DATE BET 1900 AND 1910", true, KeptMark::Original, 0x9C2D41F0,
+       "2 DATE BET 1900 AND 1910"},
+      {"1 NOTE GED  * 9c2d41f0 2 DATE X", false, KeptMark::Kept, 0, {}},
+      {"1 NOTE GED  * 9C2D 2 DATE X", false, KeptMark::Kept, 0, {}},
+      {"1 NOTE GED  ? 1 RESI", false, KeptMark::Kept, 0, {}},
+      {"1 NOTE GED of my cousin", false, KeptMark::Kept, 0, {}},
+      {"1 NOTE AKA  - Bob", false, KeptMark::Kept, 0, {}},
+  };
+  for (const Case& each : cases) {
+    KeptTextLine kept;
+    EXPECT_EQ(ReadKeptTextLine(each.line, kept), each.kept) << each.line;
+    if (each.kept) {
+      EXPECT_EQ(kept.mark, each.mark) << each.line;
+      EXPECT_EQ(kept.fingerprint, each.fingerprint) << each.line;
+      EXPECT_EQ(kept.text, each.text) << each.line;
+    }
+  }
+}
+
+TEST(KeptFingerprint, IsFnv1aOfTheTrimmedValuesEachEndedByALineFeed) {
+  EXPECT_EQ(AddToFingerprint(KeptFingerprintStart, "a"),
+            AddToFingerprint(KeptFingerprintStart, " a  "));
+  EXPECT_NE(AddToFingerprint(KeptFingerprintStart, "ab"),
+            AddToFingerprint(AddToFingerprint(KeptFingerprintStart, "a"), "b"));
+  std::uint32_t expected = KeptFingerprintStart;
+  for (const char c : std::string_view("Bet   -  -1900\nKent\n")) {
+    expected = (expected ^ static_cast<unsigned char>(c)) * 16777619u;
+  }
+  EXPECT_EQ(AddToFingerprint(AddToFingerprint(KeptFingerprintStart, "  Bet   -  -1900 "), "Kent"),
+            expected);
+  char digits[FingerprintDigits];
+  PutFingerprint(digits, 0x9C2D41F0u);
+  EXPECT_EQ(std::string_view(digits, FingerprintDigits), "9C2D41F0");
+}
