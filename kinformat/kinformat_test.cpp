@@ -130,9 +130,6 @@ TEST(CarriesField, TakesEveryPrefixAndNoOtherNote) {
   }
 }
 
-}  // namespace
-}  // namespace kin
-
 namespace kin {
 namespace {
 
@@ -269,3 +266,6 @@ TEST(KeptFingerprint, IsFnv1aOfTheTrimmedValuesEachEndedByALineFeed) {
   PutFingerprint(digits, 0x9C2D41F0u);
   EXPECT_EQ(std::string_view(digits, FingerprintDigits), "9C2D41F0");
 }
+
+}  // namespace
+}  // namespace kin
