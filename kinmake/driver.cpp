@@ -14,6 +14,7 @@
 #include "kinmake/dropped_lines.h"
 #include "kinmake/gedcom_reader.h"
 #include "kinmake/import_state.h"
+#include "kinmake/kept_lines.h"
 #include "kinmake/kin_writer.h"
 #include "kinmake/line_errors.h"
 #include "kinmake/lineage_lines.h"
@@ -179,6 +180,7 @@ int RefuseOverLimit() {
 // read what the first read, so nothing of this run stays and the earlier KIN file is kept.
 int RefuseChangedInput() {
   RemoveUnfinishedTextFiles();
+  DiscardRecordsFile();
   CheckIo(CloseTextInput(Files.input));
   CloseTextOutput(Files.output);
   ConsoleNewLine();
@@ -239,6 +241,9 @@ int Convert() {
   CheckIo(RewindTextInput(Files.input));
 
   Import.firstPass = false;
+  if (Import.lineageLinked) {
+    CreateRecordsFile();
+  }
   WriteSecondPassTitle();
   ConvertPass();
   if (TextOffset(Files.input) != firstPassEnd || !InputUnchanged(Files.input, inputAsOpened)) {
@@ -249,6 +254,9 @@ int Convert() {
   // all stand.
   BeginUninterrupted();
   int committed = CommitTextOutput(Files.output);
+  if (committed == 0) {
+    committed = CommitRecordsFile();
+  }
   if (committed == 0) {
     committed = PutTextFilesInPlace();
   }
@@ -298,11 +306,16 @@ void ClearRecordState() {
   Import.eventNoteMarker = {};
   Import.levelOneName = false;
   Import.nameSeen = false;
+  Import.aliasSeen = false;
   ClearLineageState();
+  ClearKeptLines();
 }
 
 // A level-0 line ends the record before: its pending lines are written first.
 void StartRecord() {
+  if (Import.inHeader && Import.lineageLinked) {
+    NameRecordsFile();
+  }
   WritePendingFields();
   ClearRecordState();
 }
@@ -327,7 +340,13 @@ void ConvertLines() {
         continue;
       }
     }
+    if (LineageLinked && Import.inHeader && Import.level != '0') {
+      KeepHeaderLine();
+    }
     if (Import.skipRecord) {
+      if (LineageLinked && Import.level != '0') {
+        KeepRecordLine();
+      }
       // A submitter record is written back line by line; an empty line stays empty.
       if (Import.level == ' ') {
         CopyUncountedLine({});

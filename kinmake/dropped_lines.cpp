@@ -260,10 +260,6 @@ DroppedKind UnheldTagKind(std::string_view tag) {
   return row != TagsInOrder.end() && row->tag == tag ? row->kind : DroppedKind::OtherTags;
 }
 
-bool KeepsNotesBelow(DroppedKind kind) {
-  return kind >= DroppedKind::OtherEvents && kind <= DroppedKind::OtherTags;
-}
-
 bool DropUnheldLine(char level) {
   // The level is one character and a blank follows it ("1BIRT" is no GEDCOM line); the tag
   // is the first word after it, padded with blanks, and at level 0 the record's kind.
@@ -307,7 +303,7 @@ void WriteDroppedSummary() {
     one.Append(row.what);
     Text more(" lines ");
     more.Append(row.what);
-    WriteSummaryCount("  Dropped: ", CountOf(row.kind), one.View(), more.View());
+    WriteSummaryCount("     Kept: ", CountOf(row.kind), one.View(), more.View());
   }
 }
 

@@ -17,7 +17,7 @@ enum class DroppedKind : std::uint8_t {
   Multimedia,
   OtherRecords,  // level-0 records of any other kind that is not converted
   // Lines of a standard tag, or of a well-formed tag of no standard, where the KIN file has
-  // no field for them; a note below one of them stays a note of the record.
+  // no field for them; under /G they are kept with the lines below them, notes too.
   OtherEvents,
   EventDetails,
   NameParts,
@@ -45,8 +45,6 @@ DroppedKind DroppedBranchKind(char level, std::string_view tag, bool inHeader);
 // letter, then capital letters, digits and underscores) of other tags, one that begins with
 // "_" of custom tags. None for a tag that is not well formed: its line is no GEDCOM.
 DroppedKind UnheldTagKind(std::string_view tag);
-// True for the kinds whose lines a note below them does not belong to: it stays a note.
-bool KeepsNotesBelow(DroppedKind kind);
 // The current line, of the level, has a tag the KIN file has no field for there: when it
 // is a line of GEDCOM, it is dropped with the lines below it (a level-0 line with its whole
 // record) and counted, and true is returned; false for a line that is no GEDCOM.
@@ -59,7 +57,7 @@ void CountDroppedLines(DroppedKind kind, std::uint32_t lines);
 // and the noun of one or of more ("  Dropped: 3 links to no record").
 void WriteSummaryCount(std::string_view label, std::uint32_t count, std::string_view one,
                        std::string_view more);
-// "Dropped: 1,769 lines of source citations", a line for each kind met.
+// "Kept: 1,769 lines of source citations", a line for each kind met.
 void WriteDroppedSummary();
 
 }  // namespace kin::make

@@ -33,6 +33,9 @@ void CloseLeftovers() {
   if (TextOutputOpen(Files.textFile)) {
     CloseTextOutput(Files.textFile);
   }
+  if (TextOutputOpen(Files.recordsFile)) {
+    CloseTextOutput(Files.recordsFile);
+  }
 }
 
 }  // namespace

@@ -83,6 +83,28 @@ struct LineagePass {
   std::uint32_t submittersMet = 0;  // numbered in file order
 };
 
+// /G: what the kept lines of the current record need (kept_lines.cpp).
+inline constexpr std::size_t HeldLinesKept = 512;
+using HeldLineText = BoundedText<24>;
+struct KeptLineState {
+  // The level-1 lines of the record that became KIN fields and have no anchor yet, in order
+  // (beyond HeldLinesKept the later ones get none), and the level-2 line below the last.
+  std::array<HeldLineText, HeldLinesKept> held;
+  std::uint32_t heldCount = 0;
+  HeldLineText heldLevelTwo;
+  bool levelTwoAnchored = true;
+  // The branch that no KIN field holds (its level is `droppedLevel`): its lines are kept, or
+  // passed over.
+  bool branchKept = false;
+  // The records file: something will go there (known after the first pass), it is open, and
+  // the lines of the current record or header go there.
+  bool recordsFileNeeded = false;
+  bool recordsFileOpen = false;
+  bool recordToFile = false;
+  bool headerWritten = false;   // its 0 HEAD line
+  bool headerLineKept = false;  // the header's current level-1 line is one kinexpt leaves out
+};
+
 struct ImportState {
   // Run settings.
   bool okToRun = false;
@@ -121,6 +143,8 @@ struct ImportState {
   std::string_view eventNoteMarker;
   bool levelOneName = false;  // it was a NAME line, whose TYPE line below is passed over
   bool nameSeen = false;      // the record has had its NAME line: a further one is an alias
+  bool aliasSeen = false;     // /G: and its alias: a NAME after that is kept whole
+  KeptLineState kept;
 
   // /G: the lines as read in the file's character set, CONC lines joined; the value of the
   // current line whole, as `value` holds its first 255 characters.
@@ -194,6 +218,7 @@ struct ImportFiles {
   TextOutput output;
   TextOutput textFile;     // written in the first pass
   TextInput textReadBack;  // read in the second pass
+  TextOutput recordsFile;  // /G: the records the KIN file has no kind for, second pass
 };
 
 extern ImportFiles Files;

@@ -7,6 +7,7 @@
 #include "kinformat/kin_lines.h"
 #include "kinmake/dropped_lines.h"
 #include "kinmake/import_state.h"
+#include "kinmake/kept_lines.h"
 #include "kinmake/kin_writer.h"
 #include "kinmake/line_errors.h"
 #include "kinmake/note_records.h"
@@ -131,6 +132,9 @@ void OpenNote(char level) {
   }
   Import.noteLevel = level;
   Import.noteTarget = target;
+  if (target == NoteTarget::Event || (level == '1' && target == NoteTarget::Record)) {
+    NoteHeldLine();  // a kept line below the note stands below it again
+  }
   if (IsNotePointer(Import.wholeValue)) {
     WritePointedNote(target, Import.wholeValue);
   } else {
@@ -165,12 +169,6 @@ std::string_view RecordKindWord(std::string_view line) {
   return line.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
 }
 
-// Below a line dropped for want of a KIN field, a note and its lines stay a note.
-bool KeptBelowDroppedLine(char level) {
-  return KeepsNotesBelow(Import.droppedKind) &&
-         (Import.tag.View() == "NOTE" || Import.tag.View() == "SNOTE" || ContinuesNote(level));
-}
-
 }  // namespace
 
 bool TakeLineageRecordLine() {
@@ -181,6 +179,12 @@ bool TakeLineageRecordLine() {
   Import.dropRecord = true;
   Import.droppedRecordKind = kind;
   CountDroppedLines(kind, Import.joinedLine.physicalLines);
+  // The record goes whole to the records file; a note record only when a kept line points to
+  // it or no converted line does (which the first pass has found by the second).
+  if (kind != DroppedKind::NoteRecords ||
+      (!Import.firstPass && NoteRecordKept(IdentifierWord(Import.lineText.View())))) {
+    KeepRecordLine();
+  }
   if (kind == DroppedKind::NoteRecords && !Import.firstPass &&
       !NoteRecordUsed(IdentifierWord(Import.lineText.View()))) {
     // A note no converted line points to: its text stays in the KIN file as comment lines.
@@ -203,8 +207,10 @@ bool TakeLineageLine() {
   if (Import.droppedLevel != 0) {
     if (level <= Import.droppedLevel) {
       Import.droppedLevel = 0;
-    } else if (!KeptBelowDroppedLine(level)) {
+    } else {
+      // Every line below a kept line is kept with it, its notes too: they come back there.
       Import.noteTarget = NoteTarget::None;
+      KeepBranchLine();
       CountDroppedLines(Import.droppedKind, lines);
       return true;
     }
@@ -217,8 +223,7 @@ bool TakeLineageLine() {
   const std::string_view tag = Import.tag.View();
   const DroppedKind kind = DroppedBranchKind(level, tag, Import.inHeader);
   if (kind != DroppedKind::None) {
-    Import.droppedLevel = level;
-    Import.droppedKind = kind;
+    KeepBranch(kind);
     CountDroppedLines(kind, lines);
     return true;
   }
@@ -240,6 +245,7 @@ bool TakeLineageLine() {
     return true;
   }
   if (level >= '3') {
+    KeepBranch(DroppedKind::DeepLevels);
     CountDroppedLines(DroppedKind::DeepLevels, lines);
     return true;
   }
@@ -247,6 +253,7 @@ bool TakeLineageLine() {
 }
 
 void CountDroppedRecordLine() {
+  KeepRecordLine();
   if (Import.droppedRecordKind != DroppedKind::None) {
     CountDroppedLines(Import.droppedRecordKind, Import.joinedLine.physicalLines);
   }

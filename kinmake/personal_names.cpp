@@ -9,6 +9,7 @@
 
 #include "kinformat/carried_fields.h"
 #include "kinmake/import_state.h"
+#include "kinmake/kept_lines.h"
 #include "kinmake/kin_writer.h"
 #include "kinmake/line_errors.h"
 #include "kinmake/record_text_files.h"
@@ -402,6 +403,12 @@ void ConvertName() {
   // A further NAME of the record is another name it is known by, as GEDCOM 5.5.1 and
   // kinexpt /G give an alias: it goes to the record text file as the carried alias.
   if (Import.lineageLinked && Import.nameSeen) {
+    // The record's alias is its second name; a name after that is kept whole, as it stands.
+    if (Import.aliasSeen) {
+      KeepBranch(DroppedKind::NameParts);
+      return;
+    }
+    Import.aliasSeen = true;
     WriteRecordNoteLine(CarriedMarkerOf(CarriedField::Aka), Import.value.View());
     return;
   }

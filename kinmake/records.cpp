@@ -11,6 +11,7 @@
 #include "kinmake/dropped_lines.h"
 #include "kinmake/gedcom_dates.h"
 #include "kinmake/import_state.h"
+#include "kinmake/kept_lines.h"
 #include "kinmake/kin_writer.h"
 #include "kinmake/line_errors.h"
 #include "kinmake/lineage_lines.h"
@@ -28,6 +29,9 @@ namespace {
 // is a data error, as every such tag is without /G.
 void ShowIllegalTag(char level) {
   if (Import.lineageLinked && DropUnheldLine(level)) {
+    if (level != '0') {
+      KeepBranch(Import.droppedKind);
+    }
     return;
   }
   Text message("The ID: ");
@@ -169,6 +173,9 @@ void DropRecord() {
   Import.noteRecordsSeen = Import.noteRecordsSeen || kind == "NOTE";
   ShowIllegalTag('0');
   Import.dropRecord = true;
+  if (Import.lineageLinked) {
+    KeepRecordLine();
+  }
 }
 
 // /G: a link names its record by identifier, and its value becomes that record's number. A
@@ -181,6 +188,7 @@ bool LinkResolved(RecordKind kind) {
   std::uint16_t number = 0;
   if (!FindRecordNumber(kind, Import.value.View(), number)) {
     ++Import.lineagePass.linksToNoRecord;
+    KeepBranch(DroppedKind::EventDetails, false);  // what is told of no link goes with it
     return false;
   }
   PutFiveDigits(Import.value.chars, number);
@@ -356,6 +364,13 @@ void StartNumberedRecord(RecordKind kind) {
   LoadCarriedFields();
 }
 
+// /G: a date or a place below a line that is no event is kept as it stands, with the lines
+// below it.
+void KeepDetailLine() {
+  KeepBranch(DroppedKind::EventDetails);
+  CountDroppedLines(DroppedKind::EventDetails, Import.joinedLine.physicalLines);
+}
+
 }  // namespace
 
 void ImportLevel0() {
@@ -373,7 +388,11 @@ void ImportLevel0() {
     case TagWord("SUBM"):
     case TagWord("SUBN"):
       if (Import.lineageLinked) {
-        // Numbered in file order, as a file with identifiers from @U1@ on numbers them.
+        // Numbered in file order, as a file with identifiers from @U1@ on numbers them. The
+        // output of kinexpt /G names one submitter: the others stay in the records file.
+        if (Import.lineagePass.submittersMet > 0) {
+          KeepRecordLine();
+        }
         Import.value.Assign(
             FiveDigitText(static_cast<std::uint16_t>(Import.lineagePass.submittersMet++)).View());
       }
@@ -398,6 +417,11 @@ void ImportLevel1() {
   Import.eventNoteMarker = {};  // an event's line sets its own
   ConvertLevelOneTag(tag);
   Import.levelOneWrote = Import.kinLinesHanded != handedBefore;
+  // A line that was neither kept nor passed over is held by the KIN file: it anchors the kept
+  // lines after it.
+  if (Import.lineageLinked && Import.droppedLevel == 0 && !Import.inHeader) {
+    NoteHeldLine();
+  }
 }
 
 void ImportLevel2() {
@@ -408,15 +432,31 @@ void ImportLevel2() {
   // Dates and places give KIN lines only and no messages: the first pass, which writes
   // none, need not convert them.
   const bool converted = belongs && !Import.firstPass;
+  // /G: a date or a place of anything but an event is kept as it stands.
+  const bool heldByEvent = Import.inHeader || !Import.eventNoteMarker.empty();
   switch (tag) {
     case TagWord("DATE"):
+      if (Import.lineageLinked && !heldByEvent) {
+        KeepDetailLine();
+        return;
+      }
       if (converted) {
         WriteDateLine();
       }
+      if (Import.lineageLinked) {
+        NoteHeldLine();
+      }
       return;
     case TagWord("PLAC"):
+      if (Import.lineageLinked && !heldByEvent) {
+        KeepDetailLine();
+        return;
+      }
       if (converted) {
         WritePlaceLines();
+      }
+      if (Import.lineageLinked) {
+        NoteHeldLine();
       }
       return;
     case TagWord("CONT"):
@@ -426,7 +466,10 @@ void ImportLevel2() {
       return;
     case TagWord("TYPE"):
       if (Import.lineageLinked && Import.levelOneName) {
-        return;  // the kind of a name (aka, birth, married): the NAME line made the name already
+        // The kind of a name (aka, birth, married): kept, as the KIN name has no field for it.
+        KeepBranch(DroppedKind::NameParts);
+        CountDroppedLines(DroppedKind::NameParts, Import.joinedLine.physicalLines);
+        return;
       }
       break;
     default:

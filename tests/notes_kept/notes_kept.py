@@ -21,9 +21,11 @@ b. Accented names: the given names and the surname of every NAME of an individua
 c. No data-error message for a line of a kind that kinmake drops and counts or takes in
    silently (lines of level 3 or more, source citations and the lines inside them, lines of
    SOUR, REPO, OBJE and NOTE records, multimedia links, `_` tags, CONC lines), and a
-   `Dropped:` line in the summary when the file has lines that are dropped; the kinds found
-   and the summary's lines are printed.
-d. Exit code 0, and no files but the KIN file and the record text files appear.
+   `Kept:` line in the summary when the file has lines that the KIN file has no field for
+   (they are kept in the record text files and the records file); the kinds found and the
+   summary's lines are printed.
+d. Exit code 0, and no files but the KIN file, the record text files and the records file
+   (OUT.REC) appear.
 
 Usage: notes_kept.py BIN_DIR PUBLIC_DIR [FIXTURE...]
 Exit code 77 when PUBLIC_DIR is not there (the test then counts as skipped).
@@ -428,7 +430,7 @@ def error_lines(console):
 
 def dropped_summary(console):
     return [line.strip().decode("cp437") for line in console_lines(console)
-            if line.strip().startswith(b"Dropped:")]
+            if line.strip().startswith((b"Dropped:", b"Kept:"))]
 
 
 def note_figures(lines, placed, decode):
@@ -530,7 +532,8 @@ def check_file(bin_dir, source):
         if code != 0:
             problems.append(f"exit code {code}: {err[:200]!r}")
         names = set(os.listdir(folder))
-        stray = sorted(n for n in names - {"SOURCE.GED", "OUT.KIN"} if not RECORD_TEXT_FILE.fullmatch(n))
+        stray = sorted(n for n in names - {"SOURCE.GED", "OUT.KIN", "OUT.REC"}
+                       if not RECORD_TEXT_FILE.fullmatch(n))
         if stray:
             problems.append(f"files that should not be there: {stray}")
         if "OUT.KIN" not in names:
@@ -539,7 +542,7 @@ def check_file(bin_dir, source):
         problems += check_names(os.path.join(folder, "OUT.KIN"), accented_names(lines, placed, decode))
     problems += check_errors(console, lines, raw_lines, placed)
     if dropped and not dropped_summary(console):
-        problems.append("no Dropped: line in the summary, and the file has "
+        problems.append("no Kept: line in the summary, and the file has "
                         + ", ".join(f"{n:,} lines of {k}" for k, n in sorted(dropped.items())))
     return problems, figures
 

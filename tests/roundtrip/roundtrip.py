@@ -467,7 +467,8 @@ def round_trip(bin_dir, source, label):
             problems.append("kinmake changed its input")
         first_files = set(os.listdir(first_dir))
         stray = {n for n in first_files - {"SOURCE.GED", "FIRST.KIN"}
-                 if not re.fullmatch(r"(PER|MAR)\d{5}\.TXT", n)}
+                 if not re.fullmatch(r"(PER|MAR)\d{5}\.TXT", n)
+                 and not (LINEAGE and n == "FIRST.REC")}
         if stray:
             problems.append(f"kinmake left {sorted(stray)}")
         code, out, err = run(kinexpt, ["FIRST.KIN", "BACK.GED"] + (["/G"] if LINEAGE else []),
