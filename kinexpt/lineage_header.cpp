@@ -2,7 +2,7 @@
 
 #include "common/bounded_text.h"
 #include "kinexpt/export_state.h"
-#include "kinexpt/ged_dates.h"
+#include "kinformat/ged_dates.h"
 #include "kinexpt/ged_writer.h"
 
 namespace kin::expt {

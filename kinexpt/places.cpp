@@ -6,7 +6,7 @@
 #include "common/bounded_text.h"
 #include "common/text_utils.h"
 #include "kinexpt/export_state.h"
-#include "kinexpt/ged_dates.h"
+#include "kinformat/ged_dates.h"
 #include "kinexpt/ged_writer.h"
 #include "kinexpt/note_files.h"
 #include "kinexpt/skipped.h"

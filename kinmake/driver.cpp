@@ -307,6 +307,7 @@ void ClearRecordState() {
   Import.levelOneName = false;
   Import.nameSeen = false;
   Import.aliasSeen = false;
+  Import.titleFromName.Clear();
   ClearLineageState();
   ClearKeptLines();
 }

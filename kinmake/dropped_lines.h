@@ -1,6 +1,6 @@
-// The kinds of line that kinmake /G passes over without a data-error stop: GEDCOM of today
-// holds them, a KIN file has no field for them. Each is counted, and the summary names the
-// count of each kind, so that nothing is dropped unseen.
+// The kinds of line that kinmake /G reads without a data-error stop although the KIN file has
+// no field for them: GEDCOM of today holds them. They are kept (kept_lines.h), each kind is
+// counted, and the summary names the count of each kind.
 #pragma once
 
 #include <cstdint>

@@ -96,6 +96,7 @@ struct KeptLineState {
   // The branch that no KIN field holds (its level is `droppedLevel`): its lines are kept, or
   // passed over.
   bool branchKept = false;
+  bool originalWritten = false;  // for the current line, which then needs no anchor
   // The records file: something will go there (known after the first pass), it is open, and
   // the lines of the current record or header go there.
   bool recordsFileNeeded = false;
@@ -144,6 +145,7 @@ struct ImportState {
   bool levelOneName = false;  // it was a NAME line, whose TYPE line below is passed over
   bool nameSeen = false;      // the record has had its NAME line: a further one is an alias
   bool aliasSeen = false;     // /G: and its alias: a NAME after that is kept whole
+  Text titleFromName;         // /G: the title line the NAME's suffix gave
   KeptLineState kept;
 
   // /G: the lines as read in the file's character set, CONC lines joined; the value of the

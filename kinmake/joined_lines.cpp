@@ -39,6 +39,22 @@ bool NextPiece(JoinedLineSource& source, std::string_view& piece, bool& goesOn) 
 // Decodes a piece onto the end of the line; a character cut at its end waits in the decoder.
 void AppendDecoded(JoinedLineSource& source, JoinedLine& line, std::string_view piece) {
   line.size += DecodeToCp437(source.decoder, piece, line.chars + line.size, true);
+  if (source.decoder.charSet == GedcomCharSet::Utf8) {
+    if (line.rawSize + piece.size() > JoinedLineCapacity) {
+      line.rawWhole = false;
+      return;
+    }
+    std::memcpy(line.raw + line.rawSize, piece.data(), piece.size());
+    line.rawSize += piece.size();
+  }
+}
+
+// The raw line of a UTF-8 file as the decoded one was made: blanks tidied, none at the end.
+void SettleRawLine(JoinedLine& line) {
+  line.rawSize = TidyFieldBlanks(line.raw, line.rawSize);
+  while (line.rawSize > 0 && IsBlankCode(line.raw[line.rawSize - 1])) {
+    --line.rawSize;
+  }
 }
 
 // Room for one more piece and what the decoder holds back.
@@ -108,14 +124,20 @@ bool ReadJoinedLine(JoinedLineSource& source, JoinedLine& line) {
   line.size = 0;
   line.physicalLines = 0;
   line.asRead = {};
+  line.lostCharacters = false;
+  line.rawWhole = true;
+  line.rawSize = 0;
   if (TakeLineAsRead(source, line)) {
     return true;
   }
+  const std::uint32_t replacedBefore = source.decoder.replaced;
   if (source.resumeLevel != 0) {
     // The rest of a line that did not fit: a CONC line of its own.
     const char prefix[] = {source.resumeLevel, ' ', 'C', 'O', 'N', 'C', ' '};
     std::memcpy(line.chars, prefix, sizeof prefix);
     line.size = sizeof prefix;
+    std::memcpy(line.raw, prefix, sizeof prefix);
+    line.rawSize = sizeof prefix;
     source.resumeLevel = 0;
     goesOn = true;
   } else {
@@ -147,6 +169,9 @@ bool ReadJoinedLine(JoinedLineSource& source, JoinedLine& line) {
       // A line that ends at its tag (0 @N1@ NOTE) has its text from the CONC lines: the
       // blank that separates a value comes first.
       line.chars[line.size++] = ' ';
+      if (line.rawSize < JoinedLineCapacity) {
+        line.raw[line.rawSize++] = ' ';
+      }
     }
     AppendDecoded(source, line, value);
     whole = AppendRestOfLine(source, line, goesOn, concLevel);
@@ -155,6 +180,10 @@ bool ReadJoinedLine(JoinedLineSource& source, JoinedLine& line) {
     // The end of the line: a character still held back is settled now.
     line.size += DecodeToCp437(source.decoder, {}, line.chars + line.size, false);
     TrimTrailingBlanks(line);
+  }
+  line.lostCharacters = source.decoder.replaced != replacedBefore;
+  if (line.lostCharacters && source.decoder.charSet == GedcomCharSet::Utf8) {
+    SettleRawLine(line);
   }
   return true;
 }

@@ -112,9 +112,10 @@ char KeptLineText[JoinedLineCapacity + 16];
 std::string_view CurrentLineText() {
   const std::string_view tag = TrimmedTag();
   std::string_view value = Import.wholeValue;
-  if (IsPointer(value)) {
-    value = KeptPointer(value);
+  if (!IsPointer(value)) {
+    return Import.joinedLine.Original();  // as it stood, in UTF-8 where code page 437 fails
   }
+  value = KeptPointer(value);
   std::size_t size = 0;
   KeptLineText[size++] = Import.level;
   KeptLineText[size++] = ' ';
@@ -165,6 +166,7 @@ void ClearKeptLines() {
   kept.heldCount = 0;
   kept.levelTwoAnchored = true;
   kept.branchKept = false;
+  kept.originalWritten = false;
   kept.recordToFile = false;
 }
 
@@ -173,6 +175,15 @@ void NoteHeldLine() {
     return;
   }
   KeptLineState& kept = Kept();
+  if (kept.originalWritten) {
+    // The original stands for the line's anchor, written already.
+    kept.originalWritten = false;
+    if (Import.level == '1') {
+      kept.heldLevelTwo.Clear();
+    }
+    kept.levelTwoAnchored = true;
+    return;
+  }
   HeldLineText anchor;
   anchor.Append(Import.level);
   anchor.Append(' ');
@@ -206,6 +217,32 @@ void KeepLine() {
   }
   WriteAnchors(Import.level);
   WriteKeptText(KeptMark::Kept, CurrentLineText());
+}
+
+void KeepOriginal(std::uint32_t fingerprint, std::string_view line) {
+  if (!Import.firstPass) {
+    return;
+  }
+  WriteAnchors('1');
+  char digits[FingerprintDigits];
+  PutFingerprint(digits, fingerprint);
+  Text start(std::string_view(digits, FingerprintDigits));
+  start.Append(' ');
+  // The digits and the line's first piece stand in the first line; the rest goes on.
+  const std::size_t room = KeptTextRoom - start.Size();
+  std::size_t first = line.size();
+  if (first > room) {
+    first = room;
+    while (first > 1 && (line[first - 1] == ' ' || line[first] == ' ')) {
+      --first;
+    }
+  }
+  start.Append(line.substr(0, first));
+  WriteMarkedLine(KeptMark::Original, start.View());
+  if (first < line.size()) {
+    WriteKeptText(KeptMark::GoesOn, line.substr(first));
+  }
+  Kept().originalWritten = true;
 }
 
 void KeepBranch(DroppedKind kind, bool kept) {

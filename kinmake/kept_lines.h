@@ -5,6 +5,7 @@
 // beyond those kinexpt /G writes itself, go whole to the records file beside the KIN file.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "kinmake/dropped_lines.h"
@@ -22,6 +23,9 @@ void NoteHeldLine();
 // First pass: the current line as a kept line of the record's text file, after the anchors
 // it needs; a line longer than a text-file line goes on in continuation lines.
 void KeepLine();
+// First pass: the original of the current line, which the KIN file holds in another form,
+// with the fingerprint of the KIN lines made of it; it stands for the line's anchor.
+void KeepOriginal(std::uint32_t fingerprint, std::string_view line);
 // The current line starts a branch of the kind that the KIN file has no field for: it is
 // kept, and so is every line below it (`kept` false: the branch is passed over, as below a
 // link to no record; in the header, the records file takes its lines).

@@ -106,6 +106,7 @@ inline bool TakeLineAsRead(JoinedLineSource& source, JoinedLine& line) {
     return false;
   }
   line.asRead = text;
+  line.lostCharacters = false;  // a line as read needed no decoding
   line.physicalLines = 1;
   return true;
 }

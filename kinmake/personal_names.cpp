@@ -10,6 +10,7 @@
 #include "kinformat/carried_fields.h"
 #include "kinmake/import_state.h"
 #include "kinmake/kept_lines.h"
+#include "kinmake/kept_originals.h"
 #include "kinmake/kin_writer.h"
 #include "kinmake/line_errors.h"
 #include "kinmake/record_text_files.h"
@@ -297,6 +298,8 @@ void ConvertLineageLinkedName() {
   WriteFieldLine(MiddleNameLine, parts.middle.View());
   WriteFieldLine(SurnameLine, parts.last.View());
   WriteFieldLine(TitleLine, parts.suffix.View());
+  Import.titleFromName.Assign(parts.suffix.View());
+  KeepNameOriginal(parts);
 }
 
 }  // namespace
@@ -410,6 +413,7 @@ void ConvertName() {
     }
     Import.aliasSeen = true;
     WriteRecordNoteLine(CarriedMarkerOf(CarriedField::Aka), Import.value.View());
+    KeepAliasOriginal();
     return;
   }
   Import.nameSeen = true;

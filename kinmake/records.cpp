@@ -12,6 +12,7 @@
 #include "kinmake/gedcom_dates.h"
 #include "kinmake/import_state.h"
 #include "kinmake/kept_lines.h"
+#include "kinmake/kept_originals.h"
 #include "kinmake/kin_writer.h"
 #include "kinmake/line_errors.h"
 #include "kinmake/lineage_lines.h"
@@ -217,6 +218,23 @@ constexpr Event Divorces = EventOf(DeathOrDivorceTag, CarriedField::Div);
 void ConvertEvent(const Event& event) {
   Import.eventNoteMarker = event.noteMarker;
   WriteEventLine(event.kinTag, event.note);
+  if (Import.lineageLinked) {
+    KeepEventOriginal();
+  }
+}
+
+// A title line: under /G, the title a name's suffix gave the record already holds the same
+// title, so that a name and title written back from a KIN file come back to it as they were.
+void ConvertTitle() {
+  if (Import.lineageLinked && !Import.titleFromName.Empty() &&
+      Import.value.View() == Import.titleFromName.View()) {
+    Import.titleFromName.Clear();
+    return;
+  }
+  EchoLine();
+  if (Import.lineageLinked) {
+    KeepEchoedOriginal();
+  }
 }
 
 // One switch tells the events and the other tags, so that a tag is looked for once.
@@ -274,8 +292,13 @@ void ConvertLevelOneTag(std::uint32_t tag) {
       }
       return;
     case TagWord("SEX "):
-    case TagWord("TITL"):
       EchoLine();
+      if (Import.lineageLinked) {
+        KeepEchoedOriginal();
+      }
+      return;
+    case TagWord("TITL"):
+      ConvertTitle();
       return;
     default:
       break;
@@ -444,6 +467,7 @@ void ImportLevel2() {
         WriteDateLine();
       }
       if (Import.lineageLinked) {
+        KeepDateOriginal();
         NoteHeldLine();
       }
       return;
@@ -456,6 +480,7 @@ void ImportLevel2() {
         WritePlaceLines();
       }
       if (Import.lineageLinked) {
+        KeepPlaceOriginal();
         NoteHeldLine();
       }
       return;

@@ -8,7 +8,7 @@
 
 #include "common/bounded_text.h"
 
-namespace kin::expt {
+namespace kin {
 
 inline constexpr std::string_view GedcomMonths[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                                       "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
@@ -21,4 +21,4 @@ BoundedText<16> GedcomDayText(std::uint16_t year, std::uint8_t month, std::uint8
 // Today's date (MM-DD-YYYY) in GEDCOM form.
 BoundedText<16> GedcomToday();
 
-}  // namespace kin::expt
+}  // namespace kin

@@ -1,4 +1,4 @@
-#include "kinexpt/ged_dates.h"
+#include "kinformat/ged_dates.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "common/packed_date.h"
 #include "common/text_utils.h"
 
-namespace kin::expt {
+namespace kin {
 namespace {
 
 struct Case {
@@ -148,4 +148,4 @@ TEST(GedcomDayText, WritesDayMonthAndYear) {
 }
 
 }  // namespace
-}  // namespace kin::expt
+}  // namespace kin

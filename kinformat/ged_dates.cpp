@@ -1,10 +1,10 @@
-#include "kinexpt/ged_dates.h"
+#include "kinformat/ged_dates.h"
 
 #include "common/packed_date.h"
 #include "common/program_env.h"
 #include "common/text_utils.h"
 
-namespace kin::expt {
+namespace kin {
 
 namespace {
 
@@ -263,4 +263,4 @@ BoundedText<16> GedcomToday() {
                        static_cast<std::uint8_t>(day));
 }
 
-}  // namespace kin::expt
+}  // namespace kin
