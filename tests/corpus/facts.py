@@ -21,12 +21,16 @@ read as NOTE.
   their kind and identifier and compared by their lines, the record line included. The
   header lines kinexpt writes itself (SOUR, DATE, FILE, GEDC, CHAR, SUBM, DEST with the lines
   below them) and the submitter record the header names are not counted.
-Facts are compared as multisets per record. A lost fact that differs from a fact left over
-in BACK.GED only by accents or by `?` for a letter (KIN files hold code page 437) is counted
-apart, and still lost. Facts of BACK.GED that the file does not hold are counted as gained.
+Facts are compared as multisets per record; text is compared in Unicode's composed form
+(ANSEL's marks put after their letter). A lost fact is paired, where it can be, with a fact
+of the same tag path that BACK.GED holds in the same record and the file does not: it came
+back changed. Those that differ only by accents or by `?` for a letter (KIN files hold code
+page 437) are counted apart, and are still lost. Facts of BACK.GED that the file does not
+hold are counted as gained.
 
-Per file it prints the facts kept of all, the lost ones by tag path with a few examples, and
-the gained; then the lost tag paths over all files.
+Per file it prints the facts kept of all, the lost ones by tag path with a few examples
+(`"value" -> "what it became"`), and the gained; then the most lost and gained tag paths over
+all files.
 
 Usage: facts.py BIN_DIR [--report] [--min PERCENT] GEDCOM_FILE_OR_FOLDER...
        facts.py --self-test
@@ -47,8 +51,8 @@ import tempfile
 import unicodedata
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from corpus import (CONVERTER_TIME_BOUND, NOTES_MISSING_EXIT, SKIPPED, TODAY,  # noqa: E402
-                    gedcom_files, parse_lines, run, split_lines, text_decoder, header_char_set)
+from corpus import (CONVERTER_TIME_BOUND, FOLDS, NOTES_MISSING_EXIT, SKIPPED, TODAY,  # noqa: E402
+                    gedcom_files, header_char_set, parse_lines, run, split_lines, text_decoder)
 
 DEFAULT_MIN = 99.0
 SHOWN = 3  # examples shown of each lost tag path
@@ -59,7 +63,7 @@ EXAMPLE_LENGTH = 60
 # Level-1 lines of the header that kinexpt writes itself.
 WRITTEN_HEADER_TAGS = {"SOUR", "DATE", "FILE", "GEDC", "CHAR", "SUBM", "DEST"}
 FAMILY_KINDS = ("INDI", "FAM")
-POINTER = re.compile(r"@[^@#][^@]*@$")
+POINTER = re.compile(r"@[^@#][^@]*@")
 
 # ---------------------------------------------------------------- reading GEDCOM records
 
@@ -83,19 +87,47 @@ def is_gedcom7(lines):
     return False
 
 
+# ANSEL: its spacing characters, and its combining marks, which stand before their letter.
+ANSEL_SPACING = {0xA1: "Ł", 0xA2: "Ø", 0xA3: "Đ", 0xA4: "Þ", 0xA5: "Æ", 0xA6: "Œ", 0xA7: "ʹ",
+                 0xA8: "·", 0xA9: "♭", 0xAA: "®", 0xAB: "±", 0xAC: "Ơ", 0xAD: "Ư", 0xAE: "ʼ",
+                 0xB0: "ʻ", 0xB1: "ł", 0xB2: "ø", 0xB3: "đ", 0xB4: "þ", 0xB5: "æ", 0xB6: "œ",
+                 0xB7: "ʺ", 0xB8: "ı", 0xB9: "£", 0xBA: "ð", 0xBC: "ơ", 0xBD: "ư", 0xC0: "°",
+                 0xC1: "ℓ", 0xC2: "℗", 0xC3: "©", 0xC4: "♯", 0xC5: "¿", 0xC6: "¡", 0xC7: "ß",
+                 0xCF: "ß"}
+ANSEL_MARKS = dict(zip(range(0xE0, 0xFC), "\u0309\u0300\u0301\u0302\u0303\u0304\u0306\u0307"
+                       "\u0308\u030c\u030a\ufe20\ufe21\u0315\u030b\u0310\u0327\u0328\u0323"
+                       "\u0324\u0325\u0333\u0332\u0326\u031c\u032e\ufe22\ufe23"))
+ANSEL_MARKS[0xFE] = "\u0313"
+
+
+def decode_ansel(raw):
+    """ANSEL text with its marks after their letter, composed where Unicode can."""
+    text = []
+    marks = []
+    for byte in raw:
+        if byte in ANSEL_MARKS:
+            marks.append(ANSEL_MARKS[byte])
+            continue
+        text.append(chr(byte) if byte < 0x80 else ANSEL_SPACING.get(byte, "\ufffd"))
+        text += marks
+        marks = []
+    return unicodedata.normalize("NFC", "".join(text + marks))
+
+
 def gedcom_records(data):
     """The records of a GEDCOM file's bytes, TRLR left out. Each line is [level, tag path,
     value]: the path of a level-0 line is the record's kind, that of a deeper line the tags
     from level 1 down; CONC and CONT lines are joined to the line they continue."""
     raw_lines = split_lines(data)
     lines = parse_lines(raw_lines)
-    decode = text_decoder(header_char_set(lines), raw_lines)
+    char = header_char_set(lines)
+    decode = decode_ansel if char == "ANSEL" else text_decoder(char, raw_lines)
     seven = is_gedcom7(lines)
     records = []
     record = None
     open_lines = []  # the line open at each level, from level 0
     for line in lines:
-        value = decode(line.value)
+        value = unicodedata.normalize("NFC", decode(line.value))
         if seven and value.startswith("@@"):
             value = value[1:]
         tag = tag_text(line.tag)
@@ -162,8 +194,7 @@ def fold_blanks(value):
 
 class Facts:
     """The facts of one file, by record key: `lines[key]` counts (path, value), `notes[key]`
-    lists (path, words) of the individual's or family's notes. `shown` gives a pointer's
-    identity as it is shown."""
+    lists (path, words) of the individual's or family's notes."""
 
     def __init__(self):
         self.lines = collections.defaultdict(collections.Counter)
@@ -232,7 +263,7 @@ def file_facts(records, keys):
             if in_family and level == 0:
                 continue
             value = value.strip(" \t")
-            pointer = level > 0 and POINTER.match(value)
+            pointer = level > 0 and POINTER.fullmatch(value)
             if in_family and path.split(".")[-1] == "NOTE":
                 text = value
                 if pointer and value in by_xref and by_xref[value][0].kind == "NOTE":
@@ -249,15 +280,19 @@ def file_facts(records, keys):
 
 
 def base_letters(ch):
-    return "".join(c for c in unicodedata.normalize("NFKD", ch) if not unicodedata.combining(c))
+    """A letter without its accents; a Latin letter that Unicode does not split (ł, ø) as the
+    letter it starts with."""
+    return "".join(c for c in unicodedata.normalize("NFKD", ch)
+                   if not unicodedata.combining(c)).translate(FOLDS)
 
 
 def same_but_letters(original, back):
     """True when `back` is `original` with accents dropped or with `?` for letters outside
     ASCII, as code page 437 may bring them back; a run of `?` stands for a run of such
-    letters, since a mark that joins them may be a `?` of its own."""
-    original = unicodedata.normalize("NFC", original)
-    back = unicodedata.normalize("NFC", back)
+    letters, since a mark that joins them may be a `?` of its own. Marks that Unicode cannot
+    compose with their letter are passed over."""
+    original, back = ("".join(ch for ch in unicodedata.normalize("NFC", text)
+                              if not unicodedata.combining(ch)) for text in (original, back))
     reached = {0}  # the lengths of the beginnings of `original` that `back` so far stands for
     for ch in back:
         following = set()
@@ -278,13 +313,12 @@ def same_but_letters(original, back):
 
 
 def take_alike(spare, value):
-    """True, and the value taken from the list `spare`, when one of it is `value` but for
-    letters."""
+    """The first value of the list `spare` that is `value` but for letters, taken from it; or
+    None."""
     for i, other in enumerate(spare):
         if same_but_letters(value, other):
-            del spare[i]
-            return True
-    return False
+            return spare.pop(i)
+    return None
 
 
 def take_words(pool, words):
@@ -306,10 +340,13 @@ def compare_notes(notes, others):
 
 
 def compare(original, back):
-    """{"facts", "kept", "lost": [(path, value shown)], "letters": count of lost facts that
-    differ only by letters, "gained": [(path, value shown)]} of two Facts."""
+    """{"facts", "kept", "lost": [(path, value, what it became or None)], "letters": count of
+    lost facts that differ only by letters, "gained": [(path, value)]} of two Facts; paths
+    begin with the record's kind. A lost fact became a gained fact of the same path and record
+    (each taken once): first one that differs only by letters, else the first left."""
     result = {"facts": 0, "kept": 0, "lost": [], "letters": 0, "gained": []}
-    for key in set(original.lines) | set(original.notes) | set(back.lines) | set(back.notes):
+    keys = set(original.lines) | set(original.notes) | set(back.lines) | set(back.notes)
+    for key in sorted(keys, key=str):
         kind = key[0]
         have = original.lines.get(key, collections.Counter())
         got = back.lines.get(key, collections.Counter())
@@ -320,10 +357,14 @@ def compare(original, back):
         spare = collections.defaultdict(list)  # path -> gained values
         for (path, value), count in gained.items():
             spare[path] += [value] * count
-        for (path, value), count in sorted(lost.items()):
-            for _ in range(count):
-                result["letters"] += take_alike(spare[path], value)
-                result["lost"].append((f"{kind} {path}", value))
+        lost_values = [(path, value) for (path, value), count in sorted(lost.items())
+                       for _ in range(count)]
+        became = [take_alike(spare[path], value) for path, value in lost_values]
+        result["letters"] += sum(1 for value in became if value is not None)
+        for (path, value), alike in zip(lost_values, became):
+            if alike is None and spare[path]:
+                alike = spare[path].pop(0)
+            result["lost"].append((f"{kind} {path}", value, alike))
         result["gained"] += [(f"{kind} {path}", value) for (path, value), count in
                              sorted(gained.items()) for _ in range(count)]
 
@@ -331,15 +372,15 @@ def compare(original, back):
         kept_notes, lost_notes, pool = compare_notes(notes, back_notes)
         result["facts"] += len(notes)
         result["kept"] += len(kept_notes)
+        _, gained_notes, _ = compare_notes(back_notes, notes)
+        spare_notes = [" ".join(words) for _, words in gained_notes]
         spare_words = list(pool.elements())
         for path, words in lost_notes:
-            left = collections.Counter(words)
-            pool_left = collections.Counter(spare_words)
-            missing = list((left - pool_left).elements())
-            if missing and all(take_alike(spare_words, word) for word in missing):
+            missing = collections.Counter(words) - collections.Counter(spare_words)
+            if all(take_alike(spare_words, word) is not None for word in missing.elements()):
                 result["letters"] += 1
-            result["lost"].append((f"{kind} {path}", " ".join(words)))
-        _, gained_notes, _ = compare_notes(back_notes, notes)
+            became = spare_notes.pop(0) if spare_notes else None
+            result["lost"].append((f"{kind} {path}", " ".join(words), became))
         result["gained"] += [(f"{kind} {path}", " ".join(words)) for path, words in gained_notes]
     return result
 
@@ -440,31 +481,38 @@ def shown_value(value):
 
 
 def by_path(facts):
-    """[(path, count, [values])] most frequent first."""
+    """[(path, count, [(value, what it became or None)])] of lost or gained facts, most
+    frequent first."""
     grouped = collections.defaultdict(list)
-    for path, value in facts:
-        grouped[path].append(value)
+    for path, value, *became in facts:
+        grouped[path].append((value, became[0] if became else None))
     return sorted(((path, len(values), values) for path, values in grouped.items()),
                   key=lambda item: (-item[1], item[0]))
 
 
 def path_line(path, count, values, what):
+    """`path: N lost (M changed), e.g. "value" -> "what it became", ...`"""
+    changed = sum(1 for _, became in values if became is not None)
     distinct = list(dict.fromkeys(values))[:SHOWN]
-    return f"{path}: {count} {what}, e.g. " + ", ".join(shown_value(v) for v in distinct)
+    shown = ", ".join(shown_value(value) + ("" if became is None else " -> " + shown_value(became))
+                      for value, became in distinct)
+    changed_text = f" ({changed} changed)" if changed else ""
+    return f"{path}: {count} {what}{changed_text}, e.g. {shown}"
 
 
-COLUMNS = ("file", "facts", "kept", "kept %", "lost", "letters", "gained", "result")
+COLUMNS = ("file", "facts", "kept", "kept %", "lost", "changed", "letters", "gained", "result")
 
 
 def row(result, minimum):
     if result["refused"]:
-        return [result["label"], "-", "-", "-", "-", "-", "-", "refused (UTF-16)"]
+        return [result["label"]] + ["-"] * 7 + ["refused (UTF-16)"]
     if "facts" not in result:
-        return [result["label"], "-", "-", "-", "-", "-", "-", "FAIL"]
+        return [result["label"]] + ["-"] * 7 + ["FAIL"]
     failed = kept_percent(result) < minimum
+    changed = sum(1 for *_, became in result["lost"] if became is not None)
     return [result["label"], str(result["facts"]), str(result["kept"]),
-            f"{kept_percent(result):.1f}", str(len(result["lost"])), str(result["letters"]),
-            str(len(result["gained"])), "FAIL" if failed else "ok"]
+            f"{kept_percent(result):.1f}", str(len(result["lost"])), str(changed),
+            str(result["letters"]), str(len(result["gained"])), "FAIL" if failed else "ok"]
 
 
 def print_table(results, minimum):
@@ -493,8 +541,9 @@ def print_totals(results):
           f"{sum(1 for r in results if r['refused'])} refused by design, "
           f"{len(results) - len(counted) - sum(1 for r in results if r['refused'])} not converted")
     percent = 100.0 * kept / facts if facts else 100.0
-    print(f"facts kept: {kept}/{facts} ({percent:.1f}%), "
-          f"{sum(r['letters'] for r in counted)} of the lost differ only by letters, "
+    changed = sum(1 for r in counted for *_, became in r["lost"] if became is not None)
+    print(f"facts kept: {kept}/{facts} ({percent:.1f}%); of the lost {changed} came back "
+          f"changed, {sum(r['letters'] for r in counted)} of them only by letters; "
           f"{sum(len(r['gained']) for r in counted)} gained")
     for facts_of, what in (("lost", "lost"), ("gained", "gained")):
         paths = by_path([fact for r in counted for fact in r[facts_of]])
@@ -599,14 +648,15 @@ SELF_TEST_BACK = """\
 """
 
 SELF_TEST_LOST = sorted([
-    ("HEAD NOTE", "A header note"),  # the header note
-    ("INDI NAME", "Anna /Łęcka/"),  # the name: ? for ł and ę, counted apart
-    ("INDI NOTE", "words left over"),  # only "words" came back
-    ("INDI FAMC", "-> FAM @F2@"),  # @F1@ of BACK.GED is a placeholder left out: no record
-    ("INDI DEAT", ""),  # the death and its date came back as a burial
-    ("INDI DEAT.DATE", "2 FEB 1950"),
-    ("FAM CHIL", "-> INDI @I3@"),  # the child came back as the wife
-    ("NOTE NOTE", "Shared note text"),  # the note record (its words came back inline)
+    ("HEAD NOTE", "A header note", None),  # the header note
+    ("INDI NAME", "Anna /Łęcka/", "Anna /??cka/"),  # ? for ł and ę: counted apart
+    ("INDI NOTE", "words left over", None),  # only "words" came back
+    # @F1@ of BACK.GED is a placeholder left out: no record
+    ("INDI FAMC", "-> FAM @F2@", "-> no record"),
+    ("INDI DEAT", "", None),  # the death and its date came back as a burial
+    ("INDI DEAT.DATE", "2 FEB 1950", None),
+    ("FAM CHIL", "-> INDI @I3@", "-> INDI @I1@"),  # the child came back as the wife
+    ("NOTE NOTE", "Shared note text", None),  # the note record (its words came back inline)
 ])
 SELF_TEST_GAINED = sorted([
     ("INDI NAME", "Anna /??cka/"),
@@ -653,6 +703,10 @@ SELF_TEST_CASES = [
       "problems": []}),
     ("GEDCOM 7 escapes, SNOTE and @VOID@", SELF_TEST_SEVEN, "0 HEAD\n0 INDI 00000\n0 TRLR\n",
      SELF_TEST_SEVEN_BACK, {"facts": 4, "kept": 4, "lost": [], "gained": [], "problems": []}),
+    ("ANSEL marks before their letter", b"0 HEAD\n1 CHAR ANSEL\n0 @I1@ INDI\n"
+     b"1 NAME Jos\xe2e /Mu\xe4noz/\n0 TRLR\n", "0 HEAD\n0 INDI 00000\n0 TRLR\n",
+     "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Jose\u0301 /Muñoz/\n0 TRLR\n",
+     {"facts": 1, "kept": 1, "lost": [], "gained": []}),
     ("a KIN file of fewer individuals than the file", SELF_TEST_ORIGINAL,
      SELF_TEST_KIN.replace("0 INDI 00002\n1 LAST Lost\n", ""), SELF_TEST_BACK,
      {"problems": ["the KIN file holds 1 INDI records that are no placeholders for 2 of the "
@@ -665,8 +719,9 @@ def self_test():
     """Checks the counting on the cases of SELF_TEST_CASES; 0 when it is right."""
     wrong = []
     for what, original, kin_text, back, expected in SELF_TEST_CASES:
-        figures, problems = compare_files(original.encode("utf-8"), kin_text,
-                                          back.encode("utf-8"))
+        figures, problems = compare_files(
+            original if isinstance(original, bytes) else original.encode("utf-8"), kin_text,
+            back.encode("utf-8"))
         actual = dict(figures, problems=problems, lost=sorted(figures["lost"]),
                       gained=sorted(figures["gained"]))
         wrong += [f"{what}: {name} {actual[name]!r}, expected {value!r}"
