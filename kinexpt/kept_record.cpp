@@ -24,7 +24,7 @@ void WriteKeptSink(std::string_view line, void*) {
 // One line of the record looked through: true when it is the next record's line. The value
 // of a FILE line is taken as the conversion takes it: the line trimmed, the character after
 // the level dropped, the tag up to the first blank, the blanks in front of the value gone.
-bool LookAtLine(std::string_view line, Text& fileName) {
+[[gnu::noinline]] bool LookAtAnyLine(std::string_view line, Text& fileName) {
   const std::string_view trimmed = TrimmedView(line);
   if (trimmed.empty()) {
     return false;
@@ -50,8 +50,20 @@ bool LookAtLine(std::string_view line, Text& fileName) {
   return false;
 }
 
-// The record's lines among the bytes, each ended by a line feed or a lone carriage return;
-// true when the next record line is among them, or when they are the last of the file.
+// Nearly every line begins with its level, and nearly every one of them is neither a record
+// line nor a FILE line: told by its first characters, with no trimming.
+bool LookAtLine(std::string_view line, Text& fileName) {
+  if (!line.empty() && !IsBlank(line[0]) && line[0] != '0' &&
+      !(line[0] == '1' && line.size() > 6 && line.substr(2, 4) == FileMarker)) {
+    return false;
+  }
+  return LookAtAnyLine(line, fileName);
+}
+
+// The record's lines among the bytes, each ended by a line feed; true when the next record
+// line is among them, or when they are the last of the file. (A file whose lines end in a
+// carriage return alone reads as one long line here: its text files are read at the record's
+// end, and their kept lines written there.)
 bool LookThroughBytes(std::string_view bytes, bool last, Text& fileName) {
   while (!bytes.empty()) {
     std::size_t end = bytes.find('\n');
@@ -61,18 +73,10 @@ bool LookThroughBytes(std::string_view bytes, bool last, Text& fileName) {
       }
       end = bytes.size();
     }
-    std::string_view line = bytes.substr(0, end);
-    bytes.remove_prefix(end < bytes.size() ? end + 1 : end);
-    for (std::size_t cr = line.find('\r'); cr != std::string_view::npos && cr + 1 < line.size();
-         cr = line.find('\r')) {
-      if (LookAtLine(line.substr(0, cr), fileName)) {
-        return true;
-      }
-      line.remove_prefix(cr + 1);
-    }
-    if (LookAtLine(line, fileName)) {
+    if (LookAtLine(bytes.substr(0, end), fileName)) {
       return true;
     }
+    bytes.remove_prefix(end < bytes.size() ? end + 1 : end);
   }
   return last;
 }
