@@ -121,7 +121,7 @@ void ReportKeptLinesAtEnd() {
 
 void StartKeptRecord() {
   Text fileName;
-  if (!FindRecordTextFile(fileName)) {
+  if (!WritingLineage() || !FindRecordTextFile(fileName)) {
     return;
   }
   Export.aheadFileName = fileName;

@@ -17,7 +17,7 @@ namespace kin::expt {
 // read at the record's start: written at its end, as they stand, and said so.
 inline constexpr std::string_view KeptLinesAtEndMessage = "Kept lines written at the end of ";
 
-// At an individual or family record that is written, before its record line: finds the
+// At an individual or family record that is written, before its record line (/G): finds the
 // record's FILE line (the last one) and reads the kept lines of that text file.
 void StartKeptRecord();
 // After every line of the record: the kept lines still due, then the text file is closed.

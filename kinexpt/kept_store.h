@@ -13,7 +13,7 @@ namespace kin::expt {
 
 // Room for the kept lines of one record: far more than a real record holds. Lines beyond it
 // stay in the text file, and are written at the record's end as they stand.
-inline constexpr std::size_t KeptTextCapacity = 256 * 1024;
+inline constexpr std::size_t KeptTextCapacity = std::size_t{256} * 1024;
 inline constexpr std::size_t KeptEntryCapacity = 4096;
 inline constexpr std::uint16_t NoEntry = 0xFFFF;
 // GEDCOM levels run from 0 to 99.

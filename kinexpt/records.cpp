@@ -599,18 +599,14 @@ void ConvertLevel0() {
     Export.aliasHeld = false;
     Export.nameWritten = false;
     ++Export.persons;
-    if (WritingLineage()) {
-      StartKeptRecord();
-    }
+    StartKeptRecord();
     EchoLine();
   } else if (kind == "FAM") {
     Export.isIndividual = false;
     Export.isFamily = true;
     Export.inHeader = false;
     ++Export.marriages;
-    if (WritingLineage()) {
-      StartKeptRecord();
-    }
+    StartKeptRecord();
     EchoLine();
   } else {
     ReportSkipped(InvalidIdMessage, Export.recordId);
