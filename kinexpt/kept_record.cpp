@@ -178,6 +178,10 @@ void WriteTrackedLine(std::string_view line) {
   }
 }
 
+bool NameKeepsItsKind() {
+  return Export.keptLinesActive && OpenLineKeeps(KeptLines, 1, "TYPE");
+}
+
 TextInput* TextFileReadAhead(std::string_view fileName) {
   if (!Export.textFileAhead || Export.aheadFileName.View() != fileName) {
     return nullptr;

@@ -2,7 +2,6 @@
 
 #include "common/bounded_text.h"
 #include "kinexpt/export_state.h"
-#include "kinformat/ged_dates.h"
 #include "kinexpt/ged_writer.h"
 #include "kinexpt/kept_record.h"
 #include "kinexpt/kin_reader.h"
@@ -11,6 +10,7 @@
 #include "kinexpt/skipped.h"
 #include "kinexpt/text_file_notes.h"
 #include "kinformat/carried_fields.h"
+#include "kinformat/ged_dates.h"
 #include "kinformat/kept_lines.h"
 
 namespace kin::expt {

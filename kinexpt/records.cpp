@@ -248,7 +248,9 @@ bool ReplacedByLineageHeader(FieldAction action) {
       }
       OfferFingerprint(AddFieldValue(KeptFingerprintStart, Export.value));
       WriteGedLine({GedNameLine, Export.value});
-      WriteGedLine("2 TYPE aka");
+      if (!NameKeepsItsKind()) {
+        WriteGedLine("2 TYPE aka");
+      }
       return true;
     case FieldAction::FileName:
       if (Export.tag != FileMarker) {
@@ -453,7 +455,7 @@ std::int32_t RecordLineNumber(std::string_view kind) {
   Export.aliasHeld = false;
   OfferFingerprint(AddFieldValue(KeptFingerprintStart, Export.heldAlias.View()));
   WriteGedLine({GedNameLine, Export.heldAlias.View()});
-  if (Export.nameWritten) {
+  if (Export.nameWritten && !NameKeepsItsKind()) {
     WriteGedLine("2 TYPE aka");
   }
   Export.nameWritten = true;

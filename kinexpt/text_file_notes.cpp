@@ -71,22 +71,106 @@ TextFileLine Classify(std::string_view line, int index, std::uint16_t& taken) {
   return {LineKind::Note, line};
 }
 
+// A note that kinmake read from a note record stands in the text file behind the original
+// of its pointer ("1 NOTE GED  * 1FDF964D 1 NOTE @N1@"), whose fingerprint is that of the
+// note lines that follow it. While they are as kinmake wrote them, the record points to the
+// note record again (which the records file holds) instead of holding its text.
+struct PointedNote {
+  int first = 0;  // the note lines it stands for, by their index in the file
+  int last = 0;
+  BoundedText<64> pointerLine;
+};
+inline constexpr std::size_t PointedNotesKept = 64;
+struct PointedNotes {
+  PointedNote notes[PointedNotesKept];
+  std::size_t count = 0;
+  // The pointer being matched: the lines after it are added to `fingerprint`.
+  bool open = false;
+  std::uint32_t wanted = 0;
+  std::uint32_t fingerprint = 0;
+  PointedNote candidate;
+};
+PointedNotes Pointed;
+
+// The original of a note pointer: a level-1 NOTE whose value is an identifier.
+bool IsPointerOriginal(const KeptTextLine& kept) {
+  if (kept.mark != KeptMark::Original || !kept.text.starts_with(GedcomNoteLine)) {
+    return false;
+  }
+  const std::string_view value = kept.text.substr(GedcomNoteLine.size());
+  return value.size() >= 3 && value.front() == '@' && value.back() == '@' &&
+         value.find(' ') == std::string_view::npos;
+}
+
+// The first reading: which note lines stand for a note record.
+void FindPointedNote(std::string_view line, const TextFileLine& entry, int index) {
+  KeptTextLine kept;
+  if (entry.kind == LineKind::Kept) {
+    Pointed.open = ReadKeptTextLine(line, kept) && IsPointerOriginal(kept) &&
+                   Pointed.count < PointedNotesKept && kept.text.size() <= 64;
+    if (Pointed.open) {
+      Pointed.wanted = kept.fingerprint;
+      Pointed.fingerprint = KeptFingerprintStart;
+      Pointed.candidate.first = index + 1;
+      Pointed.candidate.pointerLine.Assign(kept.text);
+    }
+    return;
+  }
+  if (!Pointed.open) {
+    return;
+  }
+  if (entry.kind != LineKind::Note && entry.kind != LineKind::Carried) {
+    Pointed.open = false;
+    return;
+  }
+  const std::string_view value =
+      line.starts_with(GedcomNoteLine) ? line.substr(GedcomNoteLine.size()) : std::string_view{};
+  Pointed.fingerprint = AddToFingerprint(Pointed.fingerprint, value);
+  if (Pointed.fingerprint == Pointed.wanted) {
+    Pointed.candidate.last = index;
+    Pointed.notes[Pointed.count++] = Pointed.candidate;
+    Pointed.open = false;
+  }
+}
+
+// The pointed note whose lines hold the line of that index, or null.
+const PointedNote* PointedNoteAt(int index) {
+  for (std::size_t at = 0; at < Pointed.count; ++at) {
+    if (index >= Pointed.notes[at].first && index <= Pointed.notes[at].last) {
+      return &Pointed.notes[at];
+    }
+  }
+  return nullptr;
+}
+
 // The first reading writes the occupations and references, the second the notes, so
-// that the notes stay one NOTE with its CONT lines. Gives the number of kept lines.
+// that the notes stay one NOTE with its CONT lines; the notes of note records, pointers
+// again, follow it. Gives the number of kept lines.
 std::uint32_t ReadOnce(TextInput& file, bool notes) {
   std::uint16_t taken = 0;
   bool first = true;
   int index = 0;
   std::uint32_t keptLines = 0;
+  if (!notes) {
+    Pointed.count = 0;
+    Pointed.open = false;
+  }
+  int at = -1;  // every line's index; `index` counts the note lines, as kinmake reads them
   Text line;
   while (ReadTextLine(file, line)) {
-    const TextFileLine entry = Classify(line.View(), index++, taken);
+    ++at;
+    const bool kept = line.View().starts_with(KeptLineStart);
+    const TextFileLine entry = Classify(line.View(), kept ? CarriedLinesReadBack : index, taken);
+    index += kept ? 0 : 1;
     keptLines += entry.kind == LineKind::Kept ? 1 : 0;
+    if (!notes && WritingLineage()) {
+      FindPointedNote(line.View(), entry, at);
+    }
     if (!notes && entry.kind == LineKind::Occupation) {
       WriteGedLine({OccupationLine, entry.value});
     } else if (!notes && entry.kind == LineKind::Reference) {
       WriteGedLine({ReferenceLine, entry.value});
-    } else if (notes && entry.kind == LineKind::Note) {
+    } else if (notes && entry.kind == LineKind::Note && PointedNoteAt(at) == nullptr) {
       const std::string_view start = first ? "1 NOTE" : "2 CONT";
       first = false;
       if (entry.value.empty()) {
@@ -95,6 +179,12 @@ std::uint32_t ReadOnce(TextInput& file, bool notes) {
         WriteGedLine({start, " ", entry.value});
       }
     }
+  }
+  if (notes) {
+    for (std::size_t each = 0; each < Pointed.count; ++each) {
+      WriteGedLine(Pointed.notes[each].pointerLine.View());
+    }
+    Pointed.count = 0;
   }
   return keptLines;
 }

@@ -80,7 +80,8 @@ struct LineagePass {
   NumberedKind individuals;
   NumberedKind families;
   std::uint32_t linksToNoRecord = 0;
-  std::uint32_t submittersMet = 0;  // numbered in file order
+  std::uint32_t submittersMet = 0;  // numbered in file order, submissions too
+  bool submitterMet = false;        // the first submitter record, which kinexpt /G writes
 };
 
 // /G: what the kept lines of the current record need (kept_lines.cpp).

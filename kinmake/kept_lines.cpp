@@ -6,7 +6,6 @@
 #include "kinformat/kept_lines.h"
 #include "kinmake/import_state.h"
 #include "kinmake/kin_writer.h"
-#include "kinmake/note_records.h"
 #include "kinmake/record_identifiers.h"
 #include "kinmake/record_text_files.h"
 #include "platform/console.h"
@@ -41,8 +40,7 @@ BoundedText<10> OutputIdentifier(char letter, std::uint16_t number) {
 }
 
 // A pointer of a kept line: to an individual or a family, the identifier the record has in
-// kinexpt's output; to a note record, which then stays whole in the records file, and to
-// any other record, as it stands.
+// kinexpt's output; to any other record (in the records file), as it stands.
 BoundedText<10> PointerText;
 
 std::string_view KeptPointer(std::string_view pointer) {
@@ -55,7 +53,6 @@ std::string_view KeptPointer(std::string_view pointer) {
     PointerText = OutputIdentifier('F', number);
     return PointerText.View();
   }
-  MarkNoteRecordKept(pointer);
   return pointer;
 }
 
@@ -141,8 +138,7 @@ std::string_view CurrentLineText() {
 // The tags of the header's level-1 lines that kinexpt /G writes itself, and the lines below
 // them: the records file leaves them out.
 bool WrittenByKinexpt(std::string_view tag) {
-  constexpr std::string_view Own[] = {"SOUR", "DEST", "DATE", "FILE", "GEDC",
-                                      "CHAR", "SUBM", "SUBN", "TRLR"};
+  constexpr std::string_view Own[] = {"SOUR", "DEST", "DATE", "FILE", "GEDC", "CHAR", "SUBM"};
   return std::find(std::begin(Own), std::end(Own), tag) != std::end(Own);
 }
 
@@ -152,6 +148,22 @@ void WriteRecordsFileLine(std::string_view line) {
     return;
   }
   WriteTextLine(Files.recordsFile, line);
+}
+
+// The current line of a record or the header for the records file: as it stood, in UTF-8
+// where code page 437 lacks a character of it, a pointer to a person or a family as kinexpt
+// /G names the record.
+void WriteCurrentRecordsFileLine() {
+  // The lines of a record kept whole are not split: the value is read from the line itself.
+  const std::string_view line = Import.joinedLine.Original();
+  const std::string_view value = JoinedValue(line);
+  if (line.empty() || line[0] == '0' || !IsPointer(value)) {
+    WriteRecordsFileLine(line);
+    return;
+  }
+  Text translated(line.substr(0, line.size() - value.size()));
+  translated.Append(KeptPointer(value));
+  WriteRecordsFileLine(translated.View());
 }
 
 // The records file: the KIN file's name with its own extension.
@@ -283,7 +295,7 @@ void KeepHeaderLine() {
     kept.headerWritten = true;
     WriteRecordsFileLine("0 HEAD");
   }
-  WriteRecordsFileLine(Import.joinedLine.View());
+  WriteCurrentRecordsFileLine();
 }
 
 void KeepRecordLine() {
@@ -298,21 +310,9 @@ void KeepRecordLine() {
     return;  // an empty line holds nothing
   }
   if (Import.firstPass) {
-    // A note record that a kept record points to stays whole beside it.
-    if (Import.level != '0' && IsPointer(Import.wholeValue)) {
-      MarkNoteRecordKept(Import.wholeValue);
-    }
     return;
   }
-  WriteRecordsFileLine(Import.joinedLine.View());
-}
-
-bool NoteRecordKept(std::string_view identifier) {
-  return NoteRecordKeptWhole(identifier);
-}
-
-bool RecordsFileNeeded() {
-  return Kept().recordsFileNeeded || AnyNoteRecordKeptWhole();
+  WriteCurrentRecordsFileLine();
 }
 
 void NameRecordsFile() {
@@ -329,7 +329,6 @@ void NameRecordsFile() {
 
 void CreateRecordsFile() {
   KeptLineState& kept = Kept();
-  kept.recordsFileNeeded = RecordsFileNeeded();
   kept.headerWritten = false;
   if (!kept.recordsFileNeeded) {
     return;

@@ -39,14 +39,6 @@ NoteFound ReadNoteRecord(std::string_view identifier,
 // header): a note record no line uses keeps its text as comment lines where it stands.
 bool NoteRecordUsed(std::string_view identifier);
 
-// A kept line points to the note record: it goes whole to the records file.
-void MarkNoteRecordKept(std::string_view identifier);
-// The note record goes whole to the records file: a kept line points to it, or no converted
-// line does (an identifier the index lacks too).
-bool NoteRecordKeptWhole(std::string_view identifier);
-// Any note record of the file goes whole to the records file.
-bool AnyNoteRecordKeptWhole();
-
 // Forgets the index and the reader (at the start of a run).
 void ResetNoteRecords();
 
