@@ -524,8 +524,9 @@ void ConvertLevel0() {
     WriteLineageHeader();
     if (Export.tag == "TRLR") {
       Export.inHeader = true;
-      WriteRecordsFileRecords();
+      // The submitter first, so that the records follow it wherever the KIN file holds it.
       WriteMissingSubmitter();
+      WriteRecordsFileRecords();
       WriteGedLine("0 TRLR");
       return;
     }
