@@ -216,6 +216,7 @@ int Convert() {
     const InputSurvey survey = SurveyInput();
     Import.charSet = survey.charSet;
     Import.gedcom7 = survey.gedcom7;
+    Import.kept.firstSubmitter.Assign(survey.firstSubmitter.View());
     if (RecordsNoted(RecordKind::Individual) > RecordLimit) {
       Import.limitKind = RecordKind::Individual;
     } else if (RecordsNoted(RecordKind::Family) > RecordLimit) {

@@ -110,8 +110,9 @@ struct KeptLineState {
   bool recordsFileNeeded = false;
   bool recordsFileOpen = false;
   bool recordToFile = false;
-  bool headerWritten = false;   // its 0 HEAD line
-  bool headerLineKept = false;  // the header's current level-1 line is one kinexpt leaves out
+  bool headerWritten = false;      // its 0 HEAD line
+  bool headerLineKept = false;     // the header's current level-1 line is one kinexpt leaves out
+  BoundedText<32> firstSubmitter;  // its identifier: kinexpt /G names it @U1@
 };
 
 struct ImportState {

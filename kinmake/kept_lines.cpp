@@ -43,6 +43,34 @@ BoundedText<10> OutputIdentifier(char letter, std::uint16_t number) {
 // kinexpt's output; to any other record (in the records file), as it stands.
 BoundedText<10> PointerText;
 
+// An identifier of the form kinexpt /G gives its own records: "@U1@", "@I" or "@F" and digits.
+bool OutputForm(std::string_view identifier) {
+  if (identifier == "@U1@") {
+    return true;
+  }
+  if (identifier.size() < 4 || (identifier[1] != 'I' && identifier[1] != 'F')) {
+    return false;
+  }
+  for (const char c : identifier.substr(2, identifier.size() - 3)) {
+    if (c < '0' || c > '9') {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The identifier of a record the records file keeps: one of the form kinexpt /G gives its own
+// records gets a "K" after its first "@" ("@U1@" is "@KU1@"), the same wherever it stands.
+BoundedText<34> KeptIdentifierText;
+std::string_view KeptIdentifier(std::string_view identifier) {
+  if (!OutputForm(identifier)) {
+    return identifier;
+  }
+  KeptIdentifierText.Assign("@K");
+  KeptIdentifierText.Append(identifier.substr(1));
+  return KeptIdentifierText.View();
+}
+
 std::string_view KeptPointer(std::string_view pointer) {
   std::uint16_t number = 0;
   if (FindRecordNumber(RecordKind::Individual, pointer, number)) {
@@ -53,7 +81,10 @@ std::string_view KeptPointer(std::string_view pointer) {
     PointerText = OutputIdentifier('F', number);
     return PointerText.View();
   }
-  return pointer;
+  if (pointer == Kept().firstSubmitter.View()) {
+    return "@U1@";
+  }
+  return KeptIdentifier(pointer);
 }
 
 // A kept text-file line: the start, the mark, a blank and the text.
@@ -156,6 +187,19 @@ void WriteRecordsFileLine(std::string_view line) {
 void WriteCurrentRecordsFileLine() {
   // The lines of a record kept whole are not split: the value is read from the line itself.
   const std::string_view line = Import.joinedLine.Original();
+  if (line.size() > 2 && line[0] == '0' && line[2] == '@') {
+    // The record line: its identifier, which a pointer to it names the same way.
+    const std::size_t end = line.find(' ', 2);
+    const std::string_view identifier =
+        line.substr(2, end == std::string_view::npos ? end : end - 2);
+    if (KeptIdentifier(identifier) != identifier) {
+      Text renamed("0 ");
+      renamed.Append(KeptIdentifier(identifier));
+      renamed.Append(line.substr(2 + identifier.size()));
+      WriteRecordsFileLine(renamed.View());
+      return;
+    }
+  }
   const std::string_view value = JoinedValue(line);
   if (line.empty() || line[0] == '0' || !IsPointer(value)) {
     WriteRecordsFileLine(line);

@@ -73,6 +73,8 @@ void SurveyRecordLine(std::string_view line, std::size_t at, std::uint64_t offse
     NoteRecordIdentifier(RecordKind::Individual, identifier);
   } else if (kind == "FAM") {
     NoteRecordIdentifier(RecordKind::Family, identifier);
+  } else if (kind == "SUBM" && survey.firstSubmitter.Empty()) {
+    survey.firstSubmitter.Assign(identifier);
   } else if (!identifier.empty() && (kind == "NOTE" || kind == "SNOTE")) {
     ++survey.noteRecords;
     AddNoteRecord(identifier, offset);

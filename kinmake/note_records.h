@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/bounded_text.h"
 #include "common/char_sets.h"
 
 namespace kin::make {
@@ -22,6 +23,8 @@ struct InputSurvey {
   std::uint32_t noteRecords = 0;
   bool tooManyNoteRecords = false;
   bool gedcom7 = false;  // the header's GEDC names version 7 (7.0, 7.1)
+  // The first submitter record's identifier: kinexpt /G names that submitter @U1@.
+  BoundedText<32> firstSubmitter;
 };
 
 // Reads the open input from its start, then rewinds it; the index is kept for the run, and
