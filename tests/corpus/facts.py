@@ -213,7 +213,18 @@ def key_text(key):
     return " ".join(key)
 
 
-def record_keys(records, family_key):
+# kinexpt /G gives a kept record whose identifier has the form of its own ("@U1@", "@I5@",
+# "@F2@") a "K" after the "@" ("@KU1@"): the record is the one of that identifier.
+RENAMED = re.compile(r"@K(U1|[IF]\d+)@")
+
+
+def own_identifier(xref, renamed):
+    """The identifier a record had in the file: renamed ones of BACK.GED as they were."""
+    match = renamed and xref is not None and RENAMED.fullmatch(xref)
+    return f"@{match.group(1)}@" if match else xref
+
+
+def record_keys(records, family_key, renamed=False):
     """The key of each record: family_key(kind, index among its kind, xref) for individuals
     and families, (kind, xref) for the others, (kind, "#n") for the n-th of a kind without
     identifier."""
@@ -227,13 +238,19 @@ def record_keys(records, family_key):
         elif record.xref is None:
             keys.append((record.kind, f"#{index}"))
         else:
-            keys.append((record.kind, record.xref))
+            keys.append((record.kind, own_identifier(record.xref, renamed)))
     return keys
 
 
 def header_submitters(records):
-    return {line[2].strip() for record in records if record.kind == "HEAD"
-            for line in record.lines if line[0] == 1 and line[1] == "SUBM"}
+    """The submitter the header names, else the file's first submitter record: kinexpt /G
+    writes that one as its own, @U1@."""
+    named = {line[2].strip() for record in records if record.kind == "HEAD"
+             for line in record.lines if line[0] == 1 and line[1] == "SUBM"}
+    if named:
+        return named
+    first = next((r.xref for r in records if r.kind == "SUBM" and r.xref), None)
+    return {first} if first else set()
 
 
 def file_facts(records, keys):
@@ -246,6 +263,8 @@ def file_facts(records, keys):
     facts = Facts()
 
     def identity(value):
+        if value in submitters:
+            return "-> the submitter"
         pointed = by_xref.get(value)
         return "-> " + (key_text(pointed[1]) if pointed else "no record")
 
@@ -416,7 +435,7 @@ def compare_files(original_data, kin_text, back_data):
             return (kind, "BACK.GED", xref)
         return (kind, found, xrefs[(kind, found)])
 
-    back_keys = record_keys(back_records, back_key)
+    back_keys = record_keys(back_records, back_key, renamed=True)
     for kind, count in unmatched.items():
         problems.append(f"{count} {kind} records of BACK.GED match no record of the file")
     return compare(file_facts(records, keys), file_facts(back_records, back_keys)), problems
