@@ -120,6 +120,7 @@ void ReportKeptLinesAtEnd() {
 }  // namespace
 
 void StartKeptRecord() {
+  ClearPointedNotes();
   Text fileName;
   if (!WritingLineage() || !FindRecordTextFile(fileName)) {
     return;
@@ -131,6 +132,10 @@ void StartKeptRecord() {
   }
   Export.textFileAhead = true;
   ReadKeptLines(Files.keptFile);
+  if (Export.keptLinesActive) {
+    CheckIo(RewindTextInput(Files.keptFile));
+    FindPointedNotesAhead(Files.keptFile);
+  }
 }
 
 void EndKeptRecord() {

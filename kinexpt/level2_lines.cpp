@@ -26,7 +26,10 @@ namespace {
   CarriedField field;
   if (Export.eventOpen && EventCarriedField(Export.lastEventTag, field)) {
     NoteCarriedField(field);
-    WriteGedLine({"2 NOTE ", Export.value});
+    // A note record that held the event's note is pointed to again: it holds it.
+    if (!FieldInPointedNote(field, Export.value)) {
+      WriteGedLine({"2 NOTE ", Export.value});
+    }
     return;
   }
   WriteGedLine({GedcomNoteLine, Export.value});

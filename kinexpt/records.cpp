@@ -227,14 +227,22 @@ bool ReplacedByLineageHeader(FieldAction action) {
   switch (action) {
     case FieldAction::Note:
       NoteCarriedField(CarriedField::Note);
-      WriteGedLine({GedcomNoteLine, Export.value});
+      if (!FieldInPointedNote(CarriedField::Note, Export.value)) {
+        WriteGedLine({GedcomNoteLine, Export.value});
+      }
       return true;
     case FieldAction::Footnote:
       NoteCarriedField(CarriedField::Foot);
-      WriteGedLine({GedcomNoteLine, Export.value});
+      if (!FieldInPointedNote(CarriedField::Foot, Export.value)) {
+        WriteGedLine({GedcomNoteLine, Export.value});
+      }
       return true;
     case FieldAction::Alias:
       NoteCarriedField(CarriedField::Aka);
+      // The note record that held the alias is pointed to again: it holds it.
+      if (FieldInPointedNote(CarriedField::Aka, Export.value)) {
+        return true;
+      }
       if (Export.isIndividual && !Export.namePending && !Export.nameWritten && !Export.aliasHeld) {
         Export.aliasHeld = true;
         Export.heldAlias = Export.value;

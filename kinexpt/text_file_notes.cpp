@@ -1,5 +1,7 @@
 #include "kinexpt/text_file_notes.h"
 
+#include <array>
+
 #include "common/bounded_text.h"
 #include "common/program_env.h"
 #include "common/text_utils.h"
@@ -84,6 +86,12 @@ inline constexpr std::size_t PointedNotesKept = 64;
 struct PointedNotes {
   PointedNote notes[PointedNotesKept];
   std::size_t count = 0;
+  // The carried fields that kinmake took from the lines of the notes pointed to again, with
+  // their values: the note record holds them, so their KIN lines are not written too.
+  std::uint16_t coveredFields = 0;
+  std::array<Text, CarriedFieldCount> coveredValues;
+  std::uint16_t candidateFields = 0;
+  std::array<Text, CarriedFieldCount> candidateValues;
   // The pointer being matched: the lines after it are added to `fingerprint`.
   bool open = false;
   std::uint32_t wanted = 0;
@@ -109,6 +117,7 @@ void FindPointedNote(std::string_view line, const TextFileLine& entry, int index
     Pointed.open = ReadKeptTextLine(line, kept) && IsPointerOriginal(kept) &&
                    Pointed.count < PointedNotesKept && kept.text.size() <= 64;
     if (Pointed.open) {
+      Pointed.candidateFields = 0;
       Pointed.wanted = kept.fingerprint;
       Pointed.fingerprint = KeptFingerprintStart;
       Pointed.candidate.first = index + 1;
@@ -130,7 +139,32 @@ void FindPointedNote(std::string_view line, const TextFileLine& entry, int index
     Pointed.candidate.last = index;
     Pointed.notes[Pointed.count++] = Pointed.candidate;
     Pointed.open = false;
+    for (int field = 0; field < CarriedFieldCount; ++field) {
+      if ((Pointed.candidateFields & (1u << field)) != 0) {
+        Pointed.coveredFields = static_cast<std::uint16_t>(Pointed.coveredFields | 1u << field);
+        Pointed.coveredValues[static_cast<std::size_t>(field)] =
+            Pointed.candidateValues[static_cast<std::size_t>(field)];
+      }
+    }
   }
+}
+
+// The carried field that kinmake took from the line, as the first of its field among the
+// first note lines; `taken` holds the fields taken so far.
+bool TakenField(std::string_view line, int noteIndex, std::uint16_t& taken, CarriedField& field,
+                std::string_view& rest) {
+  if (noteIndex >= CarriedLinesReadBack || !MayCarryField(line)) {
+    return false;
+  }
+  for (const CarriedPrefix& prefix : CarriedPrefixes) {
+    const std::uint16_t bit = FieldBit(prefix.field);
+    if ((taken & bit) == 0 && MatchCarriedPrefix(line, prefix.prefix, rest)) {
+      taken |= bit;
+      field = prefix.field;
+      return true;
+    }
+  }
+  return false;
 }
 
 // The pointed note whose lines hold the line of that index, or null.
@@ -154,6 +188,7 @@ std::uint32_t ReadOnce(TextInput& file, bool notes) {
   if (!notes) {
     Pointed.count = 0;
     Pointed.open = false;
+    Pointed.candidateFields = 0;
   }
   int at = -1;  // every line's index; `index` counts the note lines, as kinmake reads them
   Text line;
@@ -255,6 +290,43 @@ int OpenTextFile(TextInput& file, std::string_view fileName) {
 }
 
 }  // namespace
+
+void FindPointedNotesAhead(TextInput& file) {
+  Pointed = {};
+  std::uint16_t taken = 0;
+  int noteIndex = 0;
+  int at = -1;
+  Text line;
+  while (ReadTextLine(file, line)) {
+    ++at;
+    const bool kept = line.View().starts_with(KeptLineStart);
+    CarriedField field = CarriedField::Aka;
+    std::string_view rest;
+    const bool carried = !kept && TakenField(line.View(), noteIndex, taken, field, rest);
+    noteIndex += kept ? 0 : 1;
+    if (carried && Pointed.open) {
+      Pointed.candidateFields =
+          static_cast<std::uint16_t>(Pointed.candidateFields | FieldBit(field));
+      Pointed.candidateValues[static_cast<std::size_t>(field)].Assign(TrimmedView(rest));
+    }
+    const LineKind kind = kept                                      ? LineKind::Kept
+                          : line.View().starts_with(OccupationLine) ? LineKind::Occupation
+                          : line.View().starts_with(ReferenceLine)  ? LineKind::Reference
+                                                                    : LineKind::Note;
+    FindPointedNote(line.View(), {kind, {}}, at);
+  }
+  // The notes themselves are found again when the record's notes are written.
+  Pointed.count = 0;
+}
+
+void ClearPointedNotes() {
+  Pointed.coveredFields = 0;
+}
+
+bool FieldInPointedNote(CarriedField field, std::string_view value) {
+  return (Pointed.coveredFields & FieldBit(field)) != 0 &&
+         Pointed.coveredValues[static_cast<std::size_t>(field)].View() == TrimmedView(value);
+}
 
 void NoteCarriedField(CarriedField field) {
   Export.carriedFieldsSeen |= FieldBit(field);

@@ -150,7 +150,7 @@ void WriteSummary() {
   ConsoleNewLine();
   if (Import.lineageLinked) {
     WriteDroppedSummary();
-    WriteSummaryCount("  Dropped: ", Import.lineagePass.linksToNoRecord, " link to no record",
+    WriteSummaryCount("     Kept: ", Import.lineagePass.linksToNoRecord, " link to no record",
                       " links to no record");
     WriteSummaryCount(" Replaced: ", Import.joinedSource.decoder.replaced,
                       " character that code page 437 lacks",

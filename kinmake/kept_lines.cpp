@@ -144,11 +144,37 @@ void WriteAnchors(char level) {
 // it. Built in the joined line's room, as long as the line may be.
 char KeptLineText[JoinedLineCapacity + 16];
 
+// GEDCOM 7 doubles only an at sign that begins a text; the GEDCOM 5.5.1 that kinexpt /G
+// writes doubles every at sign of a text. A line of a GEDCOM 7 file in that form: its text's
+// at signs doubled, but for the one a leading "@@" stands for. Built in a room of its own.
+char Gedcom5Line[2 * JoinedLineCapacity + 16];
+
+std::string_view InGedcom5Form(std::string_view line) {
+  const std::string_view value = JoinedValue(line);
+  if (!Import.gedcom7 || value.find('@') == std::string_view::npos || IsPointer(value)) {
+    return line;
+  }
+  std::size_t size = line.size() - value.size();
+  std::copy(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(size), Gedcom5Line);
+  std::string_view text = value;
+  if (text.starts_with("@@")) {
+    text.remove_prefix(1);
+  }
+  for (const char c : text) {
+    Gedcom5Line[size++] = c;
+    if (c == '@') {
+      Gedcom5Line[size++] = '@';
+    }
+  }
+  return {Gedcom5Line, size};
+}
+
 std::string_view CurrentLineText() {
   const std::string_view tag = TrimmedTag();
   std::string_view value = Import.wholeValue;
   if (!IsPointer(value)) {
-    return Import.joinedLine.Original();  // as it stood, in UTF-8 where code page 437 fails
+    // As it stood, in UTF-8 where code page 437 fails.
+    return InGedcom5Form(Import.joinedLine.Original());
   }
   value = KeptPointer(value);
   std::size_t size = 0;
@@ -202,7 +228,7 @@ void WriteCurrentRecordsFileLine() {
   }
   const std::string_view value = JoinedValue(line);
   if (line.empty() || line[0] == '0' || !IsPointer(value)) {
-    WriteRecordsFileLine(line);
+    WriteRecordsFileLine(InGedcom5Form(line));
     return;
   }
   Text translated(line.substr(0, line.size() - value.size()));

@@ -188,8 +188,10 @@ bool LinkResolved(RecordKind kind) {
   }
   std::uint16_t number = 0;
   if (!FindRecordNumber(kind, Import.value.View(), number)) {
+    // No KIN line: the link is kept as it stands (@VOID@ says so in GEDCOM 7), with what
+    // is told of it.
     ++Import.lineagePass.linksToNoRecord;
-    KeepBranch(DroppedKind::EventDetails, false);  // what is told of no link goes with it
+    KeepBranch(DroppedKind::EventDetails);
     return false;
   }
   PutFiveDigits(Import.value.chars, number);

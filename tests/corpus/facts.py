@@ -7,7 +7,8 @@ through `kinmake IN.GED IN.KIN /G` (standard input from /dev/null) and
 `kinexpt IN.KIN BACK.GED /G`, as corpus.py runs them. Then the facts of IN.GED are looked for
 in BACK.GED. A fact is one line of a record: its tag path from level 1 (BIRT.DATE,
 BIRT.SOUR.PAGE) and its value, CONC and CONT lines joined to the line they continue (CONT
-with a newline), runs of blanks folded to one, a GEDCOM 7 leading "@@" read as "@", SNOTE
+with a newline), runs of blanks folded to one, a GEDCOM 7 leading "@@" (GEDCOM 5: any "@@")
+read as "@", SNOTE
 read as NOTE.
 - Individuals and families are matched by their order: the n-th INDI of the file is the n-th
   individual of IN.KIN that is no placeholder, and kinexpt writes KIN number N as @I<N+1>@
@@ -133,6 +134,8 @@ def gedcom_records(data):
         value = unicodedata.normalize("NFC", decode(line.value))
         if seven and value.startswith("@@"):
             value = value[1:]
+        elif not seven and "@@" in value:
+            value = value.replace("@@", "@")  # GEDCOM 5 doubles every at sign of a text
         tag = tag_text(line.tag)
         if line.level == 0:
             record = None
