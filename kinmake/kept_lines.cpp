@@ -193,9 +193,11 @@ std::string_view CurrentLineText() {
 }
 
 // The tags of the header's level-1 lines that kinexpt /G writes itself, and the lines below
-// them: the records file leaves them out.
+// them: the records file leaves them out. A TIME beside the DATE (as some programs write it)
+// is the time of that date, which the run's own date replaces.
 bool WrittenByKinexpt(std::string_view tag) {
-  constexpr std::string_view Own[] = {"SOUR", "DEST", "DATE", "FILE", "GEDC", "CHAR", "SUBM"};
+  constexpr std::string_view Own[] = {"SOUR", "DEST", "DATE", "TIME",
+                                      "FILE", "GEDC", "CHAR", "SUBM"};
   return std::find(std::begin(Own), std::end(Own), tag) != std::end(Own);
 }
 

@@ -20,7 +20,7 @@ read as NOTE.
   words of the same record in BACK.GED that no earlier note took.
 - Other records (SOUR, REPO, OBJE, SUBM, NOTE, extension records, the header) are matched by
   their kind and identifier and compared by their lines, the record line included. The
-  header lines kinexpt writes itself (SOUR, DATE, FILE, GEDC, CHAR, SUBM, DEST with the lines
+  header lines kinexpt writes itself (SOUR, DATE and a TIME beside it, FILE, GEDC, CHAR, SUBM, DEST with the lines
   below them) and the submitter record the header names are not counted.
 Facts are compared as multisets per record; text is compared in Unicode's composed form
 (ANSEL's marks put after their letter). A lost fact is paired, where it can be, with a fact
@@ -65,7 +65,8 @@ TOP_PATHS = 10  # lost tag paths shown over all files
 EXAMPLE_LENGTH = 60
 
 # Level-1 lines of the header that kinexpt writes itself.
-WRITTEN_HEADER_TAGS = {"SOUR", "DATE", "FILE", "GEDC", "CHAR", "SUBM", "DEST"}
+# TIME: a time some programs write beside the header's DATE, at its level.
+WRITTEN_HEADER_TAGS = {"SOUR", "DATE", "TIME", "FILE", "GEDC", "CHAR", "SUBM", "DEST"}
 FAMILY_KINDS = ("INDI", "FAM")
 POINTER = re.compile(r"@[^@#][^@]*@")
 
