@@ -254,7 +254,11 @@ int Convert() {
   // The KIN file and its text files take their places in one step: a signal waits until they
   // all stand.
   BeginUninterrupted();
-  int committed = CommitTextOutput(Files.output);
+  // The records file is written out first: a full disk then leaves the earlier KIN file.
+  int committed = FlushRecordsFile();
+  if (committed == 0) {
+    committed = CommitTextOutput(Files.output);
+  }
   if (committed == 0) {
     committed = CommitRecordsFile();
   }

@@ -418,6 +418,10 @@ void CreateRecordsFile() {
   kept.recordsFileOpen = true;
 }
 
+int FlushRecordsFile() {
+  return Kept().recordsFileOpen ? FlushTextOutput(Files.recordsFile) : 0;
+}
+
 int CommitRecordsFile() {
   if (!Kept().recordsFileOpen) {
     return 0;

@@ -43,7 +43,9 @@ void KeepRecordLine();
 void NameRecordsFile();
 // The records file's name: the KIN file's, with the records file's extension.
 void CreateRecordsFile();
-// Takes its place with the KIN file; 0 or the DOS number of the step that failed.
+// Writes it out before the KIN file takes its place, then takes its own; 0 or the DOS number
+// of the step that failed.
+int FlushRecordsFile();
 int CommitRecordsFile();
 void DiscardRecordsFile();
 

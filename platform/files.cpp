@@ -1241,6 +1241,10 @@ int CreateReplacingOutput(TextOutput& file, std::string_view dosName) {
   return Noted(StartReplacing(file, dosName), dosName);
 }
 
+int FlushTextOutput(TextOutput& file) {
+  return Noted(Drain(file), file.name.View());
+}
+
 int CommitTextOutput(TextOutput& file) {
   if (!file.replacing) {
     return CloseTextOutput(file);

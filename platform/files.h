@@ -201,6 +201,9 @@ int CreateReplacingOutput(TextOutput& file, std::string_view fullDosName);
 // that nothing stands at ("NAME~", else "NAME.~N~" one above the highest number beside it)
 // and renames the temporary file into place.
 int CommitTextOutput(TextOutput& file);
+// Writes out what the buffer holds, so that a full disk shows before another file is
+// committed; 0 or the DOS number of the failure.
+int FlushTextOutput(TextOutput& file);
 // The longest line the converters build.
 inline constexpr std::size_t LongestLine = 255;
 
