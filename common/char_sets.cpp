@@ -480,7 +480,78 @@ std::size_t DecodeWindows1252(Cp437Decoder& decoder, const Joined& text, char* o
   return output.count;
 }
 
+std::size_t PutUtf8(std::uint32_t point, char* out) {
+  if (point < 0x80) {
+    out[0] = static_cast<char>(point);
+    return 1;
+  }
+  if (point < 0x800) {
+    out[0] = static_cast<char>(0xC0 | point >> 6);
+    out[1] = static_cast<char>(0x80 | (point & 0x3F));
+    return 2;
+  }
+  out[0] = static_cast<char>(0xE0 | point >> 12);
+  out[1] = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+  out[2] = static_cast<char>(0x80 | (point & 0x3F));
+  return 3;
+}
+
+std::uint32_t AnselPoint(unsigned char code) {
+  if (code < 0x80) {
+    return code;
+  }
+  const bool defined = code >= AnselFirstSpacing &&
+                       code - AnselFirstSpacing < static_cast<int>(std::size(AnselSpacing));
+  return defined ? AnselSpacing[code - AnselFirstSpacing] : NoCharacter;
+}
+
+std::size_t AnselToUtf8(std::string_view bytes, char* out) {
+  std::size_t count = 0;
+  std::size_t marksFrom = 0;  // the marks waiting for their letter start here in `bytes`
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    const auto code = static_cast<unsigned char>(bytes[at]);
+    if (code >= AnselFirstMark && code <= AnselLastMark) {
+      continue;
+    }
+    count += PutUtf8(AnselPoint(code), out + count);
+    for (std::size_t mark = marksFrom; mark < at; ++mark) {
+      count += PutUtf8(AnselMarks[static_cast<unsigned char>(bytes[mark]) - AnselFirstMark],
+                       out + count);
+    }
+    marksFrom = at + 1;
+  }
+  return count;
+}
+
 }  // namespace
+
+std::size_t DecodeToUtf8(GedcomCharSet charSet, std::string_view bytes, char* out) {
+  if (charSet == GedcomCharSet::Ansel) {
+    return AnselToUtf8(bytes, out);
+  }
+  std::size_t count = 0;
+  for (const char c : bytes) {
+    const auto code = static_cast<unsigned char>(c);
+    std::uint32_t point = code;
+    if (code >= 0x80) {
+      switch (charSet) {
+        case GedcomCharSet::Windows1252:
+          point = Windows1252Point(code);
+          break;
+        case GedcomCharSet::Cp437:
+        case GedcomCharSet::Ascii:
+          point = Cp437Upper[code - 0x80];
+          break;
+        case GedcomCharSet::Utf8:
+        case GedcomCharSet::Ansel:
+          out[count++] = c;
+          continue;
+      }
+    }
+    count += PutUtf8(point, out + count);
+  }
+  return count;
+}
 
 bool CharSetOfName(std::string_view name, GedcomCharSet& charSet) {
   const std::string_view trimmed = TrimmedView(name);

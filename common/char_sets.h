@@ -47,6 +47,12 @@ struct Cp437Decoder {
 // blank or at the end of the text are dropped, each counted.
 std::size_t DecodeToCp437(Cp437Decoder& decoder, std::string_view bytes, char* out, bool more);
 
+// The bytes, read whole in the character set, as UTF-8: what a line of the file said, where
+// code page 437 lacks a character of it. ANSEL's combining marks, which stand before their
+// letter, go after it, as Unicode has them; a code a set leaves undefined becomes U+FFFD.
+// UTF-8 is copied as it is. `out` must hold 3 bytes for each byte read.
+std::size_t DecodeToUtf8(GedcomCharSet charSet, std::string_view bytes, char* out);
+
 // Streaming UTF-8 validity of a whole file read in pieces (lines): a sequence may be cut
 // between two pieces only when the first piece is marked `more`.
 struct Utf8Scan {

@@ -383,5 +383,31 @@ TEST(ScanUtf8, AcceptsASequenceCutOnlyAfterAPieceMarkedMore) {
   }
 }
 
+TEST(DecodeToUtf8, GivesWhatEachCharacterSetSaid) {
+  struct Said {
+    GedcomCharSet charSet;
+    std::string_view bytes;
+    std::string_view utf8;
+  };
+  // ANSEL: the acute before its letter goes after it, a spacing code is its letter.
+  const Said cases[] = {
+      {GedcomCharSet::Ansel,
+       "Jos\xE2"
+       "e \xA1\xE2"
+       "od\xB8",
+       "Jose\xCC\x81 \xC5\x81o\xCC\x81"
+       "d\xC4\xB1"},
+      {GedcomCharSet::Ansel, "\xE2\xE8u", "u\xCC\x81\xCC\x88"},
+      {GedcomCharSet::Windows1252, "\x8A\xE9 \x80", "\xC5\xA0\xC3\xA9 \xE2\x82\xAC"},
+      {GedcomCharSet::Cp437, "M\x81ller", "M\xC3\xBCller"},
+      {GedcomCharSet::Utf8, "\xD0\x98\xD0\xB2", "\xD0\x98\xD0\xB2"},
+  };
+  for (const Said& each : cases) {
+    char out[64];
+    const std::size_t size = DecodeToUtf8(each.charSet, each.bytes, out);
+    EXPECT_EQ(std::string_view(out, size), each.utf8) << each.bytes;
+  }
+}
+
 }  // namespace
 }  // namespace kin

@@ -9,6 +9,7 @@
 #include "common/text_utils.h"
 #include "kinexpt/export_state.h"
 #include "kinexpt/ged_writer.h"
+#include "kinexpt/kept_record.h"
 #include "kinexpt/kin_reader.h"
 #include "kinexpt/left_out.h"
 #include "kinexpt/level2_lines.h"
@@ -16,6 +17,7 @@
 #include "kinexpt/note_files.h"
 #include "kinexpt/places.h"
 #include "kinexpt/records.h"
+#include "kinexpt/records_file.h"
 #include "kinexpt/skipped.h"
 #include "kinformat/carried_fields.h"
 #include "platform/console.h"
@@ -101,6 +103,7 @@ void ConvertRecordLine() {
   WritePendingName();
   WritePendingPlace();
   FlushRecordNotes();
+  EndKeptRecord();
   if (Export.tag == "TRLR") {
     Export.done = true;
   }
@@ -167,9 +170,11 @@ void ConvertLines() {
     WritePendingName();
     WritePendingPlace();
     FlushRecordNotes();
+    EndKeptRecord();
     // A lineage-linked file is whole also when the KIN file is cut off.
     if (WritingLineage() && !Export.beyondLimit) {
       WriteLineageHeader();
+      WriteRecordsFileRecords();
       WriteMissingSubmitter();
       WriteGedLine("0 TRLR");
     }
@@ -238,6 +243,11 @@ int RefuseOverLimit() {
 // A converted file that lacks the notes of text files that could not be read is no whole
 // conversion: the exit status and a line on standard error say so.
 int NotesMissingExitOrNot() {
+  if (Export.unreadTextFiles == 0 && Export.recordsFileUnread) {
+    ReportFileFailure(Export.outputName,
+                      "the records file could not be read: its records are missing");
+    return NotesMissingExit;
+  }
   if (Export.unreadTextFiles == 0) {
     return ConvertedExit;
   }
@@ -268,6 +278,7 @@ int Convert() {
   SetScratchFile(NoteFileName);
   if (WritingLineage()) {
     FindLeftOutRecords();
+    FindRecordsFile();
   }
   ConvertLines();
   if (Export.beyondLimit) {

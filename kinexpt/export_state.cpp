@@ -29,6 +29,9 @@ void ResetExportState() {
   if (Files.textFile.handle >= 0) {
     CloseTextInput(Files.textFile);
   }
+  if (Files.keptFile.handle >= 0) {
+    CloseTextInput(Files.keptFile);
+  }
   UnlockFolders();
   ClearProtectedFiles();
 }

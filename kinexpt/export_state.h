@@ -95,7 +95,23 @@ struct ExportFields {
   bool textFilePending = false;  // the record's text file is read into it at its end
   Text textFileName;
   std::uint16_t carriedFieldsSeen = 0;  // bit per CarriedField the record holds as a KIN line
-  std::uint32_t freeIndividual = 1;     // where the search for an unused number goes on
+  // Kept GEDCOM lines: the record's text file is read at the record's start, since its kept
+  // lines go back among the lines written.
+  bool textFileAhead = false;        // Files.keptFile holds it, open
+  bool textFileAheadUnread = false;  // it could not be read, and the console said so
+  Text aheadFileName;                // as its FILE line names it
+  bool keptLinesActive = false;      // it holds kept lines: every line written is matched
+  // The fingerprint of the KIN field the next line written is made of, and those of the
+  // pending name and place.
+  bool fingerprintOffered = false;
+  std::uint32_t lineFingerprint = 0;
+  std::uint32_t nameFingerprint = 0;
+  std::uint32_t placeFingerprint = 0;
+  // The records file the KIN header names, and where it was found (empty: nowhere).
+  Text recordsFileName;
+  Text recordsFilePath;
+  bool recordsFileUnread = false;
+  std::uint32_t freeIndividual = 1;  // where the search for an unused number goes on
   std::uint32_t freeFamily = 1;
 
   // A record number that has no identifier of its own (beyond 65535, below -1, or too long
@@ -149,6 +165,9 @@ struct ExportFiles {
   TextOutput notesOut;
   TextInput notesIn;
   TextInput textFile;  // a record text file read into the output (/G)
+  // The current record's text file read at its start, or the records file (/G); the input's
+  // second reader while a record's lines are looked through.
+  TextInput keptFile;
   char noteBuffer[NoteBufferSize];
 };
 

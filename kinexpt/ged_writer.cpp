@@ -4,6 +4,7 @@
 
 #include "common/bounded_text.h"
 #include "kinexpt/export_state.h"
+#include "kinexpt/kept_record.h"
 #include "kinexpt/lineage_lines.h"
 #include "platform/files.h"
 
@@ -36,10 +37,22 @@ void WriteCountedLine(std::string_view line, void*) {
 
 void WriteGedLine(std::string_view line) {
   if (WritingLineage()) {
+    if (Export.keptLinesActive) {
+      WriteTrackedLine(line);
+      return;
+    }
     SplitLineageLine(line, WriteCountedLine, nullptr);
     return;
   }
   WriteCountedLine(line, nullptr);
+}
+
+void WriteUntrackedGedLine(std::string_view line) {
+  SplitLineageLine(line, WriteCountedLine, nullptr);
+}
+
+void WriteKeptGedLine(std::string_view line) {
+  SplitKeptLine(line, WriteCountedLine, nullptr);
 }
 
 void WriteFixedGedLine(std::string_view line) {

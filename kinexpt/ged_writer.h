@@ -9,8 +9,15 @@
 
 namespace kin::expt {
 
-// Writes the line and a line end to the output and counts it.
+// Writes the line and a line end to the output and counts it. Under /G the line goes
+// through the lineage-linked line rules, and while the record has kept lines it is matched
+// to them first.
 void WriteGedLine(std::string_view line);
+// Under /G: the line as WriteGedLine writes it when nothing is matched.
+void WriteUntrackedGedLine(std::string_view line);
+// Under /G: a line written as it stood in a GEDCOM file (a kept line, a records file line),
+// of any length, continued on CONC lines; never matched.
+void WriteKeptGedLine(std::string_view line);
 // A line of the program's own that is ASCII and within the lineage-linked line limit, as
 // the header's fixed lines are: written as is, which is what WriteGedLine does with it.
 void WriteFixedGedLine(std::string_view line);

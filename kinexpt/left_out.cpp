@@ -6,6 +6,7 @@
 #include "kinexpt/export_state.h"
 #include "kinexpt/kin_reader.h"
 #include "kinexpt/records.h"
+#include "kinexpt/records_file.h"
 #include "kinformat/carried_fields.h"
 #include "kinformat/kin_lines.h"
 #include "platform/files.h"
@@ -88,7 +89,11 @@ void FindLeftOutRecords() {
   std::string_view lineRead;
   while (ReadTextLineView(Files.input, lineRead)) {
     const std::string_view line = TrimmedView(lineRead);
-    if (line.empty() || line[0] == CommentLevel) {
+    if (line.empty()) {
+      continue;
+    }
+    if (line[0] == CommentLevel) {
+      NoteRecordsFileLine(line);
       continue;
     }
     SplitKinLine(line);

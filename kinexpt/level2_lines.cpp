@@ -4,12 +4,14 @@
 #include "kinexpt/export_state.h"
 #include "kinformat/ged_dates.h"
 #include "kinexpt/ged_writer.h"
+#include "kinexpt/kept_record.h"
 #include "kinexpt/kin_reader.h"
 #include "kinexpt/note_files.h"
 #include "kinexpt/places.h"
 #include "kinexpt/skipped.h"
 #include "kinexpt/text_file_notes.h"
 #include "kinformat/carried_fields.h"
+#include "kinformat/kept_lines.h"
 
 namespace kin::expt {
 
@@ -32,8 +34,11 @@ namespace {
 
 [[gnu::noinline]] void WriteLineageDate() {
   const Text date = GedcomDate(Export.value);
+  OfferFingerprint(AddFieldValue(KeptFingerprintStart, Export.value));
   if (!date.Empty()) {
     WriteGedLine({"2 DATE ", date.View()});
+  } else {
+    WriteOriginalOnly("2 DATE");
   }
 }
 

@@ -4,6 +4,7 @@
 #include "kinexpt/export_state.h"
 #include "kinformat/ged_dates.h"
 #include "kinexpt/ged_writer.h"
+#include "kinexpt/records_file.h"
 
 namespace kin::expt {
 
@@ -53,6 +54,7 @@ void WriteLineageHeader() {
   for (std::string_view line : HeaderFormLines) {
     WriteFixedGedLine(line);
   }
+  WriteRecordsFileHeader();
 }
 
 void StartSubmitter() {

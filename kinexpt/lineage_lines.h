@@ -20,4 +20,10 @@ using LineSink = void (*)(std::string_view line, void* context);
 // other line is cut between two characters.
 void SplitLineageLine(std::string_view line, LineSink sink, void* context);
 
+// The same for a line of any length written as it stood in a GEDCOM file (a kept line, a
+// line of the records file): a line that does not fit goes on in CONC lines whatever its
+// tag, one level below it (beside a CONT or CONC line), split between two characters that
+// are not blanks. A line that fits is written as SplitLineageLine writes it.
+void SplitKeptLine(std::string_view line, LineSink sink, void* context);
+
 }  // namespace kin::expt

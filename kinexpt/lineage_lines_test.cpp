@@ -91,5 +91,60 @@ TEST(SplitLineageLine, CutsAnyOtherLongLineBetweenTwoCharacters) {
   EXPECT_TRUE(IsValidUtf8(lines[0]));
 }
 
+std::vector<std::string> SplitKept(std::string_view line) {
+  std::vector<std::string> lines;
+  SplitKeptLine(
+      line,
+      [](std::string_view piece, void* context) {
+        static_cast<std::vector<std::string>*>(context)->emplace_back(piece);
+      },
+      &lines);
+  return lines;
+}
+
+// A kept line of any tag and length goes on in CONC lines and loses nothing: joined again
+// it is the line in UTF-8.
+TEST(SplitKeptLine, ContinuesALineOfAnyTagAndLengthOnConcLines) {
+  struct Case {
+    std::string line;
+    std::string concPrefix;
+    std::string joined;
+  };
+  std::string words;
+  std::string wordsUtf8;
+  for (int i = 0; i < 120; ++i) {
+    words += "w\x81rd ";
+    wordsUtf8 += "w\xC3\xBCrd ";
+  }
+  words += "end";
+  wordsUtf8 += "end";
+  const std::string utf8Words = wordsUtf8;
+  const Case cases[] = {
+      {"2 PLAC " + words, "3 CONC ", "2 PLAC " + wordsUtf8},
+      {"1 NOTE " + utf8Words, "2 CONC ", "1 NOTE " + utf8Words},
+      {"0 @N1@ NOTE " + words, "1 CONC ", "0 @N1@ NOTE " + wordsUtf8},
+      {"3 CONT " + words, "3 CONC ", "3 CONT " + wordsUtf8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line.substr(0, 12));
+    const std::vector<std::string> lines = SplitKept(c.line);
+    ASSERT_GE(lines.size(), 3u);
+    std::string joined = lines.front();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_LE(lines[i].size(), LineageLineLimit);
+      EXPECT_TRUE(IsValidUtf8(lines[i]));
+      if (i > 0) {
+        ASSERT_EQ(lines[i].substr(0, c.concPrefix.size()), c.concPrefix);
+        EXPECT_NE(lines[i][c.concPrefix.size()], ' ');
+        EXPECT_NE(lines[i - 1].back(), ' ');
+        joined += lines[i].substr(c.concPrefix.size());
+      }
+    }
+    EXPECT_EQ(joined, c.joined);
+  }
+  // A line that fits is written as any other line.
+  EXPECT_EQ(SplitKept("2 PEDI adopted"), Split("2 PEDI adopted"));
+}
+
 }  // namespace
 }  // namespace kin::expt

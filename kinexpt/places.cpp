@@ -8,10 +8,12 @@
 #include "kinexpt/export_state.h"
 #include "kinformat/ged_dates.h"
 #include "kinexpt/ged_writer.h"
+#include "kinexpt/kept_record.h"
 #include "kinexpt/note_files.h"
 #include "kinexpt/skipped.h"
 #include "kinexpt/text_file_notes.h"
 #include "kinformat/carried_fields.h"
+#include "kinformat/kept_lines.h"
 
 namespace kin::expt {
 
@@ -54,7 +56,9 @@ namespace {
 void AddAddressLine() {
   if (!Export.placePending) {
     Export.lastAddressPosition = 0;
+    Export.placeFingerprint = KeptFingerprintStart;
   }
+  Export.placeFingerprint = AddFieldValue(Export.placeFingerprint, Export.value);
   const char position = Export.tag.size() >= 4 ? Export.tag[3] : '\0';
   if (position == 'L') {
     PutPlacePiece(0);
@@ -77,8 +81,11 @@ void AddPlacePiece(std::uint8_t commas) {
 
 void WritePendingPlaceLine() {
   if (WritingLineage()) {
+    OfferFingerprint(Export.placeFingerprint);
     if (!Export.placeText.Empty()) {
       WriteGedLine({GedPlaceLine, Export.placeText.View()});
+    } else {
+      WriteOriginalOnly("2 PLAC");
     }
   } else {
     // The line WriteGedLine writes of the two pieces, built here: the seven characters of

@@ -9,13 +9,16 @@
 #include "common/text_utils.h"
 #include "kinexpt/export_state.h"
 #include "kinexpt/ged_writer.h"
+#include "kinexpt/kept_record.h"
 #include "kinexpt/kin_reader.h"
 #include "kinexpt/left_out.h"
 #include "kinexpt/lineage_header.h"
 #include "kinexpt/note_files.h"
+#include "kinexpt/records_file.h"
 #include "kinexpt/skipped.h"
 #include "kinexpt/text_file_notes.h"
 #include "kinformat/carried_fields.h"
+#include "kinformat/kept_lines.h"
 #include "kinformat/kin_lines.h"
 #include "platform/files.h"
 
@@ -161,11 +164,22 @@ std::string_view WithoutLeadingBlanks(std::string_view text) {
   return text.substr(start);
 }
 
+// The name pieces that form one NAME, for its fingerprint.
+void AddNameValue() {
+  if (!Export.namePending) {
+    Export.nameFingerprint = KeptFingerprintStart;
+  }
+  Export.nameFingerprint = AddFieldValue(Export.nameFingerprint, Export.value);
+}
+
 // Out of line, as it builds the surname piece in a text of its own.
 [[gnu::noinline]] void AddSurname() {
   Text piece;
   if (WritingLineage() && Export.value == UnknownSurname && Export.aliasHeld &&
       !Export.namePending) {
+    // The alias and the surname that kinmake made of one name it could not split.
+    Export.nameFingerprint =
+        AddFieldValue(AddFieldValue(KeptFingerprintStart, Export.heldAlias.View()), Export.value);
     Export.aliasHeld = false;
     Export.nameText = Export.heldAlias;
     Export.namePending = true;
@@ -232,6 +246,7 @@ bool ReplacedByLineageHeader(FieldAction action) {
         WriteGedLine({GedcomNoteLine, CarriedNoteText(AliasMarker, Export.value, true).View()});
         return true;
       }
+      OfferFingerprint(AddFieldValue(KeptFingerprintStart, Export.value));
       WriteGedLine({GedNameLine, Export.value});
       WriteGedLine("2 TYPE aka");
       return true;
@@ -436,6 +451,7 @@ std::int32_t RecordLineNumber(std::string_view kind) {
 // writes nothing.
 [[gnu::noinline]] void WriteHeldAlias() {
   Export.aliasHeld = false;
+  OfferFingerprint(AddFieldValue(KeptFingerprintStart, Export.heldAlias.View()));
   WriteGedLine({GedNameLine, Export.heldAlias.View()});
   if (Export.nameWritten) {
     WriteGedLine("2 TYPE aka");
@@ -506,6 +522,7 @@ void ConvertLevel0() {
     WriteLineageHeader();
     if (Export.tag == "TRLR") {
       Export.inHeader = true;
+      WriteRecordsFileRecords();
       WriteMissingSubmitter();
       WriteGedLine("0 TRLR");
       return;
@@ -582,12 +599,14 @@ void ConvertLevel0() {
     Export.aliasHeld = false;
     Export.nameWritten = false;
     ++Export.persons;
+    StartKeptRecord();
     EchoLine();
   } else if (kind == "FAM") {
     Export.isIndividual = false;
     Export.isFamily = true;
     Export.inHeader = false;
     ++Export.marriages;
+    StartKeptRecord();
     EchoLine();
   } else {
     ReportSkipped(InvalidIdMessage, Export.recordId);
@@ -604,14 +623,20 @@ void ConvertLevel1() {
   Export.invalidField = false;
   switch (action) {
     case FieldAction::GivenName:
+      AddNameValue();
       AddNamePiece(Export.value);
       Export.firstSeen = true;
       return;
     case FieldAction::MiddleName:
       Export.middleSeen = true;
+      AddNameValue();
       AddNamePiece(Export.value);
       return;
     case FieldAction::Surname:
+      if (!(WritingLineage() && Export.value == UnknownSurname && Export.aliasHeld &&
+            !Export.namePending)) {
+        AddNameValue();
+      }
       AddSurname();
       return;
     default:
@@ -723,6 +748,7 @@ void AddNamePiece(std::string_view piece) {
 
 void WritePendingNameLines() {
   if (Export.namePending) {
+    OfferFingerprint(Export.nameFingerprint);
     WriteJoinedGedLine(GedNameLine, Export.nameText);
     Export.nameText.Clear();
     Export.namePending = false;
@@ -754,7 +780,9 @@ void ConvertEvent() {
     return;
   }
   if (WritingLineage()) {
-    // A lineage-linked event line has no blank at its end ("DIV ").
+    // A lineage-linked event line has no blank at its end ("DIV "). Its original may have
+    // the value that the EVT line holds.
+    OfferFingerprint(AddFieldValue(KeptFingerprintStart, Export.value));
     WriteLevelLine(TrimmedView(gedTag));
   } else {
     // The line WriteLevelLine writes, stored as one word: level, blank, the tag.

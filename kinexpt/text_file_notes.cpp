@@ -5,7 +5,9 @@
 #include "common/text_utils.h"
 #include "kinexpt/export_state.h"
 #include "kinexpt/ged_writer.h"
+#include "kinexpt/kept_record.h"
 #include "kinformat/carried_fields.h"
+#include "kinformat/kept_lines.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/runtime_error.h"
@@ -19,7 +21,7 @@ constexpr std::string_view ReferenceLine = "1 REFN ";
 constexpr std::string_view OccupationMarker = CarriedMarkerOf(CarriedField::Foot);
 constexpr std::string_view ReferenceMarker = CarriedMarkerOf(CarriedField::Note);
 
-enum class LineKind : std::uint8_t { Carried, Occupation, Reference, Note };
+enum class LineKind : std::uint8_t { Carried, Occupation, Reference, Note, Kept };
 
 struct TextFileLine {
   LineKind kind = LineKind::Note;
@@ -49,6 +51,11 @@ TextFileLine Classify(std::string_view line, int index, std::uint16_t& taken) {
       }
     }
   }
+  // Kept GEDCOM lines are no notes: they go back among the record's lines.
+  KeptTextLine kept;
+  if (line.starts_with(KeptLineStart) && ReadKeptTextLine(line, kept)) {
+    return {LineKind::Kept, {}};
+  }
   if (line.starts_with(OccupationLine)) {
     return {LineKind::Occupation, Without(line.substr(OccupationLine.size()), OccupationMarker)};
   }
@@ -65,14 +72,16 @@ TextFileLine Classify(std::string_view line, int index, std::uint16_t& taken) {
 }
 
 // The first reading writes the occupations and references, the second the notes, so
-// that the notes stay one NOTE with its CONT lines.
-void ReadOnce(bool notes) {
+// that the notes stay one NOTE with its CONT lines. Gives the number of kept lines.
+std::uint32_t ReadOnce(TextInput& file, bool notes) {
   std::uint16_t taken = 0;
   bool first = true;
   int index = 0;
+  std::uint32_t keptLines = 0;
   Text line;
-  while (ReadTextLine(Files.textFile, line)) {
+  while (ReadTextLine(file, line)) {
     const TextFileLine entry = Classify(line.View(), index++, taken);
+    keptLines += entry.kind == LineKind::Kept ? 1 : 0;
     if (!notes && entry.kind == LineKind::Occupation) {
       WriteGedLine({OccupationLine, entry.value});
     } else if (!notes && entry.kind == LineKind::Reference) {
@@ -87,6 +96,7 @@ void ReadOnce(bool notes) {
       }
     }
   }
+  return keptLines;
 }
 
 void ReportUnreadable(std::string_view fileName) {
@@ -125,9 +135,9 @@ bool OtherRecordsName(std::string_view bareName) {
 
 // Opens the text file at its name, or else by its file name beside the KIN file, then in the
 // current folder; 0, or the DOS number of the first name when none could be opened.
-int OpenTextFile(std::string_view fileName) {
+int OpenTextFile(TextInput& file, std::string_view fileName) {
   const Text named = FullPath(fileName);
-  const int number = OpenTextInput(Files.textFile, named.View());
+  const int number = OpenTextInput(file, named.View());
   if (number != FileNotFound && number != PathNotFound) {
     return number;
   }
@@ -142,7 +152,7 @@ int OpenTextFile(std::string_view fileName) {
   besideKin.Append(bareName);
   const Text candidates[] = {FullPath(besideKin.View()), FullPath(bareName)};
   for (const Text& candidate : candidates) {
-    if (candidate.View() == named.View() || OpenTextInput(Files.textFile, candidate.View()) != 0) {
+    if (candidate.View() == named.View() || OpenTextInput(file, candidate.View()) != 0) {
       continue;
     }
     ConsoleWrite(ReadInPlaceMessage);
@@ -178,19 +188,39 @@ bool EventCarriedField(std::string_view eventTag, CarriedField& field) {
   return false;
 }
 
+bool OpenTextFileToRead(TextInput& file, std::string_view fileName) {
+  if (OpenTextFile(file, fileName) != 0) {
+    ReportUnreadable(fileName);
+    return false;
+  }
+  if (!IsRegularFile(file)) {
+    CloseTextInput(file);
+    ReportUnreadable(fileName);
+    return false;
+  }
+  return true;
+}
+
 void WriteTextFileNotes(std::string_view fileName) {
-  if (OpenTextFile(fileName) != 0) {
-    ReportUnreadable(fileName);
+  // The record's text file read at its start is read again from memory, not opened again;
+  // kinexpt closes it at the record's end.
+  if (TextInput* ahead = TextFileReadAhead(fileName)) {
+    ReadOnce(*ahead, false);
+    CheckIo(RewindTextInput(*ahead));
+    ReadOnce(*ahead, true);
     return;
   }
-  if (!IsRegularFile(Files.textFile)) {
-    CloseTextInput(Files.textFile);
-    ReportUnreadable(fileName);
+  if (TextFileUnreadAhead(fileName) || !OpenTextFileToRead(Files.textFile, fileName)) {
     return;
   }
-  ReadOnce(false);
+  ReadOnce(Files.textFile, false);
   CheckIo(RewindTextInput(Files.textFile));
-  ReadOnce(true);
+  // Kept lines of a file not read at the record's start have no place among its lines.
+  if (ReadOnce(Files.textFile, true) > 0 && WritingLineage()) {
+    ConsoleWrite(KeptLinesAtEndMessage);
+    ConsoleWriteLine(Export.recordId);
+    WriteKeptLinesLeftInFile(Files.textFile, 0);
+  }
   CheckIo(CloseTextInput(Files.textFile));
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "kinformat/carried_fields.h"
+#include "platform/files.h"
 
 namespace kin::expt {
 
@@ -27,5 +28,8 @@ bool EventCarriedField(std::string_view eventTag, CarriedField& field);
 // which it read. A file that cannot be read is named on the console, counted, and the run
 // goes on.
 void WriteTextFileNotes(std::string_view fileName);
+// Opens the text file of that name as WriteTextFileNotes does, reporting a file that cannot
+// be read; false for one.
+bool OpenTextFileToRead(TextInput& file, std::string_view fileName);
 
 }  // namespace kin::expt

@@ -86,10 +86,17 @@ struct LineagePass {
 // /G: what the kept lines of the current record need (kept_lines.cpp).
 inline constexpr std::size_t HeldLinesKept = 512;
 using HeldLineText = BoundedText<24>;
+// A level-1 line held by the KIN file: its tag and, for a link, the letter and number of the
+// record it names, from which its anchor is made when a kept line needs it.
+struct HeldLine {
+  BoundedText<8> tag;
+  char pointerLetter = 0;  // 0: no link
+  std::uint16_t number = 0;
+};
 struct KeptLineState {
   // The level-1 lines of the record that became KIN fields and have no anchor yet, in order
   // (beyond HeldLinesKept the later ones get none), and the level-2 line below the last.
-  std::array<HeldLineText, HeldLinesKept> held;
+  std::array<HeldLine, HeldLinesKept> held;
   std::uint32_t heldCount = 0;
   HeldLineText heldLevelTwo;
   bool levelTwoAnchored = true;

@@ -39,21 +39,31 @@ bool NextPiece(JoinedLineSource& source, std::string_view& piece, bool& goesOn) 
 // Decodes a piece onto the end of the line; a character cut at its end waits in the decoder.
 void AppendDecoded(JoinedLineSource& source, JoinedLine& line, std::string_view piece) {
   line.size += DecodeToCp437(source.decoder, piece, line.chars + line.size, true);
-  if (source.decoder.charSet == GedcomCharSet::Utf8) {
-    if (line.rawSize + piece.size() > JoinedLineCapacity) {
-      line.rawWhole = false;
-      return;
-    }
-    std::memcpy(line.raw + line.rawSize, piece.data(), piece.size());
-    line.rawSize += piece.size();
+  if (line.rawSize + piece.size() > JoinedLineCapacity) {
+    line.rawWhole = false;
+    return;
   }
+  std::memcpy(line.raw + line.rawSize, piece.data(), piece.size());
+  line.rawSize += piece.size();
 }
 
-// The raw line of a UTF-8 file as the decoded one was made: blanks tidied, none at the end.
-void SettleRawLine(JoinedLine& line) {
+// A line of another character set than UTF-8, in UTF-8: a character takes up to 3 bytes.
+char Utf8Line[3 * JoinedLineCapacity];
+
+// The raw line as the decoded one was made (blanks tidied, none at the end), in UTF-8.
+void SettleRawLine(JoinedLine& line, GedcomCharSet charSet) {
   line.rawSize = TidyFieldBlanks(line.raw, line.rawSize);
   while (line.rawSize > 0 && IsBlankCode(line.raw[line.rawSize - 1])) {
     --line.rawSize;
+  }
+  if (charSet == GedcomCharSet::Utf8) {
+    return;
+  }
+  const std::size_t size = DecodeToUtf8(charSet, {line.raw, line.rawSize}, Utf8Line);
+  line.rawWhole = size <= JoinedLineCapacity;
+  if (line.rawWhole) {
+    std::memcpy(line.raw, Utf8Line, size);
+    line.rawSize = size;
   }
 }
 
@@ -182,8 +192,8 @@ bool ReadJoinedLine(JoinedLineSource& source, JoinedLine& line) {
     TrimTrailingBlanks(line);
   }
   line.lostCharacters = source.decoder.replaced != replacedBefore;
-  if (line.lostCharacters && source.decoder.charSet == GedcomCharSet::Utf8) {
-    SettleRawLine(line);
+  if (line.lostCharacters && line.rawWhole) {
+    SettleRawLine(line, source.decoder.charSet);
   }
   return true;
 }

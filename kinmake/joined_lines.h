@@ -26,15 +26,15 @@ struct JoinedLine {
   std::string_view View() const {
     return asRead.data() != nullptr ? asRead : std::string_view(chars, size);
   }
-  // A character of the line is one that code page 437 lacks, written as a look-alike. In a
-  // UTF-8 file the line's own bytes, joined and tidied as `chars` is, are then kept in `raw`
-  // (`rawWhole` when all of them fit), so that the line can be kept as it stood.
+  // A character of the line is one that code page 437 lacks, written as a look-alike. The
+  // line's own bytes, joined and tidied as `chars` is, are then in `raw` in UTF-8 (`rawWhole`
+  // when all of them fit), so that the line can be kept as it stood.
   bool lostCharacters = false;
   bool rawWhole = true;
   std::size_t rawSize = 0;
   char raw[JoinedLineCapacity];
-  // The line as it stood in a UTF-8 file when code page 437 lacks a character of it; else
-  // the line as read.
+  // The line as it stood, in UTF-8, when code page 437 lacks a character of it; else the line
+  // as read.
   bool HasRawOriginal() const { return lostCharacters && rawWhole && rawSize > 0; }
   std::string_view Original() const {
     return HasRawOriginal() ? std::string_view(raw, rawSize) : View();

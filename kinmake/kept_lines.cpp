@@ -96,7 +96,14 @@ void WriteKeptText(KeptMark mark, std::string_view text) {
 void WriteAnchors(char level) {
   KeptLineState& kept = Kept();
   for (std::uint32_t at = 0; at < std::min<std::uint32_t>(kept.heldCount, HeldLinesKept); ++at) {
-    WriteMarkedLine(KeptMark::Anchor, kept.held[at].View());
+    const HeldLine& held = kept.held[at];
+    HeldLineText anchor("1 ");
+    anchor.Append(held.tag.View());
+    if (held.pointerLetter != 0) {
+      anchor.Append(' ');
+      anchor.Append(OutputIdentifier(held.pointerLetter, held.number).View());
+    }
+    WriteMarkedLine(KeptMark::Anchor, anchor.View());
   }
   kept.heldCount = 0;
   if (level == '3' && !kept.levelTwoAnchored) {
@@ -184,27 +191,26 @@ void NoteHeldLine() {
     kept.levelTwoAnchored = true;
     return;
   }
-  HeldLineText anchor;
-  anchor.Append(Import.level);
-  anchor.Append(' ');
-  anchor.Append(TrimmedTag());
+  const std::string_view tag = TrimmedTag();
   if (Import.level != '1') {
-    kept.heldLevelTwo = anchor;
+    kept.heldLevelTwo.Assign(std::string_view(&Import.level, 1));
+    kept.heldLevelTwo.Append(' ');
+    kept.heldLevelTwo.Append(tag);
     kept.levelTwoAnchored = false;
     return;
   }
-  // A link's value is the KIN number of the record it names by now.
-  const std::string_view tag = TrimmedTag();
-  std::int32_t number = 0;
-  const bool link =
-      tag == "FAMS" || tag == "FAMC" || tag == "HUSB" || tag == "WIFE" || tag == "CHIL";
-  if (link && ReadFiveDigits(Import.value.View(), number)) {
-    anchor.Append(' ');
-    anchor.Append(
-        OutputIdentifier(tag[0] == 'F' ? 'F' : 'I', static_cast<std::uint16_t>(number)).View());
-  }
   if (kept.heldCount < HeldLinesKept) {
-    kept.held[kept.heldCount] = anchor;
+    HeldLine& held = kept.held[kept.heldCount];
+    held.tag.Assign(tag);
+    held.pointerLetter = 0;
+    // A link's value is the KIN number of the record it names by now.
+    std::int32_t number = 0;
+    const bool link =
+        tag == "FAMS" || tag == "FAMC" || tag == "HUSB" || tag == "WIFE" || tag == "CHIL";
+    if (link && ReadFiveDigits(Import.value.View(), number)) {
+      held.pointerLetter = tag[0] == 'F' ? 'F' : 'I';
+      held.number = static_cast<std::uint16_t>(number);
+    }
   }
   ++kept.heldCount;
   kept.levelTwoAnchored = true;

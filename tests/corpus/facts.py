@@ -28,6 +28,9 @@ back changed. Those that differ only by accents or by `?` for a letter (KIN file
 page 437) are counted apart, and are still lost. Facts of BACK.GED that the file does not
 hold are counted as gained.
 
+Then BACK.GED makes a second round trip, in a folder of its own: the GEDCOM file it gives
+must be BACK.GED again, line for line, but the header's DATE line (the day of the run).
+
 Per file it prints the facts kept of all, the lost ones by tag path with a few examples
 (`"value" -> "what it became"`), and the gained; then the most lost and gained tag paths over
 all files.
@@ -35,7 +38,7 @@ all files.
 Usage: facts.py BIN_DIR [--report] [--min PERCENT] GEDCOM_FILE_OR_FOLDER...
        facts.py --self-test
 Folders are searched for *.ged files (in any case). Exit code 1 when a file keeps less than
-PERCENT of its facts (99 unless told) or could not be converted; with --report the exit code
+PERCENT of its facts (99 unless told), could not be converted or is not stable; with --report the exit code
 is 0 whatever the table shows; 77 when no GEDCOM file was found (the test then counts as
 skipped). Files kinmake refuses by design (UTF-16) are listed as refused. --self-test checks
 the counting on a small pair of GEDCOM texts.
@@ -466,6 +469,54 @@ def check_in_folder(bin_dir, drive, env, result):
     figures, problems = compare_files(original, kin_text, back_data)
     result.update(figures)
     result["problems"] += problems
+    result["stable"] = second_trip_same(bin_dir, drive, env, back_data, result)
+
+
+def without_header_date(data):
+    """The lines of a GEDCOM file but the header's DATE line (and its TIME) of the run."""
+    lines = data.split(b"\r\n")
+    kept = []
+    in_header = False
+    in_date = False
+    for line in lines:
+        if line.startswith(b"0 "):
+            in_header = line.startswith(b"0 HEAD")
+        if in_header and line.startswith(b"1 "):
+            in_date = line.startswith(b"1 DATE")
+        if not (in_header and in_date):
+            kept.append(line)
+    return kept
+
+
+def second_trip_same(bin_dir, drive, env, back_data, result):
+    """A second round trip of BACK.GED, in a folder of its own, gives the same file."""
+    second = os.path.join(drive, "SECOND")
+    os.makedirs(second)
+    with open(os.path.join(second, "BACK.GED"), "wb") as f:
+        f.write(back_data)
+    env = dict(env, KIN_DRIVE_C=second)
+    code, _ = run([os.path.join(bin_dir, "kinmake"), "BACK.GED", "IN.KIN", "/G"], second, env,
+                  CONVERTER_TIME_BOUND)
+    if code != 0:
+        result["problems"].append("second trip: " + ended("kinmake", code))
+        return False
+    os.rename(os.path.join(second, "BACK.GED"), os.path.join(second, "FIRST.GED"))
+    code, _ = run([os.path.join(bin_dir, "kinexpt"), "IN.KIN", "BACK.GED", "/G"], second, env,
+                  CONVERTER_TIME_BOUND)
+    if code != 0 and code != NOTES_MISSING_EXIT:
+        result["problems"].append("second trip: " + ended("kinexpt", code))
+        return False
+    with open(os.path.join(second, "BACK.GED"), "rb") as f:
+        again = without_header_date(f.read())
+    before = without_header_date(back_data)
+    if again == before:
+        return True
+    differing = [(a, b) for a, b in zip(before, again) if a != b]
+    first = differing[0] if differing else (b"", b"")
+    result["problems"].append(
+        f"second trip differs: {len(before)} lines against {len(again)}, first "
+        f"{first[0][:60]!r} -> {first[1][:60]!r}")
+    return False
 
 
 # ---------------------------------------------------------------- the table
@@ -500,19 +551,28 @@ def path_line(path, count, values, what):
     return f"{path}: {count} {what}{changed_text}, e.g. {shown}"
 
 
-COLUMNS = ("file", "facts", "kept", "kept %", "lost", "changed", "letters", "gained", "result")
+COLUMNS = ("file", "facts", "kept", "kept %", "lost", "changed", "letters", "gained", "stable",
+           "result")
 
 
 def row(result, minimum):
     if result["refused"]:
-        return [result["label"]] + ["-"] * 7 + ["refused (UTF-16)"]
+        return [result["label"]] + ["-"] * 8 + ["refused (UTF-16)"]
     if "facts" not in result:
-        return [result["label"]] + ["-"] * 7 + ["FAIL"]
-    failed = kept_percent(result) < minimum
+        return [result["label"]] + ["-"] * 8 + ["FAIL"]
+    failed = file_failed(result, minimum)
     changed = sum(1 for *_, became in result["lost"] if became is not None)
     return [result["label"], str(result["facts"]), str(result["kept"]),
             f"{kept_percent(result):.1f}", str(len(result["lost"])), str(changed),
-            str(result["letters"]), str(len(result["gained"])), "FAIL" if failed else "ok"]
+            str(result["letters"]), str(len(result["gained"])),
+            "yes" if result.get("stable") else "no", "FAIL" if failed else "ok"]
+
+
+def file_failed(result, minimum):
+    """Fewer facts kept than the minimum, no facts compared, or a second trip that differs."""
+    if result["refused"]:
+        return False
+    return "facts" not in result or kept_percent(result) < minimum or not result.get("stable")
 
 
 def print_table(results, minimum):
@@ -783,8 +843,7 @@ def main():
         results = [future.result() for future in futures]
     print_table(results, minimum)
     print_totals(results)
-    failed = any(not r["refused"] and ("facts" not in r or kept_percent(r) < minimum)
-                 for r in results)
+    failed = any(file_failed(r, minimum) for r in results)
     return 0 if report or not failed else 1
 
 

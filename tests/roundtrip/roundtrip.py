@@ -57,6 +57,7 @@ LINEAGE_DIFFERENCES = {
     "no qualifier": "the codes 000, 014 and 015 are plain dates and come back as 000 when the date is whole, else 015",
     "date phrase": "dates GEDCOM cannot hold (no whole year, a day without its month, no such day) come back as kinmake reads the interpreted date or phrase",
     "no date": "a date of which nothing is known has no DATE line",
+    "originals": "dates that the record's text file kept the original of come back as they were",
     "encoding": "lines that are UTF-8 beyond ASCII come back in code page 437, a character it lacks without its accent or as ?",
 }
 LINEAGE = False
@@ -114,8 +115,10 @@ def is_placeholder(head, lines):
     return kind == b"FAM " and not any(l.strip() for l in lines)
 
 
-def lineage_first(groups, used):
-    """The first KIN file as kinexpt /G leaves it for the second kinmake."""
+def lineage_first(groups, used, forms=True):
+    """The first KIN file as kinexpt /G leaves it for the second kinmake. `forms`: dates in
+    the forms kinexpt writes them; without, as they stand, for the records whose text file
+    kept the original of a date, which kinexpt /G then writes back."""
     left_out = set()
     for head, lines in groups:
         deleted = any(l.strip()[:6] == b"1 FLAG" for l in lines)
@@ -141,7 +144,11 @@ def lineage_first(groups, used):
             if level == b"1" and tag == b"FILE":
                 used.add("text file")
                 continue
-            if level == b"2" and tag == b"DATE":
+            if level == b"2" and tag == b"DATE" and not forms:
+                plain = value[:3] in (b"000", b"014", b"015", b"???") or not value[:3].strip()
+                if plain and not value[3:].replace(b"-", b"").strip():
+                    continue
+            elif level == b"2" and tag == b"DATE":
                 if value[:3] == b"Cir":
                     used.add("circa")
                     value = b"Abt" + value[3:]
@@ -185,6 +192,12 @@ def lineage_second(groups):
             # Notes come back from the record text file, where a line that looks like a
             # carried field may now stand among the first nine lines kinmake reads it from.
             if level == b"1" and tag in (b"NOTE", b"FOOT"):
+                continue
+            # A date of which nothing is known: the first KIN file's DATE line gave none in
+            # GEDCOM, unless the record's text file kept the original, which comes back so.
+            value = line[7:]
+            plain = value[:3] in (b"000", b"014", b"015", b"???") or not value[:3].strip()
+            if level == b"2" and tag == b"DATE" and plain and not value[3:].replace(b"-", b"").strip():
                 continue
             kept.append(line)
         if head[2:6] == b"FAM " and not kept:
@@ -377,17 +390,25 @@ def compare(first_path, second_path, second_dir=None):
     used = set()
     first_groups = records(read_lines(first_path))
     second_groups = records(read_lines(second_path))
+    as_kept = []
     if LINEAGE:
+        as_kept = lineage_first(first_groups, set(), forms=False)
         first_groups = lineage_first(first_groups, used)
         second_groups = lineage_second(second_groups)
     first = [normalise_record(h, l, used) for h, l in first_groups]
     second = [normalise_record(h, l, used) for h, l in second_groups]
+    as_kept = [normalise_record(h, l, set()) for h, l in as_kept]
     first = [r for r in first if r is not None]
     second = [r for r in second if r is not None]
+    as_kept = [r for r in as_kept if r is not None]
     problems = []
     if len(first) != len(second):
         problems.append(f"{len(first)} records, then {len(second)}")
-    for a, b in zip(first, second):
+    for i, (a, b) in enumerate(zip(first, second)):
+        kept_a = as_kept[i] if i < len(as_kept) else None
+        if kept_a is not None and same_record(kept_a, b, set(), second_dir):
+            used.add("originals")
+            continue
         if not same_record(a, b, used, second_dir):
             problems.append(f"record {a[0]!r} became {b[0]!r}:\n  first:  {a[1]}\n  second: {b[1]}")
             if len(problems) > 5:
