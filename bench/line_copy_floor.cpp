@@ -9,9 +9,12 @@
 // it) as the copy goes, spread over the input. Together they are kinexpt's floor: the copy
 // of the KIN file, its "LINE: n" counter and its marriage note files.
 // --text-files also reads, where a line of the input begins "1 FILE ", the record text
-// file it names, and copies its lines into the output after that line; and where a line
-// begins "* RECORDS ", the records file it names beside the input, whose lines go at the
-// end of the output. That is kinexpt /G's floor: it writes back what those files hold. A
+// file it names, there and then; and where a line begins "* RECORDS ", the records file it
+// names beside the input, whose lines it copies at the end of the output. That is kinexpt
+// /G's floor: kinexpt /G reads every text file and writes the records file's lines as they
+// stand. The text files' lines are not written: the output kinexpt /G makes of them and of
+// the KIN file is about the size of the KIN file, and the anchors and originals they hold
+// are not written at all, so the copy of the KIN file stands for the whole output. A
 // full DOS name (C:\GEN\PER00000.TXT) is found as kinexpt finds it, through KIN_DRIVE_<d>
 // (C: is the host root when KIN_DRIVE_C is unset), each folder of it matched ignoring
 // case; a bare name is in the current folder. Each folder is found once and opened, and a
@@ -142,29 +145,29 @@ int OpenInFolder(const TextFolder& folder, std::string_view name) {
   return handle;
 }
 
-// Reads an open file whole with reads of 64 KiB until one returns less, copies its lines
-// into the output with CR LF, and closes it.
-void CopyLinesOf(int handle, const char* name) {
+// Reads an open file whole with reads of 64 KiB until one returns less, gives each block
+// to `block(start, end)`, and closes the file.
+template <typename Block>
+void ReadWhole(int handle, const char* name, Block&& block) {
   static char content[1 << 16];
-  floors::LineScan scan;
-  const auto onLine = [](const char* start, std::size_t length, bool ended) {
-    Copy.Put(start, length);
-    if (ended) {
-      Copy.Put("\r\n", 2);
-    }
-  };
   for (;;) {
     const ssize_t got = ::read(handle, content, sizeof content);
     if (got < 0) {
       floors::Fail(name);
     }
-    scan.Block(content, content + got, onLine);
+    block(content, content + got);
     if (static_cast<std::size_t>(got) < sizeof content) {
       break;
     }
   }
-  scan.Finish(onLine);
   ::close(handle);
+}
+
+void CopyLine(const char* start, std::size_t length, bool ended) {
+  Copy.Put(start, length);
+  if (ended) {
+    Copy.Put("\r\n", 2);
+  }
 }
 
 bool ReadSettings(int argc, char** argv, Settings& settings) {
@@ -244,8 +247,8 @@ int main(int argc, char** argv) {
         dosName.size() > 3 && dosName[1] == ':' && separator != std::string_view::npos;
     EnterTextFolder(textFolder, full ? dosName.substr(0, separator) : std::string_view());
     const std::string_view name = full ? dosName.substr(separator + 1) : dosName;
-    // Its lines go out whole, so the line scan of the input stays where it was.
-    CopyLinesOf(OpenInFolder(textFolder, name), "line_copy_floor: text file");
+    ReadWhole(OpenInFolder(textFolder, name), "line_copy_floor: text file",
+              [](const char*, const char*) {});
     ++textFilesRead;
   };
   const auto onLine = [&](const char* start, std::size_t length, bool ended) {
@@ -299,7 +302,10 @@ int main(int argc, char** argv) {
     if (records < 0) {
       floors::Fail(besideInput.c_str());
     }
-    CopyLinesOf(records, besideInput.c_str());
+    floors::LineScan recordsScan;
+    ReadWhole(records, besideInput.c_str(),
+              [&](const char* start, const char* end) { recordsScan.Block(start, end, CopyLine); });
+    recordsScan.Finish(CopyLine);
   }
   if (textFolder.handle != AT_FDCWD) {
     ::close(textFolder.handle);
