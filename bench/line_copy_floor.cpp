@@ -3,6 +3,7 @@
 // CR LF to the output through a large buffer, in one pass. No converter that reads and
 // writes every line can be faster on this machine.
 //   line_copy_floor INPUT OUTPUT [--counter PREFIX] [--files LIST] [--text-files]
+//                   [--output-bytes N]
 // --counter shows the live line counter on standard output: PREFIX, the line number and a
 // CR for every line, flushed when its buffer is full and otherwise at most every tenth of
 // a second. --files creates the small files of LIST (NAME BYTES a line, as floor.h reads
@@ -12,9 +13,8 @@
 // file it names, there and then; and where a line begins "* RECORDS ", the records file it
 // names beside the input, whose lines it copies at the end of the output. That is kinexpt
 // /G's floor: kinexpt /G reads every text file and writes the records file's lines as they
-// stand. The text files' lines are not written: the output kinexpt /G makes of them and of
-// the KIN file is about the size of the KIN file, and the anchors and originals they hold
-// are not written at all, so the copy of the KIN file stands for the whole output. A
+// stand. The text files' lines are not copied (their anchors and originals are never
+// written as they stand); --output-bytes gives the output the size of kinexpt /G's. A
 // full DOS name (C:\GEN\PER00000.TXT) is found as kinexpt finds it, through KIN_DRIVE_<d>
 // (C: is the host root when KIN_DRIVE_C is unset), each folder of it matched ignoring
 // case; a bare name is in the current folder. Each folder is found once and opened, and a
@@ -22,6 +22,10 @@
 // folder's entry of that name ignoring case), read whole with reads of 64 KiB until one
 // returns less, and closed: three system calls for a small file, the cheapest way to read
 // it. A text file that cannot be read stops the floor, which is not what it stands for.
+// --output-bytes N fills the output at the end with note lines until it holds N bytes (an
+// output that holds more already stays as it is): what kinexpt writes beyond the lines of
+// the KIN file, the GEDCOM lines it makes of the kept lines of the text files, costs at
+// least the writing of their bytes.
 // The output replaces an existing one as kinexpt's does, keeping it as a backup (floor.h);
 // an existing small file is written over in place (floor.h says why).
 // Prints the number of lines copied (after the counter, when there is one), and with
@@ -48,6 +52,7 @@ struct Settings {
   std::string_view prefix;
   const char* listName = nullptr;
   bool textFiles = false;
+  std::uint64_t outputBytes = 0;
 };
 
 // ---- Record text files ---------------------------------------------------------------
@@ -181,6 +186,12 @@ bool ReadSettings(int argc, char** argv, Settings& settings) {
       settings.listName = argv[++k];
     } else if (argument == "--text-files") {
       settings.textFiles = true;
+    } else if (argument == "--output-bytes" && k + 1 < argc) {
+      char* end = nullptr;
+      settings.outputBytes = std::strtoull(argv[++k], &end, 10);
+      if (end == argv[k] || *end != '\0') {
+        return false;
+      }
     } else if (names == 0) {
       settings.inputName = argv[k];
       ++names;
@@ -200,7 +211,8 @@ int main(int argc, char** argv) {
   Settings settings;
   if (!ReadSettings(argc, argv, settings)) {
     std::fputs(
-        "usage: line_copy_floor INPUT OUTPUT [--counter PREFIX] [--files LIST] [--text-files]\n",
+        "usage: line_copy_floor INPUT OUTPUT [--counter PREFIX] [--files LIST] [--text-files]\n"
+        "                       [--output-bytes N]\n",
         stderr);
     return 2;
   }
@@ -309,6 +321,11 @@ int main(int argc, char** argv) {
   }
   if (textFolder.handle != AT_FDCWD) {
     ::close(textFolder.handle);
+  }
+  while (Copy.written + Copy.filled < settings.outputBytes) {
+    const std::uint64_t left = settings.outputBytes - Copy.written - Copy.filled;
+    constexpr std::size_t noteBytes = sizeof floors::NoteLines - 1;
+    Copy.Put(floors::NoteLines, left < noteBytes ? static_cast<std::size_t>(left) : noteBytes);
   }
   Copy.Close();
   if (::close(input) != 0) {
