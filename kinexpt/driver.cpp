@@ -174,8 +174,8 @@ void ConvertLines() {
     // A lineage-linked file is whole also when the KIN file is cut off.
     if (WritingLineage() && !Export.beyondLimit) {
       WriteLineageHeader();
-      WriteRecordsFileRecords();
       WriteMissingSubmitter();
+      WriteRecordsFileRecords();
       WriteGedLine("0 TRLR");
     }
   }

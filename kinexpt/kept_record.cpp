@@ -120,6 +120,7 @@ void ReportKeptLinesAtEnd() {
 }  // namespace
 
 void StartKeptRecord() {
+  ClearPointedNotes();
   Text fileName;
   if (!WritingLineage() || !FindRecordTextFile(fileName)) {
     return;
@@ -131,6 +132,10 @@ void StartKeptRecord() {
   }
   Export.textFileAhead = true;
   ReadKeptLines(Files.keptFile);
+  if (Export.keptLinesActive) {
+    CheckIo(RewindTextInput(Files.keptFile));
+    FindPointedNotesAhead(Files.keptFile);
+  }
 }
 
 void EndKeptRecord() {
@@ -176,6 +181,10 @@ void WriteTrackedLine(std::string_view line) {
   if (line.starts_with("0 ")) {
     WriteRecordStart(KeptLines, WriteKeptSink, nullptr);
   }
+}
+
+bool NameKeepsItsKind() {
+  return Export.keptLinesActive && OpenLineKeeps(KeptLines, 1, "TYPE");
 }
 
 TextInput* TextFileReadAhead(std::string_view fileName) {

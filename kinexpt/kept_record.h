@@ -39,6 +39,8 @@ void WriteOriginalOnly(std::string_view levelAndTag);
 // the kept lines of the lines it ends written before it. WriteGedLine sends it here.
 void WriteTrackedLine(std::string_view line);
 
+// The NAME written last has its kind (2 TYPE) among its kept lines: kinexpt writes none.
+bool NameKeepsItsKind();
 // The record's text file as read at its start, rewound, when it is the file of that name;
 // null for any other.
 TextInput* TextFileReadAhead(std::string_view fileName);

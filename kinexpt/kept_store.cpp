@@ -272,6 +272,21 @@ std::string_view TrackWrittenLine(KeptStore& store, std::string_view line,
   return original;
 }
 
+bool OpenLineKeeps(const KeptStore& store, std::uint8_t level, std::string_view tag) {
+  if (store.openLevels <= level || store.open[level] == NoEntry) {
+    return false;
+  }
+  const std::uint16_t anchor = store.open[level];
+  for (std::uint16_t k = 0; k < store.count; ++k) {
+    const KeptEntry& entry = store.entries[k];
+    if (entry.mark == KeptMark::Kept && entry.owner == anchor && entry.level == level + 1 &&
+        EntryTag(store, entry) == tag) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void WriteRecordStart(KeptStore& store, KeptSink sink, void* context) {
   for (std::uint16_t k = 0; k < store.count; ++k) {
     KeptEntry& entry = store.entries[k];

@@ -74,6 +74,9 @@ std::string_view EntryText(const KeptStore& store, const KeptEntry& entry);
 std::string_view TrackWrittenLine(KeptStore& store, std::string_view line,
                                   const std::uint32_t* fingerprint, KeptSink sink, void* context,
                                   bool lineWritten);
+// The line written last at the level matched an anchor that has a kept line of the tag
+// right below it.
+bool OpenLineKeeps(const KeptStore& store, std::uint8_t level, std::string_view tag);
 // After the record line: the record-level kept lines that stood before every anchor.
 void WriteRecordStart(KeptStore& store, KeptSink sink, void* context);
 // At the record's end: the kept lines of the lines still open, then the record-level kept

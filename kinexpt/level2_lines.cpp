@@ -2,7 +2,6 @@
 
 #include "common/bounded_text.h"
 #include "kinexpt/export_state.h"
-#include "kinformat/ged_dates.h"
 #include "kinexpt/ged_writer.h"
 #include "kinexpt/kept_record.h"
 #include "kinexpt/kin_reader.h"
@@ -11,6 +10,7 @@
 #include "kinexpt/skipped.h"
 #include "kinexpt/text_file_notes.h"
 #include "kinformat/carried_fields.h"
+#include "kinformat/ged_dates.h"
 #include "kinformat/kept_lines.h"
 
 namespace kin::expt {
@@ -26,7 +26,10 @@ namespace {
   CarriedField field;
   if (Export.eventOpen && EventCarriedField(Export.lastEventTag, field)) {
     NoteCarriedField(field);
-    WriteGedLine({"2 NOTE ", Export.value});
+    // A note record that held the event's note is pointed to again: it holds it.
+    if (!FieldInPointedNote(field, Export.value)) {
+      WriteGedLine({"2 NOTE ", Export.value});
+    }
     return;
   }
   WriteGedLine({GedcomNoteLine, Export.value});

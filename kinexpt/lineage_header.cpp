@@ -2,9 +2,9 @@
 
 #include "common/bounded_text.h"
 #include "kinexpt/export_state.h"
-#include "kinformat/ged_dates.h"
 #include "kinexpt/ged_writer.h"
 #include "kinexpt/records_file.h"
+#include "kinformat/ged_dates.h"
 
 namespace kin::expt {
 

@@ -41,12 +41,18 @@ LinePrefix ReadPrefix(std::string_view line) {
 }
 
 // Where a long value is split: between two characters, neither of them a blank, since a
-// reader may drop a blank at either end of a CONC value. Falls back to the character limit.
+// reader may drop a blank at either end of a CONC value, nor an at sign, since a reader may
+// read the "@@" that stands for one before it joins the lines. Falls back to the character
+// limit.
+bool NoPlaceToSplit(std::string_view text, std::size_t at) {
+  return IsSpace(text[at - 1]) || IsSpace(text[at]) || text[at - 1] == '@' || text[at] == '@';
+}
+
 std::size_t SplitPoint(std::string_view line, std::size_t start, std::size_t limit) {
   const std::size_t cut = Utf8CutPoint(line, limit);
   std::size_t at = cut;
-  while (at > start + 1 && (IsSpace(line[at - 1]) || IsSpace(line[at]) ||
-                            (static_cast<unsigned char>(line[at]) & 0xC0) == 0x80)) {
+  while (at > start + 1 &&
+         (NoPlaceToSplit(line, at) || (static_cast<unsigned char>(line[at]) & 0xC0) == 0x80)) {
     --at;
   }
   return at > start + 1 ? at : cut;
@@ -91,7 +97,7 @@ std::size_t KeptSplitPoint(std::string_view text, std::size_t start, std::size_t
     return text.size();
   }
   std::size_t at = cut;
-  while (at > start + 1 && (IsSpace(text[at - 1]) || IsSpace(text[at]) ||
+  while (at > start + 1 && (NoPlaceToSplit(text, at) ||
                             (utf8 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80))) {
     --at;
   }

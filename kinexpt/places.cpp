@@ -6,13 +6,13 @@
 #include "common/bounded_text.h"
 #include "common/text_utils.h"
 #include "kinexpt/export_state.h"
-#include "kinformat/ged_dates.h"
 #include "kinexpt/ged_writer.h"
 #include "kinexpt/kept_record.h"
 #include "kinexpt/note_files.h"
 #include "kinexpt/skipped.h"
 #include "kinexpt/text_file_notes.h"
 #include "kinformat/carried_fields.h"
+#include "kinformat/ged_dates.h"
 #include "kinformat/kept_lines.h"
 
 namespace kin::expt {

@@ -227,14 +227,22 @@ bool ReplacedByLineageHeader(FieldAction action) {
   switch (action) {
     case FieldAction::Note:
       NoteCarriedField(CarriedField::Note);
-      WriteGedLine({GedcomNoteLine, Export.value});
+      if (!FieldInPointedNote(CarriedField::Note, Export.value)) {
+        WriteGedLine({GedcomNoteLine, Export.value});
+      }
       return true;
     case FieldAction::Footnote:
       NoteCarriedField(CarriedField::Foot);
-      WriteGedLine({GedcomNoteLine, Export.value});
+      if (!FieldInPointedNote(CarriedField::Foot, Export.value)) {
+        WriteGedLine({GedcomNoteLine, Export.value});
+      }
       return true;
     case FieldAction::Alias:
       NoteCarriedField(CarriedField::Aka);
+      // The note record that held the alias is pointed to again: it holds it.
+      if (FieldInPointedNote(CarriedField::Aka, Export.value)) {
+        return true;
+      }
       if (Export.isIndividual && !Export.namePending && !Export.nameWritten && !Export.aliasHeld) {
         Export.aliasHeld = true;
         Export.heldAlias = Export.value;
@@ -248,7 +256,9 @@ bool ReplacedByLineageHeader(FieldAction action) {
       }
       OfferFingerprint(AddFieldValue(KeptFingerprintStart, Export.value));
       WriteGedLine({GedNameLine, Export.value});
-      WriteGedLine("2 TYPE aka");
+      if (!NameKeepsItsKind()) {
+        WriteGedLine("2 TYPE aka");
+      }
       return true;
     case FieldAction::FileName:
       if (Export.tag != FileMarker) {
@@ -453,7 +463,7 @@ std::int32_t RecordLineNumber(std::string_view kind) {
   Export.aliasHeld = false;
   OfferFingerprint(AddFieldValue(KeptFingerprintStart, Export.heldAlias.View()));
   WriteGedLine({GedNameLine, Export.heldAlias.View()});
-  if (Export.nameWritten) {
+  if (Export.nameWritten && !NameKeepsItsKind()) {
     WriteGedLine("2 TYPE aka");
   }
   Export.nameWritten = true;
@@ -522,8 +532,9 @@ void ConvertLevel0() {
     WriteLineageHeader();
     if (Export.tag == "TRLR") {
       Export.inHeader = true;
-      WriteRecordsFileRecords();
+      // The submitter first, so that the records follow it wherever the KIN file holds it.
       WriteMissingSubmitter();
+      WriteRecordsFileRecords();
       WriteGedLine("0 TRLR");
       return;
     }

@@ -1,6 +1,6 @@
 // The records file beside the KIN file (/G): the GEDCOM records and header lines that the KIN
 // file has no kind for, which kinmake kept there. Its header lines go into the output's
-// header, its records before the output's submitter record and trailer, each line as it
+// header, its records after the output's submitter record, before the trailer, each line as it
 // stands.
 #pragma once
 

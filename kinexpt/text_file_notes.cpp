@@ -1,5 +1,7 @@
 #include "kinexpt/text_file_notes.h"
 
+#include <array>
+
 #include "common/bounded_text.h"
 #include "common/program_env.h"
 #include "common/text_utils.h"
@@ -71,22 +73,139 @@ TextFileLine Classify(std::string_view line, int index, std::uint16_t& taken) {
   return {LineKind::Note, line};
 }
 
+// A note that kinmake read from a note record stands in the text file behind the original
+// of its pointer ("1 NOTE GED  * 1FDF964D 1 NOTE @N1@"), whose fingerprint is that of the
+// note lines that follow it. While they are as kinmake wrote them, the record points to the
+// note record again (which the records file holds) instead of holding its text.
+struct PointedNote {
+  int first = 0;  // the note lines it stands for, by their index in the file
+  int last = 0;
+  BoundedText<64> pointerLine;
+};
+inline constexpr std::size_t PointedNotesKept = 64;
+struct PointedNotes {
+  PointedNote notes[PointedNotesKept];
+  std::size_t count = 0;
+  // The carried fields that kinmake took from the lines of the notes pointed to again, with
+  // their values: the note record holds them, so their KIN lines are not written too.
+  std::uint16_t coveredFields = 0;
+  std::array<Text, CarriedFieldCount> coveredValues;
+  std::uint16_t candidateFields = 0;
+  std::array<Text, CarriedFieldCount> candidateValues;
+  // The pointer being matched: the lines after it are added to `fingerprint`.
+  bool open = false;
+  std::uint32_t wanted = 0;
+  std::uint32_t fingerprint = 0;
+  PointedNote candidate;
+};
+PointedNotes Pointed;
+
+// The original of a note pointer: a level-1 NOTE whose value is an identifier.
+bool IsPointerOriginal(const KeptTextLine& kept) {
+  if (kept.mark != KeptMark::Original || !kept.text.starts_with(GedcomNoteLine)) {
+    return false;
+  }
+  const std::string_view value = kept.text.substr(GedcomNoteLine.size());
+  return value.size() >= 3 && value.front() == '@' && value.back() == '@' &&
+         value.find(' ') == std::string_view::npos;
+}
+
+// The first reading: which note lines stand for a note record.
+void FindPointedNote(std::string_view line, const TextFileLine& entry, int index) {
+  KeptTextLine kept;
+  if (entry.kind == LineKind::Kept) {
+    Pointed.open = ReadKeptTextLine(line, kept) && IsPointerOriginal(kept) &&
+                   Pointed.count < PointedNotesKept && kept.text.size() <= 64;
+    if (Pointed.open) {
+      Pointed.candidateFields = 0;
+      Pointed.wanted = kept.fingerprint;
+      Pointed.fingerprint = KeptFingerprintStart;
+      Pointed.candidate.first = index + 1;
+      Pointed.candidate.pointerLine.Assign(kept.text);
+    }
+    return;
+  }
+  if (!Pointed.open) {
+    return;
+  }
+  if (entry.kind != LineKind::Note && entry.kind != LineKind::Carried) {
+    Pointed.open = false;
+    return;
+  }
+  const std::string_view value =
+      line.starts_with(GedcomNoteLine) ? line.substr(GedcomNoteLine.size()) : std::string_view{};
+  Pointed.fingerprint = AddToFingerprint(Pointed.fingerprint, value);
+  if (Pointed.fingerprint == Pointed.wanted) {
+    Pointed.candidate.last = index;
+    Pointed.notes[Pointed.count++] = Pointed.candidate;
+    Pointed.open = false;
+    for (int field = 0; field < CarriedFieldCount; ++field) {
+      if ((Pointed.candidateFields & (1u << field)) != 0) {
+        Pointed.coveredFields = static_cast<std::uint16_t>(Pointed.coveredFields | 1u << field);
+        Pointed.coveredValues[static_cast<std::size_t>(field)] =
+            Pointed.candidateValues[static_cast<std::size_t>(field)];
+      }
+    }
+  }
+}
+
+// The carried field that kinmake took from the line, as the first of its field among the
+// first note lines; `taken` holds the fields taken so far.
+bool TakenField(std::string_view line, int noteIndex, std::uint16_t& taken, CarriedField& field,
+                std::string_view& rest) {
+  if (noteIndex >= CarriedLinesReadBack || !MayCarryField(line)) {
+    return false;
+  }
+  for (const CarriedPrefix& prefix : CarriedPrefixes) {
+    const std::uint16_t bit = FieldBit(prefix.field);
+    if ((taken & bit) == 0 && MatchCarriedPrefix(line, prefix.prefix, rest)) {
+      taken |= bit;
+      field = prefix.field;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The pointed note whose lines hold the line of that index, or null.
+const PointedNote* PointedNoteAt(int index) {
+  for (std::size_t at = 0; at < Pointed.count; ++at) {
+    if (index >= Pointed.notes[at].first && index <= Pointed.notes[at].last) {
+      return &Pointed.notes[at];
+    }
+  }
+  return nullptr;
+}
+
 // The first reading writes the occupations and references, the second the notes, so
-// that the notes stay one NOTE with its CONT lines. Gives the number of kept lines.
+// that the notes stay one NOTE with its CONT lines; the notes of note records, pointers
+// again, follow it. Gives the number of kept lines.
 std::uint32_t ReadOnce(TextInput& file, bool notes) {
   std::uint16_t taken = 0;
   bool first = true;
   int index = 0;
   std::uint32_t keptLines = 0;
+  if (!notes) {
+    Pointed.count = 0;
+    Pointed.open = false;
+    Pointed.candidateFields = 0;
+  }
+  int at = -1;  // every line's index; `index` counts the note lines, as kinmake reads them
   Text line;
   while (ReadTextLine(file, line)) {
-    const TextFileLine entry = Classify(line.View(), index++, taken);
+    ++at;
+    const bool kept = line.View().starts_with(KeptLineStart);
+    const TextFileLine entry = Classify(line.View(), kept ? CarriedLinesReadBack : index, taken);
+    index += kept ? 0 : 1;
     keptLines += entry.kind == LineKind::Kept ? 1 : 0;
+    if (!notes && WritingLineage()) {
+      FindPointedNote(line.View(), entry, at);
+    }
     if (!notes && entry.kind == LineKind::Occupation) {
       WriteGedLine({OccupationLine, entry.value});
     } else if (!notes && entry.kind == LineKind::Reference) {
       WriteGedLine({ReferenceLine, entry.value});
-    } else if (notes && entry.kind == LineKind::Note) {
+    } else if (notes && entry.kind == LineKind::Note && PointedNoteAt(at) == nullptr) {
       const std::string_view start = first ? "1 NOTE" : "2 CONT";
       first = false;
       if (entry.value.empty()) {
@@ -95,6 +214,12 @@ std::uint32_t ReadOnce(TextInput& file, bool notes) {
         WriteGedLine({start, " ", entry.value});
       }
     }
+  }
+  if (notes) {
+    for (std::size_t each = 0; each < Pointed.count; ++each) {
+      WriteGedLine(Pointed.notes[each].pointerLine.View());
+    }
+    Pointed.count = 0;
   }
   return keptLines;
 }
@@ -165,6 +290,43 @@ int OpenTextFile(TextInput& file, std::string_view fileName) {
 }
 
 }  // namespace
+
+void FindPointedNotesAhead(TextInput& file) {
+  Pointed = {};
+  std::uint16_t taken = 0;
+  int noteIndex = 0;
+  int at = -1;
+  Text line;
+  while (ReadTextLine(file, line)) {
+    ++at;
+    const bool kept = line.View().starts_with(KeptLineStart);
+    CarriedField field = CarriedField::Aka;
+    std::string_view rest;
+    const bool carried = !kept && TakenField(line.View(), noteIndex, taken, field, rest);
+    noteIndex += kept ? 0 : 1;
+    if (carried && Pointed.open) {
+      Pointed.candidateFields =
+          static_cast<std::uint16_t>(Pointed.candidateFields | FieldBit(field));
+      Pointed.candidateValues[static_cast<std::size_t>(field)].Assign(TrimmedView(rest));
+    }
+    const LineKind kind = kept                                      ? LineKind::Kept
+                          : line.View().starts_with(OccupationLine) ? LineKind::Occupation
+                          : line.View().starts_with(ReferenceLine)  ? LineKind::Reference
+                                                                    : LineKind::Note;
+    FindPointedNote(line.View(), {kind, {}}, at);
+  }
+  // The notes themselves are found again when the record's notes are written.
+  Pointed.count = 0;
+}
+
+void ClearPointedNotes() {
+  Pointed.coveredFields = 0;
+}
+
+bool FieldInPointedNote(CarriedField field, std::string_view value) {
+  return (Pointed.coveredFields & FieldBit(field)) != 0 &&
+         Pointed.coveredValues[static_cast<std::size_t>(field)].View() == TrimmedView(value);
+}
 
 void NoteCarriedField(CarriedField field) {
   Export.carriedFieldsSeen |= FieldBit(field);

@@ -18,6 +18,13 @@ inline constexpr std::string_view CouldNotReadMessage = "Could not read: ";
 inline constexpr std::string_view ReadInPlaceMessage = "Read ";
 inline constexpr std::string_view InPlaceOfMessage = " in place of ";
 
+// At a record's start (/G): the notes of its text file that point to a note record again, and
+// the carried fields kinmake took from their lines.
+void FindPointedNotesAhead(TextInput& file);
+void ClearPointedNotes();
+// The field, of this value, stands in a note that points to its note record again: the note
+// record holds it, and its KIN line is not written a second time.
+bool FieldInPointedNote(CarriedField field, std::string_view value);
 // Marks a carried field as held by the current record.
 void NoteCarriedField(CarriedField field);
 // The carried field of an event's notes by the event's GEDCOM tag; false for none.

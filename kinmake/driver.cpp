@@ -150,7 +150,7 @@ void WriteSummary() {
   ConsoleNewLine();
   if (Import.lineageLinked) {
     WriteDroppedSummary();
-    WriteSummaryCount("  Dropped: ", Import.lineagePass.linksToNoRecord, " link to no record",
+    WriteSummaryCount("     Kept: ", Import.lineagePass.linksToNoRecord, " link to no record",
                       " links to no record");
     WriteSummaryCount(" Replaced: ", Import.joinedSource.decoder.replaced,
                       " character that code page 437 lacks",
@@ -216,6 +216,7 @@ int Convert() {
     const InputSurvey survey = SurveyInput();
     Import.charSet = survey.charSet;
     Import.gedcom7 = survey.gedcom7;
+    Import.kept.firstSubmitter.Assign(survey.firstSubmitter.View());
     if (RecordsNoted(RecordKind::Individual) > RecordLimit) {
       Import.limitKind = RecordKind::Individual;
     } else if (RecordsNoted(RecordKind::Family) > RecordLimit) {

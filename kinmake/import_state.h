@@ -80,7 +80,8 @@ struct LineagePass {
   NumberedKind individuals;
   NumberedKind families;
   std::uint32_t linksToNoRecord = 0;
-  std::uint32_t submittersMet = 0;  // numbered in file order
+  std::uint32_t submittersMet = 0;  // numbered in file order, submissions too
+  bool submitterMet = false;        // the first submitter record, which kinexpt /G writes
 };
 
 // /G: what the kept lines of the current record need (kept_lines.cpp).
@@ -109,8 +110,9 @@ struct KeptLineState {
   bool recordsFileNeeded = false;
   bool recordsFileOpen = false;
   bool recordToFile = false;
-  bool headerWritten = false;   // its 0 HEAD line
-  bool headerLineKept = false;  // the header's current level-1 line is one kinexpt leaves out
+  bool headerWritten = false;      // its 0 HEAD line
+  bool headerLineKept = false;     // the header's current level-1 line is one kinexpt leaves out
+  BoundedText<32> firstSubmitter;  // its identifier: kinexpt /G names it @U1@
 };
 
 struct ImportState {

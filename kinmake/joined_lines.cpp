@@ -43,8 +43,10 @@ void AppendDecoded(JoinedLineSource& source, JoinedLine& line, std::string_view 
     line.rawWhole = false;
     return;
   }
-  std::memcpy(line.raw + line.rawSize, piece.data(), piece.size());
-  line.rawSize += piece.size();
+  if (!piece.empty()) {
+    std::memcpy(line.raw + line.rawSize, piece.data(), piece.size());
+    line.rawSize += piece.size();
+  }
 }
 
 // A line of another character set than UTF-8, in UTF-8: a character takes up to 3 bytes.

@@ -6,7 +6,6 @@
 #include "kinformat/kept_lines.h"
 #include "kinmake/import_state.h"
 #include "kinmake/kin_writer.h"
-#include "kinmake/note_records.h"
 #include "kinmake/record_identifiers.h"
 #include "kinmake/record_text_files.h"
 #include "platform/console.h"
@@ -41,9 +40,36 @@ BoundedText<10> OutputIdentifier(char letter, std::uint16_t number) {
 }
 
 // A pointer of a kept line: to an individual or a family, the identifier the record has in
-// kinexpt's output; to a note record, which then stays whole in the records file, and to
-// any other record, as it stands.
+// kinexpt's output; to any other record (in the records file), as it stands.
 BoundedText<10> PointerText;
+
+// An identifier of the form kinexpt /G gives its own records: "@U1@", "@I" or "@F" and digits.
+bool OutputForm(std::string_view identifier) {
+  if (identifier == "@U1@") {
+    return true;
+  }
+  if (identifier.size() < 4 || (identifier[1] != 'I' && identifier[1] != 'F')) {
+    return false;
+  }
+  for (const char c : identifier.substr(2, identifier.size() - 3)) {
+    if (c < '0' || c > '9') {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The identifier of a record the records file keeps: one of the form kinexpt /G gives its own
+// records gets a "K" after its first "@" ("@U1@" is "@KU1@"), the same wherever it stands.
+BoundedText<34> KeptIdentifierText;
+std::string_view KeptIdentifier(std::string_view identifier) {
+  if (!OutputForm(identifier)) {
+    return identifier;
+  }
+  KeptIdentifierText.Assign("@K");
+  KeptIdentifierText.Append(identifier.substr(1));
+  return KeptIdentifierText.View();
+}
 
 std::string_view KeptPointer(std::string_view pointer) {
   std::uint16_t number = 0;
@@ -55,8 +81,10 @@ std::string_view KeptPointer(std::string_view pointer) {
     PointerText = OutputIdentifier('F', number);
     return PointerText.View();
   }
-  MarkNoteRecordKept(pointer);
-  return pointer;
+  if (pointer == Kept().firstSubmitter.View()) {
+    return "@U1@";
+  }
+  return KeptIdentifier(pointer);
 }
 
 // A kept text-file line: the start, the mark, a blank and the text.
@@ -116,11 +144,37 @@ void WriteAnchors(char level) {
 // it. Built in the joined line's room, as long as the line may be.
 char KeptLineText[JoinedLineCapacity + 16];
 
+// GEDCOM 7 doubles only an at sign that begins a text; the GEDCOM 5.5.1 that kinexpt /G
+// writes doubles every at sign of a text. A line of a GEDCOM 7 file in that form: its text's
+// at signs doubled, but for the one a leading "@@" stands for. Built in a room of its own.
+char Gedcom5Line[2 * JoinedLineCapacity + 16];
+
+std::string_view InGedcom5Form(std::string_view line) {
+  const std::string_view value = JoinedValue(line);
+  if (!Import.gedcom7 || value.find('@') == std::string_view::npos || IsPointer(value)) {
+    return line;
+  }
+  std::size_t size = line.size() - value.size();
+  std::copy(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(size), Gedcom5Line);
+  std::string_view text = value;
+  if (text.starts_with("@@")) {
+    text.remove_prefix(1);
+  }
+  for (const char c : text) {
+    Gedcom5Line[size++] = c;
+    if (c == '@') {
+      Gedcom5Line[size++] = '@';
+    }
+  }
+  return {Gedcom5Line, size};
+}
+
 std::string_view CurrentLineText() {
   const std::string_view tag = TrimmedTag();
   std::string_view value = Import.wholeValue;
   if (!IsPointer(value)) {
-    return Import.joinedLine.Original();  // as it stood, in UTF-8 where code page 437 fails
+    // As it stood, in UTF-8 where code page 437 fails.
+    return InGedcom5Form(Import.joinedLine.Original());
   }
   value = KeptPointer(value);
   std::size_t size = 0;
@@ -139,10 +193,11 @@ std::string_view CurrentLineText() {
 }
 
 // The tags of the header's level-1 lines that kinexpt /G writes itself, and the lines below
-// them: the records file leaves them out.
+// them: the records file leaves them out. A TIME beside the DATE (as some programs write it)
+// is the time of that date, which the run's own date replaces.
 bool WrittenByKinexpt(std::string_view tag) {
-  constexpr std::string_view Own[] = {"SOUR", "DEST", "DATE", "FILE", "GEDC",
-                                      "CHAR", "SUBM", "SUBN", "TRLR"};
+  constexpr std::string_view Own[] = {"SOUR", "DEST", "DATE", "TIME",
+                                      "FILE", "GEDC", "CHAR", "SUBM"};
   return std::find(std::begin(Own), std::end(Own), tag) != std::end(Own);
 }
 
@@ -152,6 +207,35 @@ void WriteRecordsFileLine(std::string_view line) {
     return;
   }
   WriteTextLine(Files.recordsFile, line);
+}
+
+// The current line of a record or the header for the records file: as it stood, in UTF-8
+// where code page 437 lacks a character of it, a pointer to a person or a family as kinexpt
+// /G names the record.
+void WriteCurrentRecordsFileLine() {
+  // The lines of a record kept whole are not split: the value is read from the line itself.
+  const std::string_view line = Import.joinedLine.Original();
+  if (line.size() > 2 && line[0] == '0' && line[2] == '@') {
+    // The record line: its identifier, which a pointer to it names the same way.
+    const std::size_t end = line.find(' ', 2);
+    const std::string_view identifier =
+        line.substr(2, end == std::string_view::npos ? end : end - 2);
+    if (KeptIdentifier(identifier) != identifier) {
+      Text renamed("0 ");
+      renamed.Append(KeptIdentifier(identifier));
+      renamed.Append(line.substr(2 + identifier.size()));
+      WriteRecordsFileLine(renamed.View());
+      return;
+    }
+  }
+  const std::string_view value = JoinedValue(line);
+  if (line.empty() || line[0] == '0' || !IsPointer(value)) {
+    WriteRecordsFileLine(InGedcom5Form(line));
+    return;
+  }
+  Text translated(line.substr(0, line.size() - value.size()));
+  translated.Append(KeptPointer(value));
+  WriteRecordsFileLine(translated.View());
 }
 
 // The records file: the KIN file's name with its own extension.
@@ -283,7 +367,7 @@ void KeepHeaderLine() {
     kept.headerWritten = true;
     WriteRecordsFileLine("0 HEAD");
   }
-  WriteRecordsFileLine(Import.joinedLine.View());
+  WriteCurrentRecordsFileLine();
 }
 
 void KeepRecordLine() {
@@ -298,21 +382,9 @@ void KeepRecordLine() {
     return;  // an empty line holds nothing
   }
   if (Import.firstPass) {
-    // A note record that a kept record points to stays whole beside it.
-    if (Import.level != '0' && IsPointer(Import.wholeValue)) {
-      MarkNoteRecordKept(Import.wholeValue);
-    }
     return;
   }
-  WriteRecordsFileLine(Import.joinedLine.View());
-}
-
-bool NoteRecordKept(std::string_view identifier) {
-  return NoteRecordKeptWhole(identifier);
-}
-
-bool RecordsFileNeeded() {
-  return Kept().recordsFileNeeded || AnyNoteRecordKeptWhole();
+  WriteCurrentRecordsFileLine();
 }
 
 void NameRecordsFile() {
@@ -329,7 +401,6 @@ void NameRecordsFile() {
 
 void CreateRecordsFile() {
   KeptLineState& kept = Kept();
-  kept.recordsFileNeeded = RecordsFileNeeded();
   kept.headerWritten = false;
   if (!kept.recordsFileNeeded) {
     return;

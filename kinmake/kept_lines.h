@@ -39,10 +39,6 @@ void KeepHeaderLine();
 // Second pass: the current line of a record that the KIN file has no kind for goes to the
 // records file.
 void KeepRecordLine();
-// A note record is pointed to from a kept line, so it stays whole in the records file.
-bool NoteRecordKept(std::string_view identifier);
-// First pass: something will go to the records file, which the KIN header then names.
-bool RecordsFileNeeded();
 // Second pass, at the header's end: the comment line that names the records file.
 void NameRecordsFile();
 // The records file's name: the KIN file's, with the records file's extension.

@@ -78,6 +78,10 @@ void KeepNameOriginal(const LineageLinkedName& parts) {
     }
     comesBack.Append(shown);
   };
+  // A name the pieces cannot hold is its alias before the surname "*UNKNOWN": both make it.
+  if (!parts.whole.Empty()) {
+    fingerprint = AddToFingerprint(fingerprint, parts.whole.View());
+  }
   add(parts.first.View(), parts.first.View());
   add(parts.middle.View(), parts.middle.View());
   Text surname("/");

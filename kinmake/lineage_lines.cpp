@@ -4,6 +4,7 @@
 
 #include "common/bounded_text.h"
 #include "kinformat/carried_fields.h"
+#include "kinformat/kept_lines.h"
 #include "kinformat/kin_lines.h"
 #include "kinmake/dropped_lines.h"
 #include "kinmake/import_state.h"
@@ -44,6 +45,10 @@ std::string_view WithSingleAtSigns(std::string_view text) {
   return {UnescapedText, size};
 }
 
+// While a note record's lines are only looked at: the fingerprint of the record text file
+// lines they would give, which are then not written.
+std::uint32_t* NoteFingerprint = nullptr;
+
 // Lines that begin with `lineStart` and the marker and hold the text; a text longer than a
 // line holds goes on in note lines, split at a blank (or, in a word longer than a line,
 // where the line is full), so that no character is lost.
@@ -64,7 +69,10 @@ void WriteSplitText(NoteTarget target, std::string_view lineStart, std::string_v
     Text line(lineStart);
     line.Append(marker);
     line.Append(piece);
-    if (target == NoteTarget::Header) {
+    if (NoteFingerprint != nullptr) {
+      *NoteFingerprint =
+          AddToFingerprint(*NoteFingerprint, line.View().substr(GedcomNoteLine.size()));
+    } else if (target == NoteTarget::Header) {
       CopyUncountedLine(line.View());
     } else {
       WriteRecordTextLine(line.View());
@@ -105,6 +113,18 @@ void WritePointedNote(NoteTarget target, std::string_view identifier) {
   if (!TargetWritesInThisPass(target) && target != NoteTarget::Header) {
     return;
   }
+  // A note of the record itself keeps its pointer too: the record text file lines of its
+  // text stand behind the pointer's original, with their fingerprint, so that kinexpt /G
+  // points to the note record again while they are unchanged.
+  if (target == NoteTarget::Record && Import.noteLevel == '1' && Import.firstPass) {
+    std::uint32_t fingerprint = KeptFingerprintStart;
+    NoteFingerprint = &fingerprint;
+    const NoteFound looked = ReadNoteRecord(identifier, WriteNoteRecordLine);
+    NoteFingerprint = nullptr;
+    if (looked == NoteFound::Found) {
+      KeepOriginal(fingerprint, Import.joinedLine.Original());
+    }
+  }
   const NoteFound found = ReadNoteRecord(identifier, WriteNoteRecordLine);
   if (found == NoteFound::Found) {
     return;
@@ -132,13 +152,13 @@ void OpenNote(char level) {
   }
   Import.noteLevel = level;
   Import.noteTarget = target;
-  if (target == NoteTarget::Event || (level == '1' && target == NoteTarget::Record)) {
-    NoteHeldLine();  // a kept line below the note stands below it again
-  }
   if (IsNotePointer(Import.wholeValue)) {
     WritePointedNote(target, Import.wholeValue);
   } else {
     WriteNoteText(target, MarkerOf(target), Import.wholeValue);
+  }
+  if (target == NoteTarget::Event || (level == '1' && target == NoteTarget::Record)) {
+    NoteHeldLine();  // a kept line below the note stands below it again
   }
 }
 
@@ -179,12 +199,9 @@ bool TakeLineageRecordLine() {
   Import.dropRecord = true;
   Import.droppedRecordKind = kind;
   CountDroppedLines(kind, Import.joinedLine.physicalLines);
-  // The record goes whole to the records file; a note record only when a kept line points to
-  // it or no converted line does (which the first pass has found by the second).
-  if (kind != DroppedKind::NoteRecords ||
-      (!Import.firstPass && NoteRecordKept(IdentifierWord(Import.lineText.View())))) {
-    KeepRecordLine();
-  }
+  // The record goes whole to the records file; a note record too, whose text also stands
+  // where a converted line points to it.
+  KeepRecordLine();
   if (kind == DroppedKind::NoteRecords && !Import.firstPass &&
       !NoteRecordUsed(IdentifierWord(Import.lineText.View()))) {
     // A note no converted line points to: its text stays in the KIN file as comment lines.

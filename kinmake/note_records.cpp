@@ -28,7 +28,6 @@ struct NoteIndex {
   std::size_t count = 0;
   bool full = false;                  // a note record found no room, or stands beyond 4 GiB
   std::bitset<NoteRecordLimit> used;  // pointed to by a line that was converted
-  std::bitset<NoteRecordLimit> kept;  // pointed to by a kept line
 };
 
 NoteIndex Index;
@@ -74,6 +73,8 @@ void SurveyRecordLine(std::string_view line, std::size_t at, std::uint64_t offse
     NoteRecordIdentifier(RecordKind::Individual, identifier);
   } else if (kind == "FAM") {
     NoteRecordIdentifier(RecordKind::Family, identifier);
+  } else if (kind == "SUBM" && survey.firstSubmitter.Empty()) {
+    survey.firstSubmitter.Assign(identifier);
   } else if (!identifier.empty() && (kind == "NOTE" || kind == "SNOTE")) {
     ++survey.noteRecords;
     AddNoteRecord(identifier, offset);
@@ -239,36 +240,10 @@ bool NoteRecordUsed(std::string_view identifier) {
          Index.used.test(static_cast<std::size_t>(entry - Index.entries.data()));
 }
 
-void MarkNoteRecordKept(std::string_view identifier) {
-  const NoteIndexEntry* entry = FindNoteRecord(identifier);
-  if (entry != nullptr) {
-    Index.kept.set(static_cast<std::size_t>(entry - Index.entries.data()));
-  }
-}
-
-bool NoteRecordKeptWhole(std::string_view identifier) {
-  const NoteIndexEntry* entry = FindNoteRecord(identifier);
-  if (entry == nullptr) {
-    return true;
-  }
-  const auto at = static_cast<std::size_t>(entry - Index.entries.data());
-  return !Index.used.test(at) || Index.kept.test(at);
-}
-
-bool AnyNoteRecordKeptWhole() {
-  for (std::size_t at = 0; at < Index.count; ++at) {
-    if (!Index.used.test(at) || Index.kept.test(at)) {
-      return true;
-    }
-  }
-  return false;
-}
-
 void ResetNoteRecords() {
   Index.count = 0;
   Index.full = false;
   Index.used.reset();
-  Index.kept.reset();
   IndexCharSet = GedcomCharSet::Cp437;
   NoteReader.handle = -1;
   NoteReader.sharesHandle = false;

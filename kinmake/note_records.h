@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/bounded_text.h"
 #include "common/char_sets.h"
 
 namespace kin::make {
@@ -22,6 +23,8 @@ struct InputSurvey {
   std::uint32_t noteRecords = 0;
   bool tooManyNoteRecords = false;
   bool gedcom7 = false;  // the header's GEDC names version 7 (7.0, 7.1)
+  // The first submitter record's identifier: kinexpt /G names that submitter @U1@.
+  BoundedText<32> firstSubmitter;
 };
 
 // Reads the open input from its start, then rewinds it; the index is kept for the run, and
@@ -38,14 +41,6 @@ NoteFound ReadNoteRecord(std::string_view identifier,
 // True when a converted line pointed to the note record (in the first pass, or in the
 // header): a note record no line uses keeps its text as comment lines where it stands.
 bool NoteRecordUsed(std::string_view identifier);
-
-// A kept line points to the note record: it goes whole to the records file.
-void MarkNoteRecordKept(std::string_view identifier);
-// The note record goes whole to the records file: a kept line points to it, or no converted
-// line does (an identifier the index lacks too).
-bool NoteRecordKeptWhole(std::string_view identifier);
-// Any note record of the file goes whole to the records file.
-bool AnyNoteRecordKeptWhole();
 
 // Forgets the index and the reader (at the start of a run).
 void ResetNoteRecords();

@@ -9,6 +9,7 @@
 #include "common/program_env.h"
 #include "common/text_utils.h"
 #include "kinformat/carried_fields.h"
+#include "kinformat/kept_lines.h"
 #include "kinformat/kin_lines.h"
 #include "kinformat/record_text_file.h"
 #include "kinmake/import_state.h"
@@ -548,12 +549,18 @@ ReadBack ReadTextFileBack(const FileIdentity& identity) {
   CheckIo(opened);
   int lines = 0;
   int taken = 0;
+  bool keptLines = false;
   Text line;
   while (lines < CarriedLinesReadBack && ReadTextLine(Files.textReadBack, line)) {
+    // Kept GEDCOM lines are no notes: the first lines counted are the notes.
+    if (line.View().starts_with(KeptLineStart)) {
+      keptLines = true;
+      continue;
+    }
     ++lines;
     taken += TakeCarriedField(line.View()) ? 1 : 0;
   }
-  const bool carriedOnly = taken == lines && AtEndOfText(Files.textReadBack);
+  const bool carriedOnly = !keptLines && taken == lines && AtEndOfText(Files.textReadBack);
   CheckIo(CloseTextInput(Files.textReadBack));
   return carriedOnly ? ReadBack::CarriedOnly : ReadBack::Notes;
 }
@@ -680,8 +687,12 @@ void NoteReadBack(const FileIdentity& identity) {
 
 // A line written to the record's text file.
 void CountTextLine(std::string_view line) {
-  // The second pass looks for carried fields in the first lines only, as they read back:
-  // a file none of whose first lines carries a field need not be read back.
+  // The second pass looks for carried fields in the first note lines only, as they read
+  // back, kept GEDCOM lines passed over: a file none of whose first note lines carries a
+  // field need not be read back.
+  if (line.starts_with(KeptLineStart)) {
+    return;
+  }
   if (Import.textLinesWritten < CarriedLinesReadBack && CarriesField(line)) {
     CarryingFilesOf(Import.textFileKind).set(Import.textFileNumber);
   }

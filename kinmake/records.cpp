@@ -188,8 +188,10 @@ bool LinkResolved(RecordKind kind) {
   }
   std::uint16_t number = 0;
   if (!FindRecordNumber(kind, Import.value.View(), number)) {
+    // No KIN line: the link is kept as it stands (@VOID@ says so in GEDCOM 7), with what
+    // is told of it.
     ++Import.lineagePass.linksToNoRecord;
-    KeepBranch(DroppedKind::EventDetails, false);  // what is told of no link goes with it
+    KeepBranch(DroppedKind::EventDetails);
     return false;
   }
   PutFiveDigits(Import.value.chars, number);
@@ -412,10 +414,13 @@ void ImportLevel0() {
     case TagWord("SUBN"):
       if (Import.lineageLinked) {
         // Numbered in file order, as a file with identifiers from @U1@ on numbers them. The
-        // output of kinexpt /G names one submitter: the others stay in the records file.
-        if (Import.lineagePass.submittersMet > 0) {
+        // output of kinexpt /G names one submitter and no submission: the other submitters
+        // and the submissions stay in the records file.
+        const bool submitter = CurrentTagWord() == TagWord("SUBM");
+        if (!submitter || Import.lineagePass.submitterMet) {
           KeepRecordLine();
         }
+        Import.lineagePass.submitterMet = Import.lineagePass.submitterMet || submitter;
         Import.value.Assign(
             FiveDigitText(static_cast<std::uint16_t>(Import.lineagePass.submittersMet++)).View());
       }

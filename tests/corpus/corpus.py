@@ -15,7 +15,9 @@ through `kinmake IN.GED IN.KIN /G` (standard input from /dev/null) and
 - every family comes back with the same husband, wife and children, each by name as above
   (a link to @VOID@ or to no record counts as no link);
 - with --clients: Gramps' import report has no more warning and error lines for BACK.GED
-  than for the file, and Gedcom.pm's validator gives no more messages (each where installed).
+  than for the file, and Gedcom.pm's validator gives no more messages (each where installed;
+  for a GEDCOM 5.5 file, the messages of the 5.5.1 grammar on a multimedia record that holds
+  its picture, which BACK.GED keeps as it stood, are not counted).
 Files kinmake refuses by design (UTF-16: exit code 1 with a message naming UTF-16) are listed
 as refused and are no failure. A name longer than the KIN fields hold comes back as the first
 63 characters of its alias, and counts as back.
@@ -39,7 +41,7 @@ import tempfile
 import unicodedata
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "clients"))
-from gedcom_pm import joined_messages, validate_command  # noqa: E402
+from gedcom_pm import declared_version, joined_messages, validate_command  # noqa: E402
 
 SKIPPED = 77
 CONVERTER_TIME_BOUND = 120  # seconds for one run of kinmake or kinexpt
@@ -416,13 +418,23 @@ def have_gedcom_pm():
     return subprocess.run(["perl", "-MGedcom", "-e", "1"], capture_output=True).returncode == 0
 
 
-def validator_messages(path, cwd):
+# A GEDCOM 5.5 multimedia record that holds its picture (OBJE with BLOB, TITL and FORM) is
+# kept as it stood; the GEDCOM 5.5.1 that kinexpt /G declares has no such record, and the
+# validator's 5.5.1 grammar says so. These messages of BACK.GED do not count against it when
+# the file is GEDCOM 5.5.
+GEDCOM55_MULTIMEDIA = re.compile(r"OBJE \S+ has 0 FILEs|(BLOB|TITL|FORM) is not a sub-item of OBJE")
+
+
+def validator_messages(path, cwd, file_version=None):
     """The count of the validator's messages, a proposed line joined to its message; None when
-    it ran out of time."""
+    it ran out of time. `file_version`: that of the file BACK.GED was made of."""
     code, out = run(validate_command(path), cwd, None, CLIENT_TIME_BOUND)
     if code is None:
         return None
-    return len(joined_messages(out))
+    messages = joined_messages(out)
+    if file_version == "5.5":
+        messages = [m for m in messages if not GEDCOM55_MULTIMEDIA.search(m)]
+    return len(messages)
 
 
 def gramps_report_lines(path, work, name):
@@ -450,7 +462,8 @@ def client_counts(original, back, work, clients):
         counts["gramps"] = (gramps_report_lines(original, work, "original"),
                             gramps_report_lines(back, work, "back"))
     if "gedcom.pm" in clients:
-        counts["gedcom.pm"] = (validator_messages(original, work), validator_messages(back, work))
+        counts["gedcom.pm"] = (validator_messages(original, work),
+                               validator_messages(back, work, declared_version(original)))
     return counts
 
 
