@@ -1,6 +1,7 @@
 // Writes GEDCOM files for measuring and for round-trip checks, the same bytes for the
 // same seed on every machine:
-//   gedcom_gen --bench N [--seed S] [--families F] [--family-notes P] [--ids SCHEME] [-o FILE]
+//   gedcom_gen --bench N [--seed S] [--families F] [--family-notes P] [--kept-lines]
+//              [--ids SCHEME] [-o FILE]
 //     a large family file of N individuals and F families (N / 2 unless given; each at
 //     most 65536): names of one to five words, SEX, the four events with dates and places of
 //     every form the converter reads, notes with continuation lines for about a third of
@@ -9,6 +10,12 @@
 //     carried marriage note (1 NOTE MARR - ...), half a plain note with up to two
 //     continuation lines. Those lines are drawn apart from the rest, so taking them out
 //     gives the file without the option byte for byte.
+//     With --kept-lines, every individual and family also has the lines that today's
+//     programs write and the KIN file has no field for: GIVN and SURN below the name, a
+//     source citation (SOUR with PAGE) below the birth or marriage, a residence (RESI with
+//     DATE, ADDR and CITY) for each individual, a _UID and a CHAN with DATE and TIME; and
+//     the file ends in the SOUR and REPO records they point to. They too are drawn apart,
+//     so taking them out gives the file without the option byte for byte.
 //     Lines end in CR LF.
 //   gedcom_gen --corpus SEED [--line-ends crlf|lf|cr|mixed] [-o FILE]
 //     a small file that uses every tag, date form, place form and carried note line the
@@ -710,16 +717,107 @@ void BenchEvent(Output& out, Random& random, std::string_view tag, std::uint32_t
   EventLines(out, tag, date, place);
 }
 
+// The lines --kept-lines adds, from a random stream of their own.
+struct KeptLines {
+  bool on = false;
+  Random random;
+};
+
+constexpr std::uint32_t KeptSourceCount = 6;
+constexpr std::uint32_t KeptRepositoryCount = 2;
+constexpr std::string_view StreetNames[] = {"Main Street", "Elm Street",  "Church Lane",
+                                            "Mill Road",   "High Street", "Oak Avenue"};
+
+// GIVN and SURN below a name of the form MakeName gives (given names, then /surname/).
+void KeptNameParts(Output& out, KeptLines& kept, std::string_view name) {
+  if (!kept.on) {
+    return;
+  }
+  const std::size_t slash = name.find('/');
+  if (slash > 1) {
+    Line(out, "2 GIVN ", name.substr(0, slash - 1));
+  }
+  const std::string_view surname = name.substr(slash + 1);
+  Line(out, "2 SURN ", surname.substr(0, surname.find('/')));
+}
+
+// A source citation below an event: SOUR with the page cited.
+void KeptCitation(Output& out, KeptLines& kept) {
+  if (!kept.on) {
+    return;
+  }
+  Line(out, "2 SOUR @S" + std::to_string(1 + Below(kept.random, KeptSourceCount)) + "@");
+  Line(out, "3 PAGE p. ", std::to_string(1 + Below(kept.random, 400)));
+}
+
+void KeptResidence(Output& out, KeptLines& kept, std::uint32_t born) {
+  if (!kept.on) {
+    return;
+  }
+  Line(out, "1 RESI");
+  Line(out, "2 DATE ABT ", std::to_string(born + 20 + Below(kept.random, 20)));
+  Line(out, "2 ADDR " + std::to_string(1 + Below(kept.random, 200)) + " " +
+                std::string(Pick(kept.random, StreetNames)));
+  Line(out, "3 CITY ", Pick(kept.random, Cities));
+}
+
+// The record's _UID and its last change, as today's programs end a record.
+void KeptRecordEnd(Output& out, KeptLines& kept) {
+  if (!kept.on) {
+    return;
+  }
+  std::string uid;
+  for (int k = 0; k < 2; ++k) {
+    char digits[17];
+    std::snprintf(digits, sizeof digits, "%016llX",
+                  static_cast<unsigned long long>(NextRandom(kept.random)));
+    uid.append(digits);
+  }
+  Line(out, "1 _UID ", uid);
+  Line(out, "1 CHAN");
+  Line(out, "2 DATE " + std::to_string(1 + Below(kept.random, 28)) + " " +
+                std::string(Pick(kept.random, MonthAbbreviations)) + " " +
+                std::to_string(2005 + Below(kept.random, 20)));
+  Line(out, "3 TIME " + TwoDigits(Below(kept.random, 24)) + ":" +
+                TwoDigits(Below(kept.random, 60)) + ":" + TwoDigits(Below(kept.random, 60)));
+}
+
+// The SOUR and REPO records that the citations point to, at the end of the file.
+void KeptRecords(Output& out, KeptLines& kept) {
+  if (!kept.on) {
+    return;
+  }
+  for (std::uint32_t s = 1; s <= KeptSourceCount; ++s) {
+    const std::string_view city = Pick(kept.random, Cities);
+    Line(out, "0 @S" + std::to_string(s) + "@ SOUR");
+    Line(out, "1 TITL Parish register of ", city);
+    Line(out, "1 AUTH ", Pick(kept.random, Surnames));
+    Line(out, "1 PUBL ", city);
+    Line(out, "1 REPO @R" + std::to_string(1 + (s - 1) % KeptRepositoryCount) + "@");
+    Line(out, "2 CALN ", ReferenceValue(kept.random, false));
+  }
+  for (std::uint32_t r = 1; r <= KeptRepositoryCount; ++r) {
+    Line(out, "0 @R" + std::to_string(r) + "@ REPO");
+    Line(out, "1 NAME County archive of ", Pick(kept.random, Cities));
+    Line(out, "1 ADDR " + std::to_string(1 + Below(kept.random, 200)) + " " +
+                  std::string(Pick(kept.random, StreetNames)));
+    Line(out, "2 CITY ", Pick(kept.random, Cities));
+  }
+}
+
 void WriteBenchIndividual(Output& out, Random& random, const Links& links, Identifiers& ids,
-                          std::uint32_t i) {
+                          std::uint32_t i, KeptLines& kept) {
   Line(out, "0 " + Reference(ids, 'I', i) + " INDI");
   const std::uint32_t words = 1 + Below(random, 5);
-  Line(out, "1 NAME ", MakeName(random, words, false));
+  const std::string name = MakeName(random, words, false);
+  Line(out, "1 NAME ", name);
+  KeptNameParts(out, kept, name);
   Line(out, "1 SEX ", i % 2 == 1 ? "M" : "F");
   const std::uint32_t born = 1700 + Below(random, 280);
   const std::uint32_t died = born + 1 + Below(random, 90);
   const std::string_view home = Pick(random, Cities);
   BenchEvent(out, random, "BIRT", born, home);
+  KeptCitation(out, kept);
   if (Chance(random, 60)) {
     BenchEvent(out, random, "CHR", born, home);
   }
@@ -729,6 +827,7 @@ void WriteBenchIndividual(Output& out, Random& random, const Links& links, Ident
   if (Chance(random, 50)) {
     BenchEvent(out, random, "BURI", died, Pick(random, Cities));
   }
+  KeptResidence(out, kept, born);
   if (Chance(random, 30)) {
     Line(out, "1 OCCU ", Pick(random, Occupations));
   }
@@ -747,17 +846,18 @@ void WriteBenchIndividual(Output& out, Random& random, const Links& links, Ident
     const std::uint32_t kind = Below(random, 10);
     if (kind == 0) {
       Line(out, "1 NOTE BIRT - ", NoteText(random, 3));
-      return;
-    }
-    if (kind == 1) {
-      Line(out, "1 NOTE AKA  - ", Pick(random, GivenNames));
-    }
-    Line(out, "1 NOTE ", NoteText(random, 8 + Below(random, 12)));
-    const std::uint32_t continued = Below(random, 5);
-    for (std::uint32_t k = 0; k < continued; ++k) {
-      Line(out, "2 CONT ", NoteText(random, 6 + Below(random, 12)));
+    } else {
+      if (kind == 1) {
+        Line(out, "1 NOTE AKA  - ", Pick(random, GivenNames));
+      }
+      Line(out, "1 NOTE ", NoteText(random, 8 + Below(random, 12)));
+      const std::uint32_t continued = Below(random, 5);
+      for (std::uint32_t k = 0; k < continued; ++k) {
+        Line(out, "2 CONT ", NoteText(random, 6 + Below(random, 12)));
+      }
     }
   }
+  KeptRecordEnd(out, kept);
 }
 
 // The notes --family-notes gives a family, from a random stream of their own.
@@ -782,7 +882,7 @@ void BenchFamilyNotes(Output& out, FamilyNotes& notes) {
 }
 
 void WriteBenchFamily(Output& out, Random& random, const Links& links, Identifiers& ids,
-                      std::uint32_t f, FamilyNotes& notes) {
+                      std::uint32_t f, FamilyNotes& notes, KeptLines& kept) {
   Line(out, "0 " + Reference(ids, 'F', f) + " FAM");
   if (links.husband[f] != 0) {
     Line(out, "1 HUSB ", Reference(ids, 'I', links.husband[f]));
@@ -795,30 +895,35 @@ void WriteBenchFamily(Output& out, Random& random, const Links& links, Identifie
   }
   const std::uint32_t married = 1720 + Below(random, 270);
   BenchEvent(out, random, "MARR", married, Chance(random, 80) ? Pick(random, Cities) : "");
+  KeptCitation(out, kept);
   if (Chance(random, 10)) {
     BenchEvent(out, random, "DIV", married + 5, "");
   }
   BenchFamilyNotes(out, notes);
+  KeptRecordEnd(out, kept);
 }
 
 void WriteBenchFile(Output& out, std::uint64_t seed, std::uint32_t individuals,
-                    std::uint32_t families, std::uint32_t familyNotePercent, IdScheme scheme) {
+                    std::uint32_t families, std::uint32_t familyNotePercent, bool keptLines,
+                    IdScheme scheme) {
   Random random{seed};
   FamilyNotes notes{familyNotePercent, Random{seed ^ 0xA0761D6478BD642Full}};
+  KeptLines kept{keptLines, Random{seed ^ 0xE7037ED1A0B428DBull}};
   Identifiers ids = MakeIdentifiers(scheme, seed);
   const Links links = MakeLinks(random, individuals, families);
   WriteHeader(out, "GEDGEN");
   std::vector<std::string> held;
   for (std::uint32_t i = 1; i <= individuals; ++i) {
     StartRecord(out, ids, held);
-    WriteBenchIndividual(out, random, links, ids, i);
+    WriteBenchIndividual(out, random, links, ids, i, kept);
   }
   WriteHeldRecords(out, ids, held);
   for (std::uint32_t f = 1; f <= families; ++f) {
     StartRecord(out, ids, held);
-    WriteBenchFamily(out, random, links, ids, f, notes);
+    WriteBenchFamily(out, random, links, ids, f, notes, kept);
   }
   WriteHeldRecords(out, ids, held);
+  KeptRecords(out, kept);
   Line(out, "0 TRLR");
 }
 
@@ -1142,8 +1247,8 @@ void WriteCorpusFile(Output& out, std::uint64_t seed, IdScheme scheme) {
 
 [[noreturn]] void Usage() {
   std::fputs(
-      "usage: gedcom_gen --bench N [--seed S] [--families F] [--family-notes P] [--ids SCHEME]\n"
-      "                  [-o FILE]\n"
+      "usage: gedcom_gen --bench N [--seed S] [--families F] [--family-notes P] [--kept-lines]\n"
+      "                  [--ids SCHEME] [-o FILE]\n"
       "       gedcom_gen --corpus SEED [--line-ends crlf|lf|cr|mixed] [--ids SCHEME] [-o FILE]\n"
       "       SCHEME: plain (the default), zero, large, letters or shuffled\n",
       stderr);
@@ -1181,6 +1286,7 @@ int main(int argc, char** argv) {
   std::uint64_t seed = 1;
   std::int64_t families = -1;
   std::uint64_t familyNotePercent = 0;
+  bool keptLines = false;
   const char* outputName = nullptr;
   int lineEnds = -1;
   auto scheme = IdScheme::Plain;
@@ -1199,6 +1305,8 @@ int main(int argc, char** argv) {
       families = static_cast<std::int64_t>(NumberArgument(argv[++k], 65536));
     } else if (argument == "--family-notes" && hasValue) {
       familyNotePercent = NumberArgument(argv[++k], 100);
+    } else if (argument == "--kept-lines") {
+      keptLines = true;
     } else if (argument == "--line-ends" && hasValue) {
       lineEnds = NameArgument(argv[++k], LineEndsNames);
     } else if (argument == "--ids" && hasValue) {
@@ -1222,7 +1330,7 @@ int main(int argc, char** argv) {
     const auto individuals = static_cast<std::uint32_t>(size);
     const auto familyCount = static_cast<std::uint32_t>(families < 0 ? individuals / 2 : families);
     WriteBenchFile(out, seed, individuals, familyCount,
-                   static_cast<std::uint32_t>(familyNotePercent), scheme);
+                   static_cast<std::uint32_t>(familyNotePercent), keptLines, scheme);
   } else {
     out.lineEnds = static_cast<LineEnds>(lineEnds < 0 ? static_cast<int>(seed % 4) : lineEnds);
     out.endRandom.state = seed ^ 0x5DEECE66Dull;
