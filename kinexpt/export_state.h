@@ -101,6 +101,8 @@ struct ExportFields {
   bool textFileAheadUnread = false;  // it could not be read, and the console said so
   Text aheadFileName;                // as its FILE line names it
   bool keptLinesActive = false;      // it holds kept lines: every line written is matched
+  // Its text file holds a note read from a note record, which points to it again.
+  bool keptPointedNotes = false;
   // The fingerprint of the KIN field the next line written is made of, and those of the
   // pending name and place.
   bool fingerprintOffered = false;

@@ -104,9 +104,13 @@ void ReadKeptLines(TextInput& file) {
   ClearKeptStore(KeptLines);
   std::string_view line;
   KeptTextLine kept;
+  Export.keptPointedNotes = false;
   while (ReadTextLineView(file, line)) {
     if (ReadKeptTextLine(line, kept)) {
       AddKeptTextLine(KeptLines, kept);
+      // A note read from a note record: the original of its pointer stands before it.
+      Export.keptPointedNotes = Export.keptPointedNotes || (kept.mark == KeptMark::Original &&
+                                                            kept.text.starts_with("1 NOTE @"));
     }
   }
   Export.keptLinesActive = KeptLines.count > 0 || KeptLines.full;
@@ -121,6 +125,7 @@ void ReportKeptLinesAtEnd() {
 
 void StartKeptRecord() {
   ClearPointedNotes();
+  Export.keptPointedNotes = false;
   Text fileName;
   if (!WritingLineage() || !FindRecordTextFile(fileName)) {
     return;
@@ -132,7 +137,7 @@ void StartKeptRecord() {
   }
   Export.textFileAhead = true;
   ReadKeptLines(Files.keptFile);
-  if (Export.keptLinesActive) {
+  if (Export.keptPointedNotes) {
     CheckIo(RewindTextInput(Files.keptFile));
     FindPointedNotesAhead(Files.keptFile);
   }

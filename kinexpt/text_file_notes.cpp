@@ -191,15 +191,15 @@ std::uint32_t ReadOnce(TextInput& file, bool notes) {
     Pointed.candidateFields = 0;
   }
   int at = -1;  // every line's index; `index` counts the note lines, as kinmake reads them
-  Text line;
-  while (ReadTextLine(file, line)) {
+  std::string_view line;
+  while (ReadTextLineView(file, line)) {
     ++at;
-    const bool kept = line.View().starts_with(KeptLineStart);
-    const TextFileLine entry = Classify(line.View(), kept ? CarriedLinesReadBack : index, taken);
+    const bool kept = line.starts_with(KeptLineStart);
+    const TextFileLine entry = Classify(line, kept ? CarriedLinesReadBack : index, taken);
     index += kept ? 0 : 1;
     keptLines += entry.kind == LineKind::Kept ? 1 : 0;
-    if (!notes && WritingLineage()) {
-      FindPointedNote(line.View(), entry, at);
+    if (!notes && Export.keptPointedNotes) {
+      FindPointedNote(line, entry, at);
     }
     if (!notes && entry.kind == LineKind::Occupation) {
       WriteGedLine({OccupationLine, entry.value});
@@ -292,28 +292,31 @@ int OpenTextFile(TextInput& file, std::string_view fileName) {
 }  // namespace
 
 void FindPointedNotesAhead(TextInput& file) {
-  Pointed = {};
+  Pointed.count = 0;
+  Pointed.open = false;
+  Pointed.coveredFields = 0;
+  Pointed.candidateFields = 0;
   std::uint16_t taken = 0;
   int noteIndex = 0;
   int at = -1;
-  Text line;
-  while (ReadTextLine(file, line)) {
+  std::string_view line;
+  while (ReadTextLineView(file, line)) {
     ++at;
-    const bool kept = line.View().starts_with(KeptLineStart);
+    const bool kept = line.starts_with(KeptLineStart);
     CarriedField field = CarriedField::Aka;
     std::string_view rest;
-    const bool carried = !kept && TakenField(line.View(), noteIndex, taken, field, rest);
+    const bool carried = !kept && TakenField(line, noteIndex, taken, field, rest);
     noteIndex += kept ? 0 : 1;
     if (carried && Pointed.open) {
       Pointed.candidateFields =
           static_cast<std::uint16_t>(Pointed.candidateFields | FieldBit(field));
       Pointed.candidateValues[static_cast<std::size_t>(field)].Assign(TrimmedView(rest));
     }
-    const LineKind kind = kept                                      ? LineKind::Kept
-                          : line.View().starts_with(OccupationLine) ? LineKind::Occupation
-                          : line.View().starts_with(ReferenceLine)  ? LineKind::Reference
-                                                                    : LineKind::Note;
-    FindPointedNote(line.View(), {kind, {}}, at);
+    const LineKind kind = kept                               ? LineKind::Kept
+                          : line.starts_with(OccupationLine) ? LineKind::Occupation
+                          : line.starts_with(ReferenceLine)  ? LineKind::Reference
+                                                             : LineKind::Note;
+    FindPointedNote(line, {kind, {}}, at);
   }
   // The notes themselves are found again when the record's notes are written.
   Pointed.count = 0;
