@@ -100,6 +100,16 @@ bool FindRecordTextFile(Text& fileName) {
   return !fileName.Empty();
 }
 
+// The original of a note line (NOTE, CONT or CONC).
+bool IsNoteLineOriginal(std::string_view text) {
+  const std::size_t tag = text.find(' ');
+  if (tag == std::string_view::npos) {
+    return false;
+  }
+  const std::string_view rest = text.substr(tag + 1);
+  return rest.starts_with("NOTE") || rest.starts_with("CONT") || rest.starts_with("CONC");
+}
+
 void ReadKeptLines(TextInput& file) {
   ClearKeptStore(KeptLines);
   std::string_view line;
@@ -108,9 +118,10 @@ void ReadKeptLines(TextInput& file) {
   while (ReadTextLineView(file, line)) {
     if (ReadKeptTextLine(line, kept)) {
       AddKeptTextLine(KeptLines, kept);
-      // A note read from a note record: the original of its pointer stands before it.
-      Export.keptPointedNotes = Export.keptPointedNotes || (kept.mark == KeptMark::Original &&
-                                                            kept.text.starts_with("1 NOTE @"));
+      // A note read from a note record, or one of letters code page 437 lacks: the
+      // original of its line stands before it.
+      Export.keptPointedNotes = Export.keptPointedNotes ||
+                                (kept.mark == KeptMark::Original && IsNoteLineOriginal(kept.text));
     }
   }
   Export.keptLinesActive = KeptLines.count > 0 || KeptLines.full;

@@ -77,10 +77,14 @@ TextFileLine Classify(std::string_view line, int index, std::uint16_t& taken) {
 // of its pointer ("1 NOTE GED  * 1FDF964D 1 NOTE @N1@"), whose fingerprint is that of the
 // note lines that follow it. While they are as kinmake wrote them, the record points to the
 // note record again (which the records file holds) instead of holding its text.
+// A note line whose characters code page 437 lacks stands so too, behind the original of
+// its line ("1 NOTE GED  * 0A1B2C3D 2 CONT Łódź"): while its text-file lines are as kinmake
+// wrote them, they are written as that original's text.
 struct PointedNote {
   int first = 0;  // the note lines it stands for, by their index in the file
   int last = 0;
-  BoundedText<64> pointerLine;
+  bool pointer = false;  // a pointer to a note record, else the text of the lines
+  Text original;         // the pointer line, or the text
 };
 inline constexpr std::size_t PointedNotesKept = 64;
 struct PointedNotes {
@@ -100,28 +104,44 @@ struct PointedNotes {
 };
 PointedNotes Pointed;
 
-// The original of a note pointer: a level-1 NOTE whose value is an identifier.
-bool IsPointerOriginal(const KeptTextLine& kept) {
-  if (kept.mark != KeptMark::Original || !kept.text.starts_with(GedcomNoteLine)) {
-    return false;
-  }
-  const std::string_view value = kept.text.substr(GedcomNoteLine.size());
+bool IsNotePointer(std::string_view value) {
   return value.size() >= 3 && value.front() == '@' && value.back() == '@' &&
          value.find(' ') == std::string_view::npos;
+}
+
+// The value of an original of a note line (NOTE, CONT or CONC, of any level), or false.
+bool NoteOriginalValue(const KeptTextLine& kept, std::string_view& value) {
+  if (kept.mark != KeptMark::Original) {
+    return false;
+  }
+  const std::size_t tagStart = kept.text.find(' ');
+  if (tagStart == std::string_view::npos) {
+    return false;
+  }
+  const std::string_view rest = kept.text.substr(tagStart + 1);
+  const std::size_t tagEnd = std::min(rest.find(' '), rest.size());
+  const std::string_view tag = rest.substr(0, tagEnd);
+  if (tag != "NOTE" && tag != "CONT" && tag != "CONC") {
+    return false;
+  }
+  value = tagEnd < rest.size() ? rest.substr(tagEnd + 1) : std::string_view{};
+  return true;
 }
 
 // The first reading: which note lines stand for a note record.
 void FindPointedNote(std::string_view line, const TextFileLine& entry, int index) {
   KeptTextLine kept;
+  std::string_view value;
   if (entry.kind == LineKind::Kept) {
-    Pointed.open = ReadKeptTextLine(line, kept) && IsPointerOriginal(kept) &&
-                   Pointed.count < PointedNotesKept && kept.text.size() <= 64;
+    Pointed.open = ReadKeptTextLine(line, kept) && NoteOriginalValue(kept, value) &&
+                   Pointed.count < PointedNotesKept && kept.text.size() <= Text::Capacity;
     if (Pointed.open) {
       Pointed.candidateFields = 0;
       Pointed.wanted = kept.fingerprint;
       Pointed.fingerprint = KeptFingerprintStart;
       Pointed.candidate.first = index + 1;
-      Pointed.candidate.pointerLine.Assign(kept.text);
+      Pointed.candidate.pointer = kept.text.starts_with(GedcomNoteLine) && IsNotePointer(value);
+      Pointed.candidate.original.Assign(Pointed.candidate.pointer ? kept.text : value);
     }
     return;
   }
@@ -132,14 +152,14 @@ void FindPointedNote(std::string_view line, const TextFileLine& entry, int index
     Pointed.open = false;
     return;
   }
-  const std::string_view value =
+  const std::string_view noteText =
       line.starts_with(GedcomNoteLine) ? line.substr(GedcomNoteLine.size()) : std::string_view{};
-  Pointed.fingerprint = AddToFingerprint(Pointed.fingerprint, value);
+  Pointed.fingerprint = AddToFingerprint(Pointed.fingerprint, noteText);
   if (Pointed.fingerprint == Pointed.wanted) {
     Pointed.candidate.last = index;
     Pointed.notes[Pointed.count++] = Pointed.candidate;
     Pointed.open = false;
-    for (int field = 0; field < CarriedFieldCount; ++field) {
+    for (int field = 0; field < CarriedFieldCount && Pointed.candidate.pointer; ++field) {
       if ((Pointed.candidateFields & (1u << field)) != 0) {
         Pointed.coveredFields = static_cast<std::uint16_t>(Pointed.coveredFields | 1u << field);
         Pointed.coveredValues[static_cast<std::size_t>(field)] =
@@ -205,19 +225,27 @@ std::uint32_t ReadOnce(TextInput& file, bool notes) {
       WriteGedLine({OccupationLine, entry.value});
     } else if (!notes && entry.kind == LineKind::Reference) {
       WriteGedLine({ReferenceLine, entry.value});
-    } else if (notes && entry.kind == LineKind::Note && PointedNoteAt(at) == nullptr) {
+    } else if (notes && entry.kind == LineKind::Note) {
+      // The lines of a note kept as it stood: its original's text in place of the first.
+      const PointedNote* pointed = PointedNoteAt(at);
+      if (pointed != nullptr && (pointed->pointer || at != pointed->first)) {
+        continue;
+      }
+      const std::string_view value = pointed != nullptr ? pointed->original.View() : entry.value;
       const std::string_view start = first ? "1 NOTE" : "2 CONT";
       first = false;
-      if (entry.value.empty()) {
+      if (value.empty()) {
         WriteGedLine(start);
       } else {
-        WriteGedLine({start, " ", entry.value});
+        WriteGedLine({start, " ", value});
       }
     }
   }
   if (notes) {
     for (std::size_t each = 0; each < Pointed.count; ++each) {
-      WriteGedLine(Pointed.notes[each].pointerLine.View());
+      if (Pointed.notes[each].pointer) {
+        WriteGedLine(Pointed.notes[each].original.View());
+      }
     }
     Pointed.count = 0;
   }

@@ -335,6 +335,10 @@ void KeepOriginal(std::uint32_t fingerprint, std::string_view line) {
   Kept().originalWritten = true;
 }
 
+void ForgetOriginal() {
+  Kept().originalWritten = false;
+}
+
 void KeepBranch(DroppedKind kind, bool kept) {
   Import.droppedLevel = Import.level;
   Import.droppedKind = kind;

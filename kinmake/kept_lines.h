@@ -26,6 +26,8 @@ void KeepLine();
 // First pass: the original of the current line, which the KIN file holds in another form,
 // with the fingerprint of the KIN lines made of it; it stands for the line's anchor.
 void KeepOriginal(std::uint32_t fingerprint, std::string_view line);
+// The original written for the current line stands for no anchor (a note's continuation).
+void ForgetOriginal();
 // The current line starts a branch of the kind that the KIN file has no field for: it is
 // kept, and so is every line below it (`kept` false: the branch is passed over, as below a
 // link to no record; in the header, the records file takes its lines).

@@ -99,6 +99,21 @@ std::string_view MarkerOf(NoteTarget target) {
   return target == NoteTarget::Event ? Import.eventNoteMarker : std::string_view{};
 }
 
+// The current line's note text. Where code page 437 lacks a character of a record's note,
+// the line as it stood goes before its text-file lines, with their fingerprint, so that
+// kinexpt /G writes it so again while those lines are unchanged.
+void WriteCurrentNoteText(NoteTarget target, std::string_view marker) {
+  if (target == NoteTarget::Record && marker.empty() && Import.firstPass &&
+      Import.joinedLine.HasRawOriginal()) {
+    std::uint32_t fingerprint = KeptFingerprintStart;
+    NoteFingerprint = &fingerprint;
+    WriteNoteText(target, marker, Import.wholeValue);
+    NoteFingerprint = nullptr;
+    KeepOriginal(fingerprint, Import.joinedLine.Original());
+  }
+  WriteNoteText(target, marker, Import.wholeValue);
+}
+
 // A line of a note record goes where the pointer to it stands, the open note; the event's
 // marker comes before the first line.
 void WriteNoteRecordLine(std::string_view text, bool first) {
@@ -155,11 +170,12 @@ void OpenNote(char level) {
   if (IsNotePointer(Import.wholeValue)) {
     WritePointedNote(target, Import.wholeValue);
   } else {
-    WriteNoteText(target, MarkerOf(target), Import.wholeValue);
+    WriteCurrentNoteText(target, MarkerOf(target));
   }
   if (target == NoteTarget::Event || (level == '1' && target == NoteTarget::Record)) {
     NoteHeldLine();  // a kept line below the note stands below it again
   }
+  ForgetOriginal();  // a note below another line has no anchor of its own
 }
 
 // A CONT or CONC line of the open note: below it, or beside it as some programs write it.
@@ -233,7 +249,8 @@ bool TakeLineageLine() {
     }
   }
   if (ContinuesNote(level)) {
-    WriteNoteText(Import.noteTarget, {}, Import.wholeValue);
+    WriteCurrentNoteText(Import.noteTarget, {});
+    ForgetOriginal();  // a continuation has no anchor of its own
     return true;
   }
   Import.noteTarget = NoteTarget::None;
@@ -252,7 +269,8 @@ bool TakeLineageLine() {
   if (tag == "CONT" && level == '2') {
     // A CONT line below any other level-1 line is a note line, as without /G.
     if (!Import.levelOneIllegal && !Import.inHeader) {
-      WriteNoteText(NoteTarget::Record, {}, Import.wholeValue);
+      WriteCurrentNoteText(NoteTarget::Record, {});
+      ForgetOriginal();
     }
     return true;
   }
