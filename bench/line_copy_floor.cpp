@@ -175,6 +175,60 @@ void CopyLine(const char* start, std::size_t length, bool ended) {
   }
 }
 
+// The files a KIN file names (--text-files): the text files at its FILE lines, read as they
+// come, and the records file its header names, copied at the end.
+struct NamedFiles {
+  TextFolder folder;
+  std::string recordsName;
+  std::size_t textFilesRead = 0;
+};
+
+void ReadNamedFile(NamedFiles& named, std::string_view line) {
+  if (line.substr(0, RecordsLine.size()) == RecordsLine) {
+    named.recordsName = line.substr(RecordsLine.size());
+    return;
+  }
+  if (line.substr(0, FileLine.size()) != FileLine) {
+    return;
+  }
+  std::string_view dosName = line.substr(FileLine.size());
+  while (!dosName.empty() && dosName.back() == ' ') {
+    dosName.remove_suffix(1);
+  }
+  const std::size_t separator = dosName.rfind('\\');
+  const bool full = dosName.size() > 3 && dosName[1] == ':' && separator != std::string_view::npos;
+  EnterTextFolder(named.folder, full ? dosName.substr(0, separator) : std::string_view());
+  const std::string_view name = full ? dosName.substr(separator + 1) : dosName;
+  ReadWhole(OpenInFolder(named.folder, name), "line_copy_floor: text file",
+            [](const char*, const char*) {});
+  ++named.textFilesRead;
+}
+
+// The records file beside the input, its lines copied as they stand.
+void CopyRecordsFile(std::string_view inputName, const std::string& recordsName) {
+  const std::size_t slash = inputName.rfind('/');
+  const std::string besideInput =
+      std::string(slash == std::string_view::npos ? "" : inputName.substr(0, slash + 1)) +
+      recordsName;
+  const int records = ::open(besideInput.c_str(), O_RDONLY | O_CLOEXEC);
+  if (records < 0) {
+    floors::Fail(besideInput.c_str());
+  }
+  floors::LineScan recordsScan;
+  ReadWhole(records, besideInput.c_str(),
+            [&](const char* start, const char* end) { recordsScan.Block(start, end, CopyLine); });
+  recordsScan.Finish(CopyLine);
+}
+
+// Note lines up to the size of the output the floor stands for (--output-bytes).
+void PadOutput(std::uint64_t outputBytes) {
+  while (Copy.written + Copy.filled < outputBytes) {
+    const std::uint64_t left = outputBytes - Copy.written - Copy.filled;
+    constexpr std::size_t noteBytes = sizeof floors::NoteLines - 1;
+    Copy.Put(floors::NoteLines, left < noteBytes ? static_cast<std::size_t>(left) : noteBytes);
+  }
+}
+
 bool ReadSettings(int argc, char** argv, Settings& settings) {
   int names = 0;
   for (int k = 1; k < argc; ++k) {
@@ -239,30 +293,7 @@ int main(int argc, char** argv) {
   // With --text-files, the start of each line, to find the names of the files to read.
   char lineStart[300];
   std::size_t lineStartLength = 0;
-  TextFolder textFolder;
-  std::string recordsName;
-  std::size_t textFilesRead = 0;
-  const auto readNamedFile = [&](std::string_view line) {
-    if (line.substr(0, RecordsLine.size()) == RecordsLine) {
-      recordsName = line.substr(RecordsLine.size());
-      return;
-    }
-    if (line.substr(0, FileLine.size()) != FileLine) {
-      return;
-    }
-    std::string_view dosName = line.substr(FileLine.size());
-    while (!dosName.empty() && dosName.back() == ' ') {
-      dosName.remove_suffix(1);
-    }
-    const std::size_t separator = dosName.rfind('\\');
-    const bool full =
-        dosName.size() > 3 && dosName[1] == ':' && separator != std::string_view::npos;
-    EnterTextFolder(textFolder, full ? dosName.substr(0, separator) : std::string_view());
-    const std::string_view name = full ? dosName.substr(separator + 1) : dosName;
-    ReadWhole(OpenInFolder(textFolder, name), "line_copy_floor: text file",
-              [](const char*, const char*) {});
-    ++textFilesRead;
-  };
+  NamedFiles named;
   const auto onLine = [&](const char* start, std::size_t length, bool ended) {
     Copy.Put(start, length);
     if (settings.textFiles && length > 0 && lineStartLength < sizeof lineStart) {
@@ -279,7 +310,7 @@ int main(int argc, char** argv) {
       console.Show(counter.Next());
     }
     if (settings.textFiles) {
-      readNamedFile(std::string_view(lineStart, lineStartLength));
+      ReadNamedFile(named, std::string_view(lineStart, lineStartLength));
       lineStartLength = 0;
     }
   };
@@ -304,29 +335,13 @@ int main(int argc, char** argv) {
   for (; created < files.size(); ++created) {
     floors::WriteSmallFile(files[created]);
   }
-  if (!recordsName.empty()) {
-    const std::string_view inputName(settings.inputName);
-    const std::size_t slash = inputName.rfind('/');
-    const std::string besideInput =
-        std::string(slash == std::string_view::npos ? "" : inputName.substr(0, slash + 1)) +
-        recordsName;
-    const int records = ::open(besideInput.c_str(), O_RDONLY | O_CLOEXEC);
-    if (records < 0) {
-      floors::Fail(besideInput.c_str());
-    }
-    floors::LineScan recordsScan;
-    ReadWhole(records, besideInput.c_str(),
-              [&](const char* start, const char* end) { recordsScan.Block(start, end, CopyLine); });
-    recordsScan.Finish(CopyLine);
+  if (!named.recordsName.empty()) {
+    CopyRecordsFile(settings.inputName, named.recordsName);
   }
-  if (textFolder.handle != AT_FDCWD) {
-    ::close(textFolder.handle);
+  if (named.folder.handle != AT_FDCWD) {
+    ::close(named.folder.handle);
   }
-  while (Copy.written + Copy.filled < settings.outputBytes) {
-    const std::uint64_t left = settings.outputBytes - Copy.written - Copy.filled;
-    constexpr std::size_t noteBytes = sizeof floors::NoteLines - 1;
-    Copy.Put(floors::NoteLines, left < noteBytes ? static_cast<std::size_t>(left) : noteBytes);
-  }
+  PadOutput(settings.outputBytes);
   Copy.Close();
   if (::close(input) != 0) {
     floors::Fail("line_copy_floor: close");
@@ -337,7 +352,7 @@ int main(int argc, char** argv) {
   }
   std::printf("%lu\n", lines);
   if (settings.textFiles) {
-    std::printf("%zu text files\n", textFilesRead);
+    std::printf("%zu text files\n", named.textFilesRead);
   }
   return 0;
 }

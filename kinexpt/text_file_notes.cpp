@@ -197,6 +197,33 @@ const PointedNote* PointedNoteAt(int index) {
   return nullptr;
 }
 
+// A note line of the text file as a line of the record's one NOTE; the lines of a note kept
+// as it stood give its original's text in place of the first, and a note read from a note
+// record is its pointer (WritePointersToNotes).
+void WriteRecordNoteLine(int at, std::string_view text, bool& first) {
+  const PointedNote* pointed = PointedNoteAt(at);
+  if (pointed != nullptr && (pointed->pointer || at != pointed->first)) {
+    return;
+  }
+  const std::string_view value = pointed != nullptr ? pointed->original.View() : text;
+  const std::string_view start = first ? "1 NOTE" : "2 CONT";
+  first = false;
+  if (value.empty()) {
+    WriteGedLine(start);
+  } else {
+    WriteGedLine({start, " ", value});
+  }
+}
+
+void WritePointersToNotes() {
+  for (std::size_t each = 0; each < Pointed.count; ++each) {
+    if (Pointed.notes[each].pointer) {
+      WriteGedLine(Pointed.notes[each].original.View());
+    }
+  }
+  Pointed.count = 0;
+}
+
 // The first reading writes the occupations and references, the second the notes, so
 // that the notes stay one NOTE with its CONT lines; the notes of note records, pointers
 // again, follow it. Gives the number of kept lines.
@@ -226,28 +253,11 @@ std::uint32_t ReadOnce(TextInput& file, bool notes) {
     } else if (!notes && entry.kind == LineKind::Reference) {
       WriteGedLine({ReferenceLine, entry.value});
     } else if (notes && entry.kind == LineKind::Note) {
-      // The lines of a note kept as it stood: its original's text in place of the first.
-      const PointedNote* pointed = PointedNoteAt(at);
-      if (pointed != nullptr && (pointed->pointer || at != pointed->first)) {
-        continue;
-      }
-      const std::string_view value = pointed != nullptr ? pointed->original.View() : entry.value;
-      const std::string_view start = first ? "1 NOTE" : "2 CONT";
-      first = false;
-      if (value.empty()) {
-        WriteGedLine(start);
-      } else {
-        WriteGedLine({start, " ", value});
-      }
+      WriteRecordNoteLine(at, entry.value, first);
     }
   }
   if (notes) {
-    for (std::size_t each = 0; each < Pointed.count; ++each) {
-      if (Pointed.notes[each].pointer) {
-        WriteGedLine(Pointed.notes[each].original.View());
-      }
-    }
-    Pointed.count = 0;
+    WritePointersToNotes();
   }
   return keptLines;
 }
