@@ -28,6 +28,7 @@ namespace {
     NoteCarriedField(field);
     // A note record that held the event's note is pointed to again: it holds it.
     if (!FieldInPointedNote(field, Export.value)) {
+      OfferFingerprint(AddFieldValue(KeptFingerprintStart, Export.value));
       WriteGedLine({"2 NOTE ", Export.value});
     }
     return;

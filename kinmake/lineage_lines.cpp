@@ -103,13 +103,21 @@ std::string_view MarkerOf(NoteTarget target) {
 // the line as it stood goes before its text-file lines, with their fingerprint, so that
 // kinexpt /G writes it so again while those lines are unchanged.
 void WriteCurrentNoteText(NoteTarget target, std::string_view marker) {
-  if (target == NoteTarget::Record && marker.empty() && Import.firstPass &&
-      Import.joinedLine.HasRawOriginal()) {
+  const bool original = Import.firstPass && Import.joinedLine.HasRawOriginal() &&
+                        (target == NoteTarget::Record || target == NoteTarget::Event);
+  if (original && marker.empty()) {
     std::uint32_t fingerprint = KeptFingerprintStart;
     NoteFingerprint = &fingerprint;
     WriteNoteText(target, marker, Import.wholeValue);
     NoteFingerprint = nullptr;
     KeepOriginal(fingerprint, Import.joinedLine.Original());
+  } else if (original) {
+    // An event's note: its first text-file line, behind the event's marker, becomes the KIN
+    // note of the event, the field the original's fingerprint is of.
+    const std::string_view text = WithSingleAtSigns(Import.wholeValue);
+    if (text.size() <= Text::Capacity - GedcomNoteLine.size() - marker.size()) {
+      KeepOriginal(AddToFingerprint(KeptFingerprintStart, text), Import.joinedLine.Original());
+    }
   }
   WriteNoteText(target, marker, Import.wholeValue);
 }
