@@ -99,19 +99,19 @@ void WriteMarkedLine(KeptMark mark, std::string_view text) {
 // Where a text longer than the room of a line is split: between two characters that are not
 // blanks, so that the trimming of a text-file line loses nothing; where the text has no such
 // place within the room, where the line is full.
-std::size_t SplitPoint(std::string_view text) {
-  for (std::size_t at = KeptTextRoom; at > 1; --at) {
+std::size_t SplitPoint(std::string_view text, std::size_t room) {
+  for (std::size_t at = room; at > 1; --at) {
     if (text[at - 1] != ' ' && text[at] != ' ') {
       return at;
     }
   }
-  return KeptTextRoom;
+  return room;
 }
 
 // The line, and what a line cannot hold in continuation lines.
 void WriteKeptText(KeptMark mark, std::string_view text) {
   while (text.size() > KeptTextRoom) {
-    const std::size_t split = SplitPoint(text);
+    const std::size_t split = SplitPoint(text, KeptTextRoom);
     WriteMarkedLine(mark, text.substr(0, split));
     text.remove_prefix(split);
     mark = KeptMark::GoesOn;
@@ -320,13 +320,7 @@ void KeepOriginal(std::uint32_t fingerprint, std::string_view line) {
   start.Append(' ');
   // The digits and the line's first piece stand in the first line; the rest goes on.
   const std::size_t room = KeptTextRoom - start.Size();
-  std::size_t first = line.size();
-  if (first > room) {
-    first = room;
-    while (first > 1 && (line[first - 1] == ' ' || line[first] == ' ')) {
-      --first;
-    }
-  }
+  const std::size_t first = line.size() > room ? SplitPoint(line, room) : line.size();
   start.Append(line.substr(0, first));
   WriteMarkedLine(KeptMark::Original, start.View());
   if (first < line.size()) {
